@@ -1,0 +1,108 @@
+#include "network_file.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fstream>
+#include <limits>
+#include <sstream>
+
+#include <nlohmann/json.hpp>
+
+namespace {
+
+using nlohmann::json;
+
+class Reader {
+public:
+    explicit Reader(const std::string& path) : path_(path) {}
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw NetworkFileError("The network file '" + path_ + "' " + what);
+    }
+
+    const json& Field(const json& root, const char* name) const
+    {
+        const auto it = root.find(name);
+        if (it == root.end()) Fail(std::string("has no field \"") + name + "\"");
+        return *it;
+    }
+
+    void CheckArray(const json& value, const std::string& name, size_t size, const char* of) const
+    {
+        if (!value.is_array() || value.size() != size)
+            Fail("has a misshapen field \"" + name + "\": it must be an array of " + std::to_string(size) + " " + of +
+                 (value.is_array() ? ", not " + std::to_string(value.size()) : ""));
+    }
+
+    int32_t Integer(const json& value, const std::string& name) const
+    {
+        if (value.is_number_integer()) {
+            const bool fits = value.is_number_unsigned()
+                                  ? value.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                                  : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                        value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+            if (fits) return static_cast<int32_t>(value.get<int64_t>());
+        }
+        Fail("has a misshapen field \"" + name + "\": " + value.dump() + " is not a 32-bit integer");
+    }
+
+    double Number(const json& value, const std::string& name) const
+    {
+        if (!value.is_number()) Fail("has a misshapen field \"" + name + "\": " + value.dump() + " is not a number");
+        return value.get<double>();
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+NetworkDescription ParseNetwork(const std::string& text, const std::string& path)
+{
+    const Reader reader(path);
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        reader.Fail(std::string("is not valid JSON: ") + e.what());
+    }
+    if (!root.is_object()) reader.Fail("must hold one JSON object with the fields connectivity, node_rates and link_rate");
+    for (const auto& item : root.items())
+        if (item.key() != "connectivity" && item.key() != "node_rates" && item.key() != "link_rate")
+            reader.Fail("has an unknown field \"" + item.key() + "\"; allowed are connectivity, node_rates and link_rate");
+
+    NetworkDescription network{};
+    const json& rows = reader.Field(root, "connectivity");
+    reader.CheckArray(rows, "connectivity", kNodeCount, "rows");
+    for (int32_t u = 0; u < kNodeCount; ++u) {
+        const std::string row_name = "connectivity[" + std::to_string(u) + "]";
+        reader.CheckArray(rows[u], row_name, kNodeCount, "integers");
+        for (int32_t v = 0; v < kNodeCount; ++v)
+            network.connectivity[u][v] = reader.Integer(rows[u][v], row_name + "[" + std::to_string(v) + "]");
+    }
+    const json& rates = reader.Field(root, "node_rates");
+    reader.CheckArray(rates, "node_rates", kNodeCount, "numbers");
+    for (int32_t n = 0; n < kNodeCount; ++n)
+        network.jfr[n] = reader.Number(rates[n], "node_rates[" + std::to_string(n) + "]");
+    network.frtie = reader.Number(reader.Field(root, "link_rate"), "link_rate");
+    return network;
+}
+
+NetworkDescription ReadNetworkFile(const std::string& path)
+{
+    const Reader reader(path);
+    std::ifstream file(path, std::ios::binary | std::ios::ate);
+    if (!file) reader.Fail(std::string("cannot be read: ") + std::strerror(errno));
+    const std::streamoff size = file.tellg();
+    if (size < 0) reader.Fail("cannot be read: it is not a regular file");
+    if (size > kMaxNetworkFileBytes)
+        reader.Fail("is " + std::to_string(size) + " bytes long; a network file may hold at most " +
+                    std::to_string(kMaxNetworkFileBytes) + " bytes");
+    file.seekg(0);
+    std::ostringstream text;
+    text << file.rdbuf();
+    if (!file && !file.eof()) reader.Fail("cannot be read");
+    return ParseNetwork(text.str(), path);
+}

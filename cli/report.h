@@ -1,0 +1,21 @@
+// Writes one finished run as text for a person or as one JSON object for a
+// program. JSON doubles carry 17 significant digits, so they read back to the
+// same double; a value that is not finite is written as null.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+
+#include "model_state.h"
+#include "recording_chart_sink.h"
+
+struct RunReport {
+    const ModelState& state;
+    const RecordingChartSink& chart;
+    uint32_t seed;
+    int32_t element_count;
+    int32_t link_count;
+};
+
+void WriteTextReport(std::ostream& out, const RunReport& report);
+void WriteJsonReport(std::ostream& out, const RunReport& report, bool with_paths);

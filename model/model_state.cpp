@@ -1,0 +1,8 @@
+#include "model_state.h"
+
+double ClampRepairSpeed(double repair_speed)
+{
+    if (repair_speed > kMaxRepairSpeed) return kMaxRepairSpeed;
+    if (repair_speed < kMinRepairSpeed) return kMinRepairSpeed;
+    return repair_speed;
+}

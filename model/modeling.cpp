@@ -1,0 +1,28 @@
+#include "modeling.h"
+
+#include "elements.h"
+#include "paths.h"
+#include "refusals.h"
+
+void CheckRunParameters(const ModelState& state, const NetworkDescription& network)
+{
+    CheckNodeNumber("The start node", state.jstart);
+    CheckNodeNumber("The end node", state.jend);
+    CheckTrialCount(state.ntests);
+    CheckBarCount(state.nbars);
+    CheckRates(network);
+    CheckRepairSpeed(state.repair_speed);
+    CheckDistinctNodes(state.jstart, state.jend);
+}
+
+void RunModeling(ModelState& state, const NetworkDescription& network, ChartSink& sink, PathCheck check)
+{
+    CheckRunParameters(state, network);
+    FindPaths(state, state.jstart, state.jend, network.connectivity, 1);
+    const PathEnumeration& found = PathEnumerationState();
+    CheckPathCount(found.path_row, found.overflow, state.jstart, state.jend);
+    state.path_backup = state.path_table;
+    CheckElementCount(CountElements(state.path_backup, network), state.jstart, state.jend);
+    Simulate(state, network, state.jstart, state.jend, state.ntests, check);
+    BuildChartSeries(state, network, sink);
+}

@@ -1,0 +1,36 @@
+#include "network.h"
+
+namespace {
+
+constexpr NetworkDescription kDefaultNetwork = {
+    {
+        {0, 1, 0, 0, 1, 0, 0, 1, 0, 0},
+        {1, 0, 1, 0, 0, 0, 1, 1, 0, 0},
+        {0, 1, 0, 1, 0, 0, 1, 0, 0, 0},
+        {0, 0, 1, 0, 1, 0, 1, 0, 0, 1},
+        {1, 0, 0, 1, 0, 1, 0, 0, 0, 0},
+        {0, 0, 0, 0, 1, 0, 1, 0, 0, 1},
+        {0, 1, 1, 1, 0, 1, 0, 0, 1, 0},
+        {1, 1, 0, 0, 0, 0, 0, 0, 1, 0},
+        {0, 0, 0, 0, 0, 0, 1, 1, 0, 1},
+        {0, 0, 0, 1, 0, 1, 0, 0, 1, 0},
+    },
+    {6.77718e-05, 6.64203e-05, 7.14221e-05, 7.27992e-05, 8.6483e-05, 6.0123e-05, 8.45783e-05,
+     5.78592e-05, 6.51966e-05, 3.72877e-05},
+    2e-07,
+};
+
+}  // namespace
+
+NetworkDescription DefaultNetwork() { return kDefaultNetwork; }
+
+NetworkDescription Network = kDefaultNetwork;
+
+int32_t CountLowerTriangleLinks(const Matrix& matrix)
+{
+    int32_t links = 0;
+    for (int32_t j = 1; j < kNodeCount; ++j)
+        for (int32_t k = 0; k < j; ++k)
+            if (matrix[j][k] == 1) ++links;
+    return links;
+}

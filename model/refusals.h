@@ -1,0 +1,18 @@
+// The checks by which the model refuses a run it cannot serve. Each throws an
+// Exception whose message names the value that is wrong and what is allowed;
+// none of them changes anything.
+#pragma once
+
+#include <cstdint>
+
+#include "network.h"
+
+void CheckNodeNumber(const char* which, int32_t node);
+void CheckTrialCount(int32_t ntests);
+void CheckBarCount(int32_t nbars);
+void CheckRepairSpeed(double repair_speed);
+// Every node rate and the link rate finite and above 0, and their total finite.
+void CheckRates(const NetworkDescription& network);
+void CheckDistinctNodes(int32_t jstart, int32_t jend);
+void CheckPathCount(int32_t path_count, bool overflow, int32_t jstart, int32_t jend);
+void CheckElementCount(int32_t element_count, int32_t jstart, int32_t jend);

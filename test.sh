@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs what is missing, builds and runs every test.
+#   ./test.sh             the normal build, all tests
+#   ./test.sh --sanitize  the same with address and undefined-behaviour sanitizers
+set -euo pipefail
+cd "$(dirname "$0")"
+scripts/install-deps.sh
+
+dir=build
+flags=()
+if [ "${1:-}" = "--sanitize" ]; then
+  dir=build-sanitize
+  flags=(-DVELMIRA_SANITIZE=ON -DVELMIRA_BUILD_BENCH=OFF)
+fi
+scripts/build.sh "$dir" "${flags[@]}"
+export QT_QPA_PLATFORM=offscreen
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"

@@ -1,0 +1,129 @@
+// Runs the velmira-cli executable as a user would and checks what it prints and
+// how it exits.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+#include <sys/wait.h>
+
+namespace {
+
+using ::testing::HasSubstr;
+
+struct Result {
+    int code;
+    std::string out;
+    std::string err;
+};
+
+Result RunCli(const std::string& args)
+{
+    const std::string err_file = testing::TempDir() + "velmira_cli_stderr.txt";
+    const std::string command = std::string(VELMIRA_CLI_PATH) + " " + args + " 2>" + err_file;
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string out;
+    std::array<char, 4096> buffer;
+    size_t n;
+    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
+    const int status = pclose(pipe);
+    std::ifstream err_in(err_file);
+    std::string err((std::istreambuf_iterator<char>(err_in)), std::istreambuf_iterator<char>());
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
+}
+
+TEST(Cli, JsonRunIsReproducibleAndReadsBackExactly)
+{
+    const Result a = RunCli("--seed 1 --json --paths");
+    const Result b = RunCli("--seed 1 --json --paths");
+    ASSERT_EQ(a.code, 0) << a.err;
+    EXPECT_EQ(a.out, b.out);
+    const auto j = nlohmann::json::parse(a.out);
+    EXPECT_EQ(j["parameters"]["seed"], 1);
+    EXPECT_EQ(j["parameters"]["repair"], false);
+    EXPECT_EQ(j["parameters"]["repair_rate"].get<double>(), 0.0007);
+    EXPECT_EQ(j["path_count"], 67);
+    EXPECT_EQ(j["element_count"], 27);
+    EXPECT_EQ(j["link_count"], 17);
+    EXPECT_EQ(j["paths"].size(), 67u);
+    EXPECT_EQ(j["paths"][66], nlohmann::json::parse("[0, 7, 8]"));
+    EXPECT_EQ(j["bars"].size(), 20u);
+    const size_t line = j["line"].size();
+    EXPECT_TRUE(line == 100 || line == 101);
+    const double tmax = j["statistics"]["Tmax"].get<double>();
+    EXPECT_GT(tmax, j["statistics"]["Tc"].get<double>());
+    // 17 significant digits: the text form of Tmax reads back to the same double
+    char text[64];
+    std::snprintf(text, sizeof text, "%.17g", tmax);
+    EXPECT_THAT(a.out, HasSubstr(std::string("\"Tmax\": ") + text));
+}
+
+TEST(Cli, TextRunShowsRepairResultsOnlyWithRepair)
+{
+    const Result off = RunCli("--seed 5 --trials 500 --bars 4");
+    ASSERT_EQ(off.code, 0) << off.err;
+    EXPECT_THAT(off.out, HasSubstr("Seed           5"));
+    EXPECT_THAT(off.out, HasSubstr("Paths          67"));
+    EXPECT_THAT(off.out, ::testing::Not(HasSubstr("Kr")));
+    const Result on = RunCli("--seed 5 --trials 500 --bars 4 --repair 0.01");
+    ASSERT_EQ(on.code, 0) << on.err;
+    EXPECT_THAT(on.out, HasSubstr("Repair         on, rate 0.005"));  // clamped
+    EXPECT_THAT(on.out, HasSubstr("Kr "));
+    EXPECT_THAT(on.out, HasSubstr("Trep "));
+}
+
+TEST(Cli, ExitCodesAndMessages)
+{
+    const struct {
+        const char* args;
+        int code;
+        const char* message;
+    } cases[] = {
+        {"--seed 1 --start 3 --end 3", 1, "both 3"},
+        {"--seed 1 --trials 0", 1, "number of trials is 0"},
+        {"--seed 1 --bars 500", 1, "number of bars is 500"},
+        {"--seed 1 --end 12", 1, "end node 12"},
+        {"--bogus", 2, "--bogus"},
+        {"--trials", 2, "trials"},
+        {"--trials abc", 2, "abc"},
+        {"--trials 99999999999", 2, "99999999999"},
+        {"--network no/such/file.json", 2, "'no/such/file.json' cannot be read"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+    const Result help = RunCli("--help");
+    EXPECT_EQ(help.code, 0);
+    EXPECT_THAT(help.out, HasSubstr("--network"));
+}
+
+TEST(Cli, NetworkFileDrivesTheRun)
+{
+    const std::string path = testing::TempDir() + "velmira_cli_network.json";
+    {
+        std::ofstream out(path);
+        out << "{\"connectivity\": [[0,1,0,0,0,0,0,0,0,0],[1,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0],"
+               "[0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0],"
+               "[0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0]],"
+               "\"node_rates\": [1,1,1,1,1,1,1,1,1,1], \"link_rate\": 1}";
+    }
+    const Result r = RunCli("--seed 2 --end 1 --json --network " + path);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["path_count"], 1);
+    EXPECT_EQ(j["element_count"], 3);
+    EXPECT_EQ(j["link_count"], 1);
+    const Result none = RunCli("--seed 2 --end 8 --network " + path);
+    EXPECT_EQ(none.code, 1);
+    EXPECT_THAT(none.err, HasSubstr("No path joins node 0 and node 8"));
+    std::remove(path.c_str());
+}
+
+}  // namespace

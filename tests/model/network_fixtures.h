@@ -1,0 +1,109 @@
+// Networks and an independent path enumeration shared by the model tests.
+#pragma once
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+#include <random>
+#include <vector>
+
+#include "model_state.h"
+#include "network.h"
+
+using Path = std::vector<int32_t>;
+
+// A network with no links and the default rates.
+inline NetworkDescription EmptyNetwork()
+{
+    NetworkDescription n = DefaultNetwork();
+    std::memset(n.connectivity, 0, sizeof n.connectivity);
+    return n;
+}
+
+inline void Link(NetworkDescription& n, int32_t a, int32_t b)
+{
+    n.connectivity[a][b] = 1;
+    n.connectivity[b][a] = 1;
+}
+
+// Every pair of nodes linked: far more than 144 paths between any two nodes.
+inline NetworkDescription CompleteNetwork()
+{
+    NetworkDescription n = EmptyNetwork();
+    for (int32_t a = 0; a < kNodeCount; ++a)
+        for (int32_t b = 0; b < kNodeCount; ++b)
+            if (a != b) n.connectivity[a][b] = 1;
+    return n;
+}
+
+// One path 0 1 2 ... 9 (links point upward one step), yet every lower-triangle
+// entry is 1: 10 nodes and 45 links on the paths, 55 elements.
+inline NetworkDescription OnePathManyLinks()
+{
+    NetworkDescription n = EmptyNetwork();
+    for (int32_t j = 1; j < kNodeCount; ++j)
+        for (int32_t k = 0; k < j; ++k) n.connectivity[j][k] = 1;
+    for (int32_t i = 0; i + 1 < kNodeCount; ++i) n.connectivity[i][i + 1] = 1;
+    return n;
+}
+
+// A random matrix with the given share of entries 1; the rest mixes 0, 2 and -1
+// so that only exact ones count, and nothing forces symmetry.
+inline NetworkDescription RandomNetwork(std::mt19937& rng, double link_share)
+{
+    NetworkDescription n = DefaultNetwork();
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const int32_t others[] = {0, 0, 0, 2, -1};
+    for (auto& row : n.connectivity)
+        for (int32_t& entry : row) entry = unit(rng) < link_share ? 1 : others[rng() % 5];
+    for (double& rate : n.jfr) rate = 1e-5 * (1.0 + 9.0 * unit(rng));
+    n.frtie = 1e-7 * (1.0 + 9.0 * unit(rng));
+    return n;
+}
+
+// Simple paths from start to end in ascending lexicographic order, found by a
+// plain recursive search that shares nothing with the model's enumeration.
+inline std::vector<Path> ReferencePaths(const Matrix& m, int32_t start, int32_t end)
+{
+    std::vector<Path> paths;
+    Path current{start};
+    std::vector<bool> on(kNodeCount, false);
+    on[start] = true;
+    std::function<void(int32_t)> walk = [&](int32_t u) {
+        for (int32_t v = 0; v < kNodeCount; ++v) {
+            if (m[u][v] != 1 || on[v]) continue;
+            current.push_back(v);
+            if (v == end) {
+                paths.push_back(current);
+            } else {
+                on[v] = true;
+                walk(v);
+                on[v] = false;
+            }
+            current.pop_back();
+        }
+    };
+    if (start != end) walk(start);
+    return paths;
+}
+
+inline Path RowPath(const PathTable& table, int32_t r)
+{
+    Path p;
+    for (int32_t s = 0; s < kNodeCount && table[r][s] != -1; ++s) p.push_back(table[r][s]);
+    return p;
+}
+
+inline bool RowIsEmpty(const PathTable& table, int32_t r)
+{
+    for (int32_t s = 0; s < kNodeCount; ++s)
+        if (table[r][s] != -1) return false;
+    return true;
+}
+
+inline bool SameTable(const PathTable& a, const PathTable& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+inline bool SameMatrix(const Matrix& a, const Matrix& b) { return std::memcmp(a, b, sizeof(Matrix)) == 0; }
