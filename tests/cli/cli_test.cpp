@@ -10,6 +10,7 @@
 
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -23,7 +24,8 @@ struct Result {
 
 Result RunCli(const std::string& args)
 {
-    const std::string err_file = testing::TempDir() + "velmira_cli_stderr.txt";
+    // one file per test process: CTest runs the tests side by side
+    const std::string err_file = testing::TempDir() + "velmira_cli_stderr_" + std::to_string(getpid()) + ".txt";
     const std::string command = std::string(VELMIRA_CLI_PATH) + " " + args + " 2>" + err_file;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
@@ -106,7 +108,7 @@ TEST(Cli, ExitCodesAndMessages)
 
 TEST(Cli, NetworkFileDrivesTheRun)
 {
-    const std::string path = testing::TempDir() + "velmira_cli_network.json";
+    const std::string path = testing::TempDir() + "velmira_cli_network_" + std::to_string(getpid()) + ".json";
     {
         std::ofstream out(path);
         out << "{\"connectivity\": [[0,1,0,0,0,0,0,0,0,0],[1,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0],"

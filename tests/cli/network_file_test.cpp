@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <fstream>
 
+#include <unistd.h>
+
 namespace {
 
 using ::testing::HasSubstr;
@@ -100,7 +102,7 @@ TEST(NetworkFile, RefusesFilesItCannotOrShouldNotRead)
         },
         NetworkFileError);
 
-    const std::string big = testing::TempDir() + "velmira_big_network.json";
+    const std::string big = testing::TempDir() + "velmira_big_network_" + std::to_string(getpid()) + ".json";
     {
         std::ofstream out(big, std::ios::binary);
         out.seekp(100L * 1024 * 1024 - 1);
