@@ -26,6 +26,9 @@ enum class PathCheck { Reachability, Enumeration };
 void Simulate(ModelState& state, const NetworkDescription& network, int32_t jstart, int32_t jend, int32_t ntests,
               PathCheck check = PathCheck::Reachability);
 
+// Events simulated since the process started, for measurements.
+uint64_t SimulatedEventCount();
+
 // Chooses the failing element by cycling through elements[0 .. count - 1], each
 // tested against its own fresh draw, removes it from matrix, subtracts its rate
 // from total and sets that rate to 0. Returns the index of the failed element,

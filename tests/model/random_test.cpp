@@ -40,4 +40,23 @@ TEST(Random, ReachesBothEndsOfItsRange)
     EXPECT_TRUE(top);
 }
 
+TEST(Random, DrawUntilTakesExactlyTheValuesNextRandomWould)
+{
+    for (int stop_after : {1, 2, 3, 4, 7, 100}) {
+        SeedRandom(77);
+        int32_t expected[101];
+        for (int i = 0; i <= stop_after; ++i) expected[i] = NextRandom();
+        SeedRandom(77);
+        const uint64_t before = RandomDrawCount();
+        int seen = 0;
+        DrawUntil([&](int32_t r) {
+            EXPECT_EQ(r, expected[seen]) << "value " << seen;
+            return ++seen == stop_after;
+        });
+        EXPECT_EQ(seen, stop_after);
+        EXPECT_EQ(RandomDrawCount() - before, static_cast<uint64_t>(stop_after));
+        EXPECT_EQ(NextRandom(), expected[stop_after]) << "the generator must continue after the last value drawn";
+    }
+}
+
 }  // namespace
