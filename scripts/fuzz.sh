@@ -1,0 +1,23 @@
+#!/usr/bin/env bash
+# Builds the libFuzzer targets with clang and runs each for a bounded time
+# (default 60 s) from the seed corpus in fuzz/corpus/<target>. New inputs go to
+# build-fuzz/, not into the repository. Fails when a target finds a crash.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+seconds=${1:-60}
+CC=clang CXX=clang++ scripts/build.sh build-fuzz -DVELMIRA_FUZZ=ON -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF \
+  -DVELMIRA_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+for target in $(ls fuzz/corpus); do
+  work=build-fuzz/corpus-run/$target
+  mkdir -p "$work" build-fuzz/artifacts
+  echo "== $target: $seconds s"
+  binary=build-fuzz/fuzz/fuzz_$target
+  [ -x "$binary" ] || { echo "no fuzz target $binary"; exit 1; }
+  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+    -artifact_prefix=build-fuzz/artifacts/"$target"- "$work" fuzz/corpus/"$target" 2>&1 |
+    grep -E "^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Done)" || true
+  if ls build-fuzz/artifacts/"$target"-* >/dev/null 2>&1; then
+    echo "$target found a failing input:" build-fuzz/artifacts/"$target"-*
+    exit 1
+  fi
+done
