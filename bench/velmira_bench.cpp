@@ -7,6 +7,7 @@
 #include <cstring>
 
 #include "chart_series.h"
+#include "exception.h"
 #include "modeling.h"
 #include "random.h"
 
@@ -96,6 +97,25 @@ void DrawFloor(benchmark::State& bench)
     bench.counters["logs"] = static_cast<double>(logs);
 }
 
+// Every pair of nodes linked: 109 601 paths between nodes 0 and 9. The run is
+// refused as soon as the 145th path turns up.
+void RefuseCompleteNetwork(benchmark::State& bench)
+{
+    NetworkDescription complete = DefaultNetwork();
+    for (int32_t a = 0; a < kNodeCount; ++a)
+        for (int32_t b = 0; b < kNodeCount; ++b) complete.connectivity[a][b] = a != b ? 1 : 0;
+    ModelState state;
+    state.jend = 9;
+    NullSink sink;
+    for (auto _ : bench) {
+        try {
+            RunModeling(state, complete, sink);
+        } catch (const Exception&) {
+            benchmark::DoNotOptimize(state.path_table);
+        }
+    }
+}
+
 void RegisterAll()
 {
     const NetworkDescription d = DefaultNetwork();
@@ -105,6 +125,7 @@ void RegisterAll()
     Register("cluster_0_9_20000_norepair", {Cluster(), 0, 9, 20000, false}, 2000);
     Register("cluster_0_9_20000_repair", {Cluster(), 0, 9, 20000, true}, 100);
     benchmark::RegisterBenchmark("floor_default_0_8_6000_draws_and_logs", DrawFloor)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("refuse_complete_network_0_9", RefuseCompleteNetwork)->Unit(benchmark::kMicrosecond);
 }
 
 }  // namespace

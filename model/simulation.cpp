@@ -61,6 +61,7 @@ struct RunStorage {
     int32_t element_count;
     int32_t link_count;
     double initial_total;
+    bool intact_path_left;         // whether a trial has any event at all
     int32_t failed[kMaxElements];  // indices failed in this trial, to restore their rates
     int32_t failed_count;
     LinkMasks intact_links;
@@ -71,7 +72,8 @@ struct RunStorage {
     double trial_repair[kMaxTests];
 };
 
-void SetUpRun(ModelState& state, const NetworkDescription& network, RunStorage& run, int32_t jstart, int32_t jend)
+void SetUpRun(ModelState& state, const NetworkDescription& network, RunStorage& run, int32_t jstart, int32_t jend,
+              PathCheck check)
 {
     std::memset(state.node_used, 0, sizeof state.node_used);
     std::memset(state.link_taken, 0, sizeof state.link_taken);
@@ -86,7 +88,11 @@ void SetUpRun(ModelState& state, const NetworkDescription& network, RunStorage& 
     std::memcpy(run.working, run.elements, sizeof(Element) * run.element_count);
     run.failed_count = 0;
     run.intact_links.Build(network.connectivity);
-    run.intact_witness.Find(run.intact_links, jstart, jend);
+    const bool witness_found = run.intact_witness.Find(run.intact_links, jstart, jend);
+    // With a table that matches the network all three agree; a table handed in
+    // that does not must still never let a trial fail elements it does not have.
+    run.intact_path_left = state.path_backup[0][0] != -1 && run.element_count > 0 &&
+                           (check == PathCheck::Enumeration || witness_found);
 }
 
 // Brings the working list back to the intact one: only failed rates differ.
@@ -141,7 +147,7 @@ void RunTrial(ModelState& state, const NetworkDescription& network, RunStorage& 
     state.total_rate = run.initial_total;
     double time = 0.0;
     run.trial_repair[j] = 0.0;
-    bool path_left = state.path_backup[0][0] != -1;
+    bool path_left = run.intact_path_left;
     while (path_left) {
         double interval = 0.0, repair_time = 0.0;
         path_left = RunEvent(state, run, jstart, jend, check, interval, repair_time);
@@ -167,7 +173,7 @@ void Simulate(ModelState& state, const NetworkDescription& network, int32_t jsta
     CheckElementCount(CountElements(state.path_backup, network), jstart, jend);
 
     RunStorage run;
-    SetUpRun(state, network, run, jstart, jend);
+    SetUpRun(state, network, run, jstart, jend, check);
     for (int32_t j = 0; j < ntests; ++j) RunTrial(state, network, run, j, jstart, jend, check);
     RunEndStatistics(state, run.trial_time, run.trial_repair, ntests);
 }

@@ -215,6 +215,30 @@ TEST(Simulate, RefusesWhatItsStorageCannotHold)
     EXPECT_THROW(Simulate(d, dense, 0, 9, 1), Exception);
 }
 
+TEST(Simulate, TableThatDoesNotMatchTheNetworkIsHandledSafely)
+{
+    const NetworkDescription n = DefaultNetwork();
+    for (PathCheck check : {PathCheck::Reachability, PathCheck::Enumeration}) {
+        ModelState garbage;
+        for (auto& row : garbage.path_backup.row)
+            for (int32_t& slot : row) slot = 57;  // no node at all: no elements
+        SeedRandom(1);
+        Simulate(garbage, n, 0, 8, 5, check);
+        EXPECT_EQ(garbage.Tmax, 0.0);
+
+        ModelState stale = PreparedState(n, 0, 8);  // paths of a network the run does not get
+        NetworkDescription cut = n;
+        for (auto& row : cut.connectivity) row[8] = 0;
+        SeedRandom(1);
+        try {
+            Simulate(stale, cut, 0, 8, 5, check);
+        } catch (const Exception&) {
+            // the fast check finds no path in the cut network; either way no crash and no hang
+        }
+        EXPECT_TRUE(SameMatrix(stale.work_connectivity, cut.connectivity));
+    }
+}
+
 TEST(Simulate, TotalRateDrivenToZeroByRoundingIsReportedNotLoopedOn)
 {
     // Node 2 dwarfs the rest: once it fails, total - 1e17 is 0 although the
