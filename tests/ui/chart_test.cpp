@@ -1,0 +1,186 @@
+// The chart as the run sees it (ChartSink) and as the user sees it (labels,
+// bar widths, marks and pixels), without any window around it.
+#include <QRegularExpression>
+#include <QtTest>
+
+#include "reliability_chart.h"
+#include "ui_test_main.h"
+
+namespace {
+
+constexpr QRgb kBackground = 0xFF8080C0;
+constexpr QRgb kAqua = 0xFF00FFFF;
+
+SeriesPoint Point(double x, double y, const char* label = "")
+{
+    SeriesPoint point{x, y, {}};
+    qstrncpy(point.label, label, sizeof point.label);
+    return point;
+}
+
+QStringList Labels(QCPAxis* axis)
+{
+    QStringList labels;
+    for (const QString& label : axis->tickVectorLabels()) labels << label;
+    return labels;
+}
+
+}  // namespace
+
+class ChartTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::unique_ptr<ReliabilityChart> chart_;
+
+    ReliabilityChart& Fresh()
+    {
+        chart_ = std::make_unique<ReliabilityChart>();
+        chart_->resize(408, 288);
+        chart_->replot();
+        return *chart_;
+    }
+
+    // Four bars sharing 0 to 100, the way a run lays them out.
+    void AddFourBars(ReliabilityChart& chart)
+    {
+        chart.SetBottomMaximum(100.0);
+        const double heights[] = {1.0, 0.75, 0.5, 0.25};
+        for (int b = 0; b < 4; ++b) chart.AddPoint(kBarSeries, Point(12.5 + 25 * b, heights[b], "7"), kSeriesOwnColour);
+        chart.replot();
+    }
+
+private slots:
+    void initTestCase() { velmira_test::QuietOffscreenNotes(); }
+    void init() { QLocale::setDefault(QLocale::c()); }
+    void cleanup() { chart_.reset(); }
+
+    void probabilityAxisReadsInTenths_data()
+    {
+        QTest::addColumn<QLocale>("locale");
+        QTest::addColumn<QStringList>("labels");
+        QTest::newRow("dot") << QLocale::c() << QStringList({"0", "0.2", "0.4", "0.6", "0.8", "1"});
+        QTest::newRow("comma") << QLocale(QLocale::German) << QStringList({"0", "0,2", "0,4", "0,6", "0,8", "1"});
+    }
+
+    void probabilityAxisReadsInTenths()
+    {
+        QFETCH(QLocale, locale);
+        QFETCH(QStringList, labels);
+        QLocale::setDefault(locale);
+        QCOMPARE(Labels(Fresh().yAxis), labels);
+    }
+
+    void timeAxisShowsNothingBeforeARun()
+    {
+        ReliabilityChart& chart = Fresh();
+        QCOMPARE(chart.xAxis->range().lower, 0.0);
+        const QStringList labels = Labels(chart.xAxis);
+        QVERIFY(!labels.isEmpty());
+        for (const QString& label : labels) QCOMPARE(label, "");
+    }
+
+    void timeAxisShowsWholeNumbersUpToTheMaximum()
+    {
+        ReliabilityChart& chart = Fresh();
+        chart.SetBottomMaximum(57845.2);
+        chart.replot();
+        QCOMPARE(chart.xAxis->range().lower, 0.0);
+        QCOMPARE(chart.xAxis->range().upper, 57845.2);
+        const QStringList labels = Labels(chart.xAxis);
+        const QVector<double> ticks = chart.xAxis->tickVector();
+        QVERIFY(labels.size() >= 3);
+        QCOMPARE(ticks.first(), 0.0);
+        QCOMPARE(labels.first(), "");  // the label at 0 is empty
+        for (int i = 1; i < labels.size(); ++i) {
+            QVERIFY2(QRegularExpression("^[1-9][0-9]*$").match(labels[i]).hasMatch(), qPrintable(labels[i]));
+            QCOMPARE(labels[i].toDouble(), ticks[i]);
+        }
+    }
+
+    void axesLeaveTheirGaps()
+    {
+        ReliabilityChart& chart = Fresh();
+        const QRect plot = chart.axisRect()->rect();
+        const QRect outer = chart.axisRect()->outerRect();
+        // The time axis ends at 95 % of the width right of the labels, the
+        // probability axis starts 5 % below the top of the height above them.
+        const double across = outer.right() + 1 - plot.left();
+        const double down = plot.bottom() + 1 - outer.top();
+        QVERIFY(qAbs(plot.width() - 0.95 * across) <= 1.0);
+        QVERIFY(qAbs(plot.height() - 0.95 * down) <= 1.0);
+        QVERIFY(outer.top() == 3 && outer.left() == 3);  // the border
+    }
+
+    void seriesAreAddressedByNumber()
+    {
+        ReliabilityChart& chart = Fresh();
+        chart.AddPoint(kLineSeries, Point(0, 1), kSeriesOwnColour);
+        chart.AddPoint(kLineSeries, Point(5, 0.5), kSeriesOwnColour);
+        chart.AddPoint(kBarSeries, Point(2.5, 1, "120"), kSeriesOwnColour);
+        chart.AddPoint(kBarSeries, Point(7.5, 1234.5678), kSeriesOwnColour);
+        chart.AddPoint(2, Point(1, 1, "x"), kSeriesOwnColour);
+        QCOMPARE(chart.Series2->data()->size(), 2);
+        QCOMPARE(chart.Series2->data()->at(1)->key, 5.0);
+        QCOMPARE(chart.Series2->data()->at(1)->value, 0.5);
+        QCOMPARE(chart.Series1->data()->size(), 2);
+        QCOMPARE(chart.BarMarks().size(), 2);
+        QCOMPARE(chart.BarMarks()[0]->text(), "120");
+        QCOMPARE(chart.BarMarks()[1]->text(), "1,234.57");  // no label: the value
+
+        chart.ClearSeries(kLineSeries);
+        QVERIFY(chart.Series2->data()->isEmpty());
+        QCOMPARE(chart.Series1->data()->size(), 2);
+        chart.ClearSeries(-1);
+        QCOMPARE(chart.Series1->data()->size(), 2);
+        chart.ClearSeries(kBarSeries);
+        QVERIFY(chart.Series1->data()->isEmpty());
+        QVERIFY(chart.BarMarks().isEmpty());
+        QCOMPARE(chart.itemCount(), 0);
+    }
+
+    void barsShareTheAxisAndTouch()
+    {
+        ReliabilityChart& chart = Fresh();
+        AddFourBars(chart);
+        QCOMPARE(chart.Series1->width(), 25.0);
+        chart.SetBottomMaximum(200.0);
+        QCOMPARE(chart.Series1->width(), 50.0);
+        chart.SetBottomMaximum(100.0);
+        chart.replot();
+
+        const QImage image = chart.toPixmap().toImage();
+        const int row = qRound(chart.yAxis->coordToPixel(0.1));
+        const int left = qCeil(chart.xAxis->coordToPixel(0.0)) + 6;  // past the ticks of the probability axis
+        const int right = qFloor(chart.xAxis->coordToPixel(100.0)) - 1;
+        for (int x = left; x <= right; ++x) QCOMPARE(image.pixel(x, row), kAqua);
+    }
+
+    void marksStandOnTheirBars()
+    {
+        ReliabilityChart& chart = Fresh();
+        AddFourBars(chart);
+        for (int b = 0; b < 4; ++b) {
+            QCPItemText* mark = chart.BarMarks()[b];
+            const QPointF top(chart.xAxis->coordToPixel(12.5 + 25 * b), chart.yAxis->coordToPixel(1.0 - 0.25 * b));
+            const QPointF foot = mark->bottom->pixelPosition();
+            QCOMPARE(foot.x(), top.x());
+            QCOMPARE(foot.y(), top.y() - 10);  // the connector between them
+            QCOMPARE(mark->text(), "7");
+        }
+    }
+
+    void backgroundShowsThroughThePlot()
+    {
+        ReliabilityChart& chart = Fresh();
+        AddFourBars(chart);
+        const QImage image = chart.toPixmap().toImage();
+        QCOMPARE(image.pixel(1, 1), kBackground);  // the border
+        // Above the lowest bar, inside the plot.
+        const QPoint free(qRound(chart.xAxis->coordToPixel(83.0)), qRound(chart.yAxis->coordToPixel(0.7)));
+        QCOMPARE(image.pixel(free), kBackground);
+    }
+};
+
+VELMIRA_UI_TEST_MAIN(ChartTest)
+#include "chart_test.moc"

@@ -1,0 +1,84 @@
+// The window on a real X display: after a run, the chart shows its background,
+// the aqua bars and the yellow line as pixels on the screen. Run with
+// "--screenshot FILE [--splitter HEIGHT]" it saves the window after a run with
+// a fixed seed instead, the network panel HEIGHT pixels high if given.
+#include <QPushButton>
+#include <QScreen>
+#include <QSplitter>
+#include <QtTest>
+
+#include "application.h"
+#include "mfUnit.h"
+#include "random.h"
+#include "reliability_chart.h"
+
+namespace {
+
+constexpr uint32_t kSeed = 1;
+
+QImage ShowAndRun(TForm1& form, int network_height)
+{
+    form.show();
+    if (!QTest::qWaitForWindowExposed(&form)) return QImage();
+    if (network_height > 0) {
+        const int total = form.Splitter1->height() - form.Splitter1->handleWidth();
+        form.Splitter1->setSizes({total - network_height, network_height});
+    }
+    SeedRandom(kSeed);
+    QTest::mouseClick(form.btnModeling, Qt::LeftButton);
+    QTest::qWait(300);  // let the X server receive the new frame
+    return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
+}
+
+int CountColour(const QImage& image, QRect area, QRgb colour)
+{
+    int count = 0;
+    for (int y = area.top(); y <= area.bottom(); ++y)
+        for (int x = area.left(); x <= area.right(); ++x)
+            if ((image.pixel(x, y) & 0xFFFFFF) == (colour & 0xFFFFFF)) ++count;
+    return count;
+}
+
+}  // namespace
+
+class ScreenTest : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase() { QVERIFY2(QGuiApplication::platformName() == QLatin1String("xcb"), "needs an X display"); }
+
+    void runPaintsBackgroundBarsAndLine()
+    {
+        TForm1 form;
+        const QImage image = ShowAndRun(form, 0);
+        QVERIFY(!image.isNull());
+        const QRect chart(form.bgChart->mapTo(&form, QPoint(0, 0)), form.bgChart->size());
+        const int area = chart.width() * chart.height();
+        // The background shows around and through the plot; the bars fill a
+        // good part of it; the line is thin but long.
+        QVERIFY(CountColour(image, chart, qRgb(128, 128, 192)) > area / 5);
+        QVERIFY(CountColour(image, chart, qRgb(0, 255, 255)) > area / 10);
+        QVERIFY(CountColour(image, chart, qRgb(255, 255, 0)) > 200);
+        // Nothing of the chart leaks outside its area: the parameter panel has none of it.
+        const QRect panel(form.GroupBox1->mapTo(&form, QPoint(0, 0)), form.GroupBox1->size());
+        QCOMPARE(CountColour(image, panel, qRgb(0, 255, 255)), 0);
+    }
+};
+
+int main(int argc, char* argv[])
+{
+    Application application(argc, argv);
+    const QStringList arguments = QCoreApplication::arguments();
+    const int save = static_cast<int>(arguments.indexOf(QStringLiteral("--screenshot")));
+    if (save > 0 && save + 1 < arguments.size()) {
+        const int splitter = static_cast<int>(arguments.indexOf(QStringLiteral("--splitter")));
+        const int height = splitter > 0 && splitter + 1 < arguments.size() ? arguments[splitter + 1].toInt() : 0;
+        TForm1 form;
+        const QImage image = ShowAndRun(form, height);
+        return !image.isNull() && image.save(arguments[save + 1]) ? 0 : 1;
+    }
+    ScreenTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "screen_test.moc"

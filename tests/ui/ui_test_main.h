@@ -1,0 +1,33 @@
+// The entry point of a window test: the tests run inside the program's own
+// Application, so that errors escaping a handler reach the standard error
+// display exactly as they do in the program.
+#pragma once
+
+#include <QtTest>
+
+#include "application.h"
+
+namespace velmira_test {
+
+// The offscreen platform cannot pass size hints to a window manager it does
+// not have, and says so for every window; the note is noise here.
+// Call from initTestCase, after the test library has installed its handler.
+inline void QuietOffscreenNotes()
+{
+    static QtMessageHandler next = nullptr;
+    next = qInstallMessageHandler([](QtMsgType type, const QMessageLogContext& context, const QString& message) {
+        if (message.contains(QLatin1String("does not support propagateSizeHints"))) return;
+        if (next) next(type, context, message);
+    });
+}
+
+}  // namespace velmira_test
+
+#define VELMIRA_UI_TEST_MAIN(TestClass)                                   \
+    int main(int argc, char* argv[])                                      \
+    {                                                                     \
+        Application application(argc, argv);                              \
+        TestClass test;                                                   \
+        QTEST_SET_MAIN_SOURCE_PATH                                        \
+        return QTest::qExec(&test, argc, argv);                           \
+    }

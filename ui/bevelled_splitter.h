@@ -1,0 +1,15 @@
+// A splitter whose handles are drawn as a raised bevel, light above and dark
+// below, the look of the border the user drags between two panels.
+#pragma once
+
+#include <QSplitter>
+
+class BevelledSplitter : public QSplitter {
+    Q_OBJECT
+
+public:
+    using QSplitter::QSplitter;
+
+protected:
+    QSplitterHandle* createHandle() override;
+};

@@ -1,0 +1,36 @@
+#include "error_display.h"
+
+#include <exception>
+
+#include <QApplication>
+#include <QMessageBox>
+
+#include "application.h"
+#include "exception.h"
+
+QString WithFullStop(const QString& message)
+{
+    if (message.isEmpty() || message.back() <= QLatin1Char('.')) return message;
+    return message + QLatin1Char('.');
+}
+
+QString CurrentErrorMessage()
+{
+    try {
+        throw;
+    } catch (const Exception& error) {
+        return QString::fromStdString(error.what());
+    } catch (...) {
+        return QString();
+    }
+}
+
+void ShowErrorBox(const QString& message)
+{
+    QMessageBox box(QMessageBox::Critical, ApplicationTitle(), message, QMessageBox::Ok, QApplication::activeWindow());
+    box.setObjectName(QStringLiteral("ErrorBox"));
+    box.setTextFormat(Qt::PlainText);  // a message may quote whatever the user typed
+    box.exec();
+}
+
+void ShowCurrentException() { ShowErrorBox(WithFullStop(CurrentErrorMessage())); }

@@ -1,0 +1,20 @@
+// The standard error display: a modal box with an error icon and an OK
+// button, titled with the application's title, holding the message of the
+// error with a full stop where the message lacks one.
+#pragma once
+
+#include <QString>
+
+// The message followed by "." unless it is empty or its last character sorts
+// at or before "." (so one ending in ".", "!", ",", "-", ")" or a space stays).
+QString WithFullStop(const QString& message);
+
+// Inside a catch block: the message of the Exception being handled, or an
+// empty message for an error of any other kind.
+QString CurrentErrorMessage();
+
+// Shows the box and returns when the user has closed it.
+void ShowErrorBox(const QString& message);
+
+// Inside a catch block: shows the error being handled.
+void ShowCurrentException();

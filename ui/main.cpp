@@ -1,0 +1,10 @@
+// Velmira: estimates the reliability of a connection between two nodes of a
+// small network by Monte Carlo simulation. Takes no arguments; exits with 0.
+#include "application.h"
+#include "startup.h"
+
+int main(int argc, char* argv[])
+{
+    Application application(argc, argv);
+    return RunVelmira(application);
+}

@@ -1,0 +1,146 @@
+#include "mfUnit.h"
+
+#include <ctime>
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QShowEvent>
+#include <QTableWidget>
+#include <QWindow>
+
+#include "abfUnit.h"
+#include "modeling.h"
+#include "network.h"
+#include "number_text.h"
+#include "random.h"
+#include "reliability_chart.h"
+#include "scope_exit.h"
+#include "window_font.h"
+
+TForm1* Form1 = nullptr;
+
+namespace {
+
+QString CellText(const QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* cell = grid->item(row, column);
+    return cell ? cell->text() : QString();
+}
+
+void SetCellText(QTableWidget* grid, int row, int column, const QString& text)
+{
+    if (QTableWidgetItem* cell = grid->item(row, column))
+        cell->setText(text);
+    else
+        grid->setItem(row, column, new QTableWidgetItem(text));
+}
+
+}  // namespace
+
+TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName(QStringLiteral("Form1"));
+    setWindowTitle(QStringLiteral("Velmira"));
+    setFont(SansFont(11));
+    CreateMenu();
+    CreateAreas();
+    CreateParameterPanel();
+    CreateStatisticsPanel();
+    CreateNetworkPanel();
+    SetFocusOrder();
+    PlaceOnScreen();
+
+    model_ = ModelState();
+    SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    model_.recovery = 0;
+    ExchangeData(0);
+}
+
+void TForm1::ExchangeData(int direction)
+{
+    if (direction != 0) {
+        model_.jstart = StrToInt(edit_jstart->text());
+        model_.jend = StrToInt(edit_jend->text());
+        model_.ntests = StrToInt(edit_ntests->text());
+        model_.nbars = StrToInt(edit_nbars->text());
+        model_.repair_speed = StrToFloat(edit_repair_speed->text());
+    } else {
+        edit_jstart->setText(IntToStr(model_.jstart));
+        edit_jend->setText(IntToStr(model_.jend));
+        edit_ntests->setText(IntToStr(model_.ntests));
+        edit_nbars->setText(IntToStr(model_.nbars));
+        edit_repair_speed->setText(FloatToStr(model_.repair_speed));
+        text_Tc->setText(FloatToStr(model_.Tc));
+        if (model_.Tmin < 0) model_.Tmin = 0;
+        text_Tmin->setText(FloatToStr(model_.Tmin));
+        text_Tmax->setText(FloatToStr(model_.Tmax));
+        // Without repair the repair statistics mean nothing, whatever a run left.
+        text_Trep->setText(FloatToStr(model_.recovery == 1 ? model_.Trep : 0.0));
+        text_Kr->setText(FloatToStr(model_.recovery == 1 ? model_.Kr : 0.0));
+    }
+    model_.repair_speed = ClampRepairSpeed(model_.repair_speed);
+}
+
+void TForm1::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    // A window restored from the task bar shows again spontaneously; only the
+    // program's own showing fills the grids.
+    if (!event->spontaneous()) FormShow();
+}
+
+void TForm1::FormShow()
+{
+    for (int n = 0; n < kNodeCount; ++n) {
+        SetCellText(ConnectivityTable, 0, n + 1, IntToStr(n));
+        SetCellText(ConnectivityTable, n + 1, 0, IntToStr(n));
+        SetCellText(jfrTable, n, 0, FloatToStr(Network.jfr[n]));
+        for (int k = 0; k < kNodeCount; ++k)
+            SetCellText(ConnectivityTable, k + 1, n + 1, IntToStr(Network.connectivity[k][n]));
+    }
+    edit_frtie->setText(FloatToStr(Network.frtie));
+}
+
+void TForm1::btnModelingClick()
+{
+    const bool had_focus = btnModeling->hasFocus();
+    btnModeling->setEnabled(false);
+    {
+        const ScopeExit finish([this, had_focus] {
+            btnModeling->setEnabled(true);
+            // Disabling moved the focus on; a run leaves it where it was.
+            if (had_focus) btnModeling->setFocus();
+            bgChart->replot();
+        });
+        ExchangeData(1);
+        RunModeling(model_, Network, *bgChart);
+    }
+    ExchangeData(0);
+}
+
+void TForm1::Button1Click()
+{
+    for (int n = 0; n < kNodeCount; ++n) {
+        Network.jfr[n] = StrToFloat(CellText(jfrTable, n, 0));
+        for (int k = 0; k < kNodeCount; ++k)
+            Network.connectivity[k][n] = StrToInt(CellText(ConnectivityTable, k + 1, n + 1));
+    }
+    Network.frtie = StrToFloat(edit_frtie->text());
+}
+
+void TForm1::CheckBox1Click() { model_.recovery = CheckBox1->isChecked() ? 1 : 0; }
+
+void TForm1::N3Click() { close(); }
+
+void TForm1::N4Click()
+{
+    if (!form_about) return;
+    // The dialog belongs to the application, not to this window; it stands
+    // over this window while shown, and the user comes back here after it.
+    form_about->winId();
+    form_about->windowHandle()->setTransientParent(windowHandle());
+    form_about->exec();
+    activateWindow();
+}

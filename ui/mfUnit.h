@@ -1,0 +1,105 @@
+// The main window: the run parameters, the statistics of the last run, the
+// chart and the editor of the process-wide network. It owns the ModelState for
+// its whole life. Its handlers let conversion errors and the model's refusals
+// escape as Exceptions, for the application to show; a handler that fails has
+// done what it did up to the failing step and no more.
+#pragma once
+
+#include <QMainWindow>
+
+#include "model_state.h"
+
+class QAction;
+class QCheckBox;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QMenu;
+class QPushButton;
+class QSplitter;
+class QTableWidget;
+class ReliabilityChart;
+
+class TForm1 : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Sets the model defaults, seeds the generator from the clock and shows the
+    // defaults in the fields.
+    explicit TForm1(QWidget* parent = nullptr);
+
+    // Nonzero: the five parameter fields into the model. Zero: the parameters
+    // and the visible statistics into the fields. Both end by clamping the
+    // repair rate in the model.
+    void ExchangeData(int direction);
+
+    ModelState& Model() { return model_; }
+
+    // The areas of the client area.
+    QSplitter* Splitter1;
+    QGroupBox* GroupBox1;
+    QGroupBox* GroupBox2;
+    QGroupBox* GroupBox3;
+    // The parameter panel.
+    QLabel* Label1;
+    QLineEdit* edit_jstart;
+    QLabel* Label2;
+    QLineEdit* edit_jend;
+    QLabel* Label3;
+    QLineEdit* edit_ntests;
+    QLabel* Label4;
+    QLineEdit* edit_nbars;
+    QCheckBox* CheckBox1;
+    QLineEdit* edit_repair_speed;
+    QPushButton* btnModeling;
+    // The statistics panel.
+    QGroupBox* GroupBox4;
+    QLabel* Label5;
+    QLabel* text_Tc;
+    QLabel* Label8;
+    QLabel* text_Tmax;
+    QLabel* Label7;
+    QLabel* text_Tmin;
+    QLabel* Label9;
+    QLabel* text_Trep;
+    QLabel* Label10;
+    QLabel* text_Kr;
+    // The chart.
+    ReliabilityChart* bgChart;
+    // The network panel.
+    QTableWidget* ConnectivityTable;
+    QTableWidget* jfrTable;
+    QLabel* Label13;
+    QLineEdit* edit_frtie;
+    QPushButton* Button1;
+    // The main menu.
+    QMenu* N1;
+    QAction* N3;
+    QMenu* N2;
+    QAction* N4;
+
+public slots:
+    void FormShow();
+    void btnModelingClick();
+    void Button1Click();
+    void CheckBox1Click();
+    void N3Click();
+    void N4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+
+private:
+    void CreateMenu();
+    void CreateAreas();
+    void CreateParameterPanel();
+    void CreateStatisticsPanel();
+    void CreateNetworkPanel();
+    void SetFocusOrder();
+    void PlaceOnScreen();
+
+    ModelState model_;
+};
+
+// The one main window, set while it exists.
+extern TForm1* Form1;

@@ -1,0 +1,172 @@
+#include "reliability_chart.h"
+
+#include <cmath>
+
+#include "number_text.h"
+#include "picture_ticker.h"
+#include "window_font.h"
+
+namespace {
+
+const QColor kBackground(128, 128, 192);
+const QColor kAxisLabels(0, 255, 0);
+const QColor kBars(0, 255, 255);
+const QColor kLine(255, 255, 0);
+const QColor kMarkBackground(255, 255, 0);
+const QColor kMarkText(0, 128, 128);
+constexpr int kBorder = 3;
+constexpr int kConnectorLength = 10;
+constexpr int kAxisLabelPixels = 11;
+constexpr int kMarkPixels = 8;
+// The time axis ends at 95 % of the plot's width, the probability axis starts
+// 5 % below its top: the marks of the tallest bars need that room.
+constexpr double kAxisEndGap = 0.05;
+constexpr double kProbabilityStep = 0.2;
+// A value-less mark shows its bar's height this way.
+const char* const kMarkPicture = "###,###.##";
+
+void StyleAxis(QCPAxis* axis, const QString& title)
+{
+    axis->setBasePen(QPen(Qt::white, 1));
+    axis->setTickLabelColor(kAxisLabels);
+    axis->setTickLabelFont(SansFont(kAxisLabelPixels));
+    axis->setLabelFont(SansFont(kAxisLabelPixels));
+    axis->setLabel(title);
+}
+
+}  // namespace
+
+ReliabilityChart::ReliabilityChart(QWidget* parent) : QCustomPlot(parent)
+{
+    setFocusPolicy(Qt::NoFocus);
+    setInteractions(QCP::Interactions());
+    setBackground(QBrush(kBackground));
+    axisRect()->setBackground(Qt::NoBrush);
+    plotLayout()->setMargins(QMargins(kBorder, kBorder, kBorder, kBorder));
+    legend->setVisible(false);
+    SetUpSeries();
+    SetUpAxes();
+}
+
+void ReliabilityChart::SetUpAxes()
+{
+    xAxis2->setVisible(false);
+    yAxis2->setVisible(false);
+    axisRect()->setAutoMargins(QCP::msLeft | QCP::msBottom);
+    axisRect()->setMargins(QMargins());
+
+    StyleAxis(xAxis, QStringLiteral("t"));
+    xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new PictureTicker<QCPAxisTicker>(QStringLiteral("######"))));
+    SetBottomMaximum(0.0);
+
+    StyleAxis(yAxis, QStringLiteral("P"));
+    auto* probability = new PictureTicker<QCPAxisTickerFixed>(QStringLiteral("#0.#"));
+    probability->setTickStep(kProbabilityStep);
+    probability->setScaleStrategy(QCPAxisTickerFixed::ssNone);
+    yAxis->setTicker(QSharedPointer<QCPAxisTicker>(probability));
+    yAxis->setRange(0.0, 1.0);
+}
+
+void ReliabilityChart::SetUpSeries()
+{
+    Series1 = new QCPBars(xAxis, yAxis);
+    Series1->setObjectName(QStringLiteral("Series1"));
+    Series1->setName(QStringLiteral("BarChart"));
+    Series1->setPen(QPen(kBars));
+    Series1->setBrush(kBars);
+    Series1->setWidthType(QCPBars::wtPlotCoords);
+
+    Series2 = addGraph(xAxis, yAxis);
+    Series2->setObjectName(QStringLiteral("Series2"));
+    Series2->setName(QStringLiteral("Graph"));
+    Series2->setPen(QPen(kLine, 2));
+    Series2->setLineStyle(QCPGraph::lsLine);
+    Series2->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
+}
+
+void ReliabilityChart::ClearSeries(int32_t series)
+{
+    if (series == kLineSeries) Series2->data()->clear();
+    if (series != kBarSeries) return;
+    Series1->data()->clear();
+    for (QCPItemText* mark : marks_) removeItem(mark);
+    for (QCPItemLine* connector : connectors_) removeItem(connector);
+    marks_.clear();
+    connectors_.clear();
+}
+
+void ReliabilityChart::SetBottomMaximum(double maximum)
+{
+    if (QCPRange::validRange(0.0, maximum))
+        xAxis->setRange(0.0, maximum);
+    else
+        xAxis->setRange(0.0, 2 * QCPRange::minRange);
+    FitBarWidth();
+}
+
+void ReliabilityChart::AddPoint(int32_t series, const SeriesPoint& point, uint32_t)
+{
+    if (series == kLineSeries) Series2->addData(point.x, point.y);
+    if (series != kBarSeries) return;
+    Series1->addData(point.x, point.y);
+    const QString label = QString::fromUtf8(point.label);
+    AddBarMark(point.x, point.y, label.isEmpty() ? FormatFloat(QString::fromLatin1(kMarkPicture), point.y) : label);
+    FitBarWidth();
+}
+
+// A mark sits centred above its bar at the end of a short connector; marks are
+// not clipped, so that those of the tallest bars show above the axis.
+void ReliabilityChart::AddBarMark(double x, double y, const QString& text)
+{
+    auto* connector = new QCPItemLine(this);
+    connector->setClipToAxisRect(false);
+    connector->setPen(QPen(Qt::white));
+    connector->start->setCoords(x, y);
+    connector->end->setType(QCPItemPosition::ptAbsolute);
+    connector->end->setParentAnchor(connector->start);
+    connector->end->setCoords(0, -kConnectorLength);
+
+    auto* mark = new QCPItemText(this);
+    mark->setClipToAxisRect(false);
+    mark->position->setType(QCPItemPosition::ptAbsolute);
+    mark->position->setParentAnchor(connector->end);
+    mark->position->setCoords(0, 0);
+    mark->setPositionAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    mark->setText(text);
+    mark->setFont(SerifFont(kMarkPixels));
+    mark->setColor(kMarkText);
+    mark->setBrush(kMarkBackground);
+    mark->setPen(Qt::NoPen);
+    mark->setPadding(QMargins(2, 1, 2, 1));
+
+    connectors_.append(connector);
+    marks_.append(mark);
+}
+
+// Bars share the time axis equally among the points, all of it, so that
+// neighbours touch.
+void ReliabilityChart::FitBarWidth()
+{
+    const int count = Series1->data()->size();
+    if (count > 0) Series1->setWidth(xAxis->range().size() / count);
+}
+
+void ReliabilityChart::updateLayout()
+{
+    QCustomPlot::updateLayout();
+    if (PlaceAxisEnds()) QCustomPlot::updateLayout();
+}
+
+// The gaps are fractions of the plot area beside the axis labels, which are
+// known only once the layout has measured them. Returns whether they changed.
+bool ReliabilityChart::PlaceAxisEnds()
+{
+    QCPAxisRect* rect = axisRect();
+    const QRect outer = rect->outerRect();
+    const QMargins margins = rect->margins();
+    const int right = static_cast<int>(std::lround(kAxisEndGap * (outer.width() - margins.left())));
+    const int top = static_cast<int>(std::lround(kAxisEndGap * (outer.height() - margins.bottom())));
+    if (right == margins.right() && top == margins.top()) return false;
+    rect->setMargins(QMargins(margins.left(), top, right, margins.bottom()));
+    return true;
+}
