@@ -11,6 +11,8 @@ flags=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   flags=(-DVELMIRA_SANITIZE=ON -DVELMIRA_BUILD_BENCH=OFF)
+  export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
+  export UBSAN_OPTIONS="print_stacktrace=1"
 fi
 scripts/build.sh "$dir" "${flags[@]}"
 export QT_QPA_PLATFORM=offscreen
