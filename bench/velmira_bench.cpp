@@ -128,13 +128,28 @@ void RegisterAll()
     benchmark::RegisterBenchmark("refuse_complete_network_0_9", RefuseCompleteNetwork)->Unit(benchmark::kMicrosecond);
 }
 
+int RunAll()
+{
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
+
 }  // namespace
+
+#ifdef VELMIRA_BENCH_WINDOW
+void RegisterWindowBenchmark();
+int RunBenchmarksInApplication(int argc, char** argv, int (*run)());
+#endif
 
 int main(int argc, char** argv)
 {
     RegisterAll();
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+#ifdef VELMIRA_BENCH_WINDOW
+    RegisterWindowBenchmark();
+    return RunBenchmarksInApplication(argc, argv, RunAll);
+#else
+    return RunAll();
+#endif
 }

@@ -1,0 +1,40 @@
+// The whole window run offscreen: a click of "Моделирование" with the default
+// fields, from the fields into the model, the run, the chart refilled and
+// replotted, the results written back.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QLabel>
+
+#include "mfUnit.h"
+#include "random.h"
+#include "reliability_chart.h"
+
+namespace {
+
+void WindowRun(benchmark::State& bench)
+{
+    TForm1 window;
+    window.show();
+    QApplication::processEvents();
+    for (auto _ : bench) {
+        SeedRandom(1);
+        window.btnModelingClick();
+        QApplication::processEvents();  // the repaint that shows the new chart
+        benchmark::DoNotOptimize(window.text_Tc->text());
+    }
+}
+
+}  // namespace
+
+void RegisterWindowBenchmark()
+{
+    benchmark::RegisterBenchmark("window_default_run_click_to_replot", WindowRun)->Unit(benchmark::kMillisecond);
+}
+
+int RunBenchmarksInApplication(int argc, char** argv, int (*run)())
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication application(argc, argv);
+    return run();
+}
