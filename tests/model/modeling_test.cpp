@@ -79,6 +79,8 @@ TEST(RunModeling, RefusesWhatItCannotServeAndChangesNothing)
         {"trials 0", [](ModelState& s, NetworkDescription&) { s.ntests = 0; }, {"number of trials is 0", "1 to 20000"}},
         {"trials -1", [](ModelState& s, NetworkDescription&) { s.ntests = -1; }, {"is -1", "1 to 20000"}},
         {"trials 20001", [](ModelState& s, NetworkDescription&) { s.ntests = 20001; }, {"is 20001"}},
+        {"trials 2147483647", [](ModelState& s, NetworkDescription&) { s.ntests = 2147483647; }, {"is 2147483647"}},
+        {"bars 999", [](ModelState& s, NetworkDescription&) { s.nbars = 999; }, {"bars is 999", "1 to 499"}},
         {"bars 0", [](ModelState& s, NetworkDescription&) { s.nbars = 0; }, {"number of bars is 0", "1 to 499"}},
         {"bars 500", [](ModelState& s, NetworkDescription&) { s.nbars = 500; }, {"bars is 500"}},
         {"start -1", [](ModelState& s, NetworkDescription&) { s.jstart = -1; }, {"start node -1", "0 to 9"}},
