@@ -8,12 +8,15 @@ scripts/install-deps.sh
 
 dir=build
 flags=()
+select=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
   flags=(-DVELMIRA_SANITIZE=ON -DVELMIRA_BUILD_BENCH=OFF)
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1"
+  # The soak measures resident memory, which the sanitizers' own bookkeeping swamps.
+  select=(-LE soak)
 fi
 scripts/build.sh "$dir" "${flags[@]}"
 export QT_QPA_PLATFORM=offscreen
-ctest --test-dir "$dir" --output-on-failure -j "$(nproc)"
+ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "${select[@]}"
