@@ -12,6 +12,7 @@
 #include "exception.h"
 #include "modeling.h"
 #include "network_file.h"
+#include "number_option.h"
 #include "random.h"
 #include "recording_chart_sink.h"
 #include "report.h"
@@ -30,13 +31,34 @@ struct Options {
     bool paths = false;
 };
 
+// An integer option read like the window's fields; a text that is not one is a usage error.
+void AddInteger(CLI::App& app, const char* name, int32_t& value, const std::string& help)
+{
+    app.add_option_function<std::string>(
+           name,
+           [name, &value](const std::string& text) {
+               const std::optional<int32_t> parsed = ParseIntegerText(text);
+               if (!parsed) throw CLI::ValidationError(name, "'" + text + "' is not a valid integer value");
+               value = *parsed;
+           },
+           help + " (default " + std::to_string(value) + ")")
+        ->type_name("INT");
+}
+
 void AddOptions(CLI::App& app, Options& o)
 {
-    app.add_option("--start", o.start, "start node, 0 to 9")->capture_default_str();
-    app.add_option("--end", o.end, "end node, 0 to 9")->capture_default_str();
-    app.add_option("--trials", o.trials, "number of trials, 1 to 20000")->capture_default_str();
-    app.add_option("--bars", o.bars, "number of chart bars, 1 to 499")->capture_default_str();
-    app.add_option("--repair", o.repair, "switch repair on with this repair rate (kept within 0.0001 to 0.005)");
+    AddInteger(app, "--start", o.start, "start node, 0 to 9");
+    AddInteger(app, "--end", o.end, "end node, 0 to 9");
+    AddInteger(app, "--trials", o.trials, "number of trials, 1 to 20000");
+    AddInteger(app, "--bars", o.bars, "number of chart bars, 1 to 499");
+    app.add_option_function<std::string>(
+           "--repair",
+           [&o](const std::string& text) {
+               o.repair = ParseRateText(text);
+               if (!o.repair) throw CLI::ValidationError("--repair", "'" + text + "' is not a valid floating point value");
+           },
+           "switch repair on with this repair rate (kept within 0.0001 to 0.005)")
+        ->type_name("RATE");
     app.add_option("--seed", o.seed, "seed of the random generator (default: from the clock)");
     app.add_option("--network", o.network_file, "JSON network file (default: the built-in network)");
     app.add_flag("--json", o.json, "print one JSON object instead of text");

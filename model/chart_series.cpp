@@ -11,12 +11,7 @@ namespace {
 int32_t PathRates(const PathTable& table, const NetworkDescription& network, double (&rates)[kPathRows])
 {
     const int32_t rows = PathCount(table);
-    for (int32_t r = 0; r < rows; ++r) {
-        const int32_t length = PathLength(table[r]);
-        double rate = 0.0;
-        for (int32_t s = 0; s < length; ++s) rate = network.jfr[table[r][s]] + rate;
-        rates[r] = (length - 1) * network.frtie + rate;
-    }
+    for (int32_t r = 0; r < rows; ++r) rates[r] = PathRate(table[r], network);
     return rows;
 }
 

@@ -23,6 +23,7 @@ void RunModeling(ModelState& state, const NetworkDescription& network, ChartSink
     CheckPathCount(found.path_row, found.overflow, state.jstart, state.jend);
     state.path_backup = state.path_table;
     CheckElementCount(CountElements(state.path_backup, network), state.jstart, state.jend);
+    CheckPathRates(state.path_backup, network);
     Simulate(state, network, state.jstart, state.jend, state.ntests, check);
     BuildChartSeries(state, network, sink);
 }

@@ -12,7 +12,8 @@
 // and before the chart is touched, for: ntests outside 1 to 20000, nbars outside
 // 1 to 499, a node outside 0 to 9, equal start and end nodes, a rate (node, link
 // or repair) that is not a finite number above 0 or rates whose total is not
-// finite, no path or more than 144 paths between the nodes, more than 45 elements.
+// finite, no path or more than 144 paths between the nodes, more than 45 elements,
+// a path whose nodes and links fail at a total rate below kMinPathRate.
 void RunModeling(ModelState& state, const NetworkDescription& network, ChartSink& sink,
                  PathCheck check = PathCheck::Reachability);
 

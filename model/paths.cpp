@@ -88,3 +88,11 @@ int32_t PathLength(const int32_t* row)
     while (length < kNodeCount && IsNode(row[length])) ++length;
     return length;
 }
+
+double PathRate(const int32_t* row, const NetworkDescription& network)
+{
+    const int32_t length = PathLength(row);
+    double rate = 0.0;
+    for (int32_t s = 0; s < length; ++s) rate = network.jfr[row[s]] + rate;
+    return (length - 1) * network.frtie + rate;
+}

@@ -33,3 +33,7 @@ int32_t FindPaths(ModelState& state, int32_t node, int32_t end, const Matrix& ma
 // table use these, so that a corrupt table is never read past its end.
 int32_t PathCount(const PathTable& table);
 int32_t PathLength(const int32_t* row);
+
+// The failure rate of the path in row taken as a chain: its nodes' rates added
+// in order, then one link rate for each step between them.
+double PathRate(const int32_t* row, const NetworkDescription& network);

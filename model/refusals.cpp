@@ -5,13 +5,14 @@
 #include <string>
 
 #include "exception.h"
+#include "paths.h"
 
 namespace {
 
 std::string Number(double value)
 {
     std::ostringstream text;
-    text.precision(17);
+    text.precision(15);
     text << value;
     return text.str();
 }
@@ -92,4 +93,18 @@ void CheckElementCount(int32_t element_count, int32_t jstart, int32_t jend)
         throw Exception("The paths between node " + std::to_string(jstart) + " and node " + std::to_string(jend) +
                         " hold " + std::to_string(element_count) + " elements (nodes and links); a run allows at most " +
                         std::to_string(kMaxElements) + ": remove some links");
+}
+
+void CheckPathRates(const PathTable& table, const NetworkDescription& network)
+{
+    const int32_t rows = PathCount(table);
+    for (int32_t r = 0; r < rows; ++r) {
+        const double rate = PathRate(table[r], network);
+        if (rate >= kMinPathRate) continue;
+        std::string nodes;
+        for (int32_t s = 0; s < PathLength(table[r]); ++s) nodes += (s ? " " : "") + std::to_string(table[r][s]);
+        throw Exception("The path " + nodes + " fails at a total rate of " + Number(rate) +
+                        "; a run needs every path's nodes and links to add up to at least " + Number(kMinPathRate) +
+                        ", or most intervals would reach 1E10 and be drawn again");
+    }
 }

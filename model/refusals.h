@@ -5,6 +5,7 @@
 
 #include <cstdint>
 
+#include "model_state.h"
 #include "network.h"
 
 void CheckNodeNumber(const char* which, int32_t node);
@@ -16,3 +17,10 @@ void CheckRates(const NetworkDescription& network);
 void CheckDistinctNodes(int32_t jstart, int32_t jend);
 void CheckPathCount(int32_t path_count, bool overflow, int32_t jstart, int32_t jend);
 void CheckElementCount(int32_t element_count, int32_t jstart, int32_t jend);
+
+// The smallest failure rate a path may have. While a trial is down to its
+// slowest path, intervals of 1E10 or more are drawn again; below this rate more
+// than half of all draws would be, and near 3E-15 only the top draw, whose
+// interval is negative, would ever be kept.
+constexpr double kMinPathRate = 6.931471805599453e-11;  // ln 2 / 1E10
+void CheckPathRates(const PathTable& table, const NetworkDescription& network);

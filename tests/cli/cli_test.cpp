@@ -92,7 +92,11 @@ TEST(Cli, ExitCodesAndMessages)
         {"--bogus", 2, "--bogus"},
         {"--trials", 2, "trials"},
         {"--trials abc", 2, "abc"},
-        {"--trials 99999999999", 2, "99999999999"},
+        {"--trials 99999999999", 2, "'99999999999' is not a valid integer value"},
+        {"--trials 0x10", 2, "'0x10' is not a valid integer value"},
+        {"--trials ''", 2, "'' is not a valid integer value"},
+        {"--repair inf", 2, "'inf' is not a valid floating point value"},
+        {"--repair 0,0007", 2, "'0,0007' is not a valid floating point value"},
         {"--network no/such/file.json", 2, "'no/such/file.json' cannot be read"},
     };
     for (const auto& c : cases) {
@@ -101,6 +105,9 @@ TEST(Cli, ExitCodesAndMessages)
         EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
         EXPECT_TRUE(r.out.empty()) << c.args;
     }
+    const Result spaces = RunCli("--seed 1 --trials ' 7 ' --bars +3");
+    EXPECT_EQ(spaces.code, 0) << spaces.err;
+    EXPECT_THAT(spaces.out, HasSubstr("Trials         7"));
     const Result help = RunCli("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_THAT(help.out, HasSubstr("--network"));

@@ -87,13 +87,15 @@ TEST(RunModeling, RefusesWhatItCannotServeAndChangesNothing)
         {"end 10", [](ModelState& s, NetworkDescription&) { s.jend = 10; }, {"end node 10", "0 to 9"}},
         {"start equals end", [](ModelState& s, NetworkDescription&) { s.jstart = s.jend = 4; }, {"both 4", "different"}},
         {"node rate 0", [](ModelState&, NetworkDescription& n) { n.jfr[3] = 0; }, {"node 3 is 0", "finite number above 0"}},
-        {"node rate negative", [](ModelState&, NetworkDescription& n) { n.jfr[9] = -1e-5; }, {"node 9 is -1.0000000000000001e-05"}},
+        {"node rate negative", [](ModelState&, NetworkDescription& n) { n.jfr[9] = -1e-5; }, {"node 9 is -1e-05"}},
         {"node rate NaN", [](ModelState&, NetworkDescription& n) { n.jfr[0] = NAN; }, {"node 0 is nan"}},
         {"link rate infinite", [](ModelState&, NetworkDescription& n) { n.frtie = INFINITY; }, {"link failure rate is inf"}},
         {"rates add up to infinity", [](ModelState&, NetworkDescription& n) { for (double& r : n.jfr) r = 1e308; }, {"add up"}},
         {"repair rate 0", [](ModelState& s, NetworkDescription&) { s.repair_speed = 0; }, {"repair rate is 0"}},
         {"no path", [](ModelState&, NetworkDescription& n) { for (auto& row : n.connectivity) row[8] = 0; }, {"No path joins node 0 and node 8"}},
         {"more than 144 paths", [](ModelState&, NetworkDescription& n) { n = CompleteNetwork(); }, {"More than 144 paths join node 0 and node 8"}},
+        {"vanishing path rate", [](ModelState&, NetworkDescription& n) { for (double& r : n.jfr) r = 1e-16; n.frtie = 1e-18; }, {"The path 0 1 2 3 4 5 6 8 fails at a total rate of 8.07e-16", "at least 6.93147180559945e-11"}},
+        {"one slow path among fast ones", [](ModelState&, NetworkDescription& n) { n.jfr[0] = n.jfr[7] = n.jfr[8] = 1e-12; n.frtie = 1e-12; }, {"The path 0 7 8 fails"}},
         {"more than 45 elements", [](ModelState& s, NetworkDescription& n) { n = OnePathManyLinks(); s.jend = 9; }, {"hold 55 elements", "at most 45"}},
     };
     for (const Refusal& r : refusals) {
