@@ -16,6 +16,8 @@ constexpr int32_t kHeightCount = 500;  // samples kept; a run may take nbars + 1
 
 using Matrix = int32_t[kNodeCount][kNodeCount];
 
+inline bool IsNode(int32_t v) { return v >= 0 && v < kNodeCount; }
+
 struct NetworkDescription {
     // Entry [u][v] equal to 1 is a link from u to v; every other value is none.
     int32_t connectivity[kNodeCount][kNodeCount];

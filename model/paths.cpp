@@ -6,8 +6,6 @@ namespace {
 
 PathEnumeration enumeration;
 
-bool IsNode(int32_t v) { return v >= 0 && v < kNodeCount; }
-
 void ResetEnumeration(ModelState& state)
 {
     enumeration.path_row = 0;

@@ -33,7 +33,7 @@ std::string Between(int32_t jstart, int32_t jend)
 
 void CheckNodeNumber(const char* which, int32_t node)
 {
-    if (node < 0 || node >= kNodeCount)
+    if (!IsNode(node))
         throw Exception(std::string(which) + " " + std::to_string(node) +
                         " is not a node of the network; allowed are 0 to 9");
 }

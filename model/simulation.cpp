@@ -20,8 +20,6 @@ uint64_t event_count = 0;
 // One exponential draw with the given rate, from one generator value.
 double ExponentialDraw(double rate) { return -std::log((NextRandom() + 0.00001) * kUnit) / rate; }
 
-bool IsNode(int32_t v) { return v >= 0 && v < kNodeCount; }
-
 // Each record, in list order and cycling, is tested against a fresh draw.
 int32_t ChooseFailingElement(const Element* elements, double total, int32_t count)
 {

@@ -100,9 +100,7 @@ private:
     TForm1& Shown()
     {
         form_ = std::make_unique<TForm1>();
-        form_->show();
-        form_->activateWindow();
-        if (!QTest::qWaitForWindowActive(form_.get())) qWarning("the window did not become active");
+        velmira_test::ShowActive(*form_);
         return *form_;
     }
 

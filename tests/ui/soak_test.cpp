@@ -223,9 +223,7 @@ private slots:
     void tenThousandRunsLeaveMemoryAndResultsAsTheyWere()
     {
         TForm1 form;
-        form.show();
-        form.activateWindow();
-        if (!QTest::qWaitForWindowActive(&form)) qWarning("the window did not become active");
+        velmira_test::ShowActive(form);
         ErrorBoxWatcher watcher;
 
         // The seeded run with the built-in parameters and network.

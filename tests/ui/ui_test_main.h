@@ -9,6 +9,14 @@
 
 namespace velmira_test {
 
+// Shows a window and waits until it is the active one, as a user's window is.
+inline void ShowActive(QWidget& window)
+{
+    window.show();
+    window.activateWindow();
+    if (!QTest::qWaitForWindowActive(&window)) qWarning("the window did not become active");
+}
+
 // The offscreen platform cannot pass size hints to a window manager it does
 // not have, and says so for every window; the note is noise here.
 // Call from initTestCase, after the test library has installed its handler.
