@@ -6,10 +6,12 @@
 #include <cmath>
 #include <cstring>
 
-#include "chart_series.h"
-#include "exception.h"
-#include "modeling.h"
-#include "random.h"
+#include "model/chart_series.h"
+#include "model/exception.h"
+#include "model/modeling.h"
+#include "model/random.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -6,9 +6,11 @@
 #include <QApplication>
 #include <QLabel>
 
-#include "mfUnit.h"
-#include "random.h"
-#include "reliability_chart.h"
+#include "ui/mfUnit.h"
+#include "model/random.h"
+#include "ui/reliability_chart.h"
+
+using namespace velmira;
 
 namespace {
 

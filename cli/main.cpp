@@ -9,13 +9,15 @@
 
 #include <CLI/CLI.hpp>
 
-#include "exception.h"
-#include "modeling.h"
-#include "network_file.h"
-#include "number_option.h"
-#include "random.h"
-#include "recording_chart_sink.h"
-#include "report.h"
+#include "model/exception.h"
+#include "model/modeling.h"
+#include "cli/network_file.h"
+#include "cli/number_option.h"
+#include "model/random.h"
+#include "model/recording_chart_sink.h"
+#include "cli/report.h"
+
+using namespace velmira;
 
 namespace {
 

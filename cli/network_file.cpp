@@ -1,4 +1,4 @@
-#include "network_file.h"
+#include "cli/network_file.h"
 
 #include <cerrno>
 #include <cstring>
@@ -7,6 +7,8 @@
 #include <sstream>
 
 #include <nlohmann/json.hpp>
+
+namespace velmira {
 
 namespace {
 
@@ -106,3 +108,5 @@ NetworkDescription ReadNetworkFile(const std::string& path)
     if (!file && !file.eof()) reader.Fail("cannot be read");
     return ParseNetwork(text.str(), path);
 }
+
+}  // namespace velmira

@@ -6,8 +6,10 @@
 
 #include <string>
 
-#include "exception.h"
-#include "network.h"
+#include "model/exception.h"
+#include "model/network.h"
+
+namespace velmira {
 
 class NetworkFileError : public Exception {
 public:
@@ -20,3 +22,5 @@ NetworkDescription ReadNetworkFile(const std::string& path);
 
 // The same, from text already read; path only names the source in messages.
 NetworkDescription ParseNetwork(const std::string& text, const std::string& path);
+
+}  // namespace velmira

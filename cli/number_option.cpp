@@ -1,10 +1,12 @@
-#include "number_option.h"
+#include "cli/number_option.h"
 
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdlib>
 #include <limits>
+
+namespace velmira {
 
 namespace {
 
@@ -64,3 +66,5 @@ std::optional<double> ParseRateText(const std::string& text)
     if (errno == ERANGE || !std::isfinite(value)) return std::nullopt;  // beyond a double, either way
     return value;
 }
+
+}  // namespace velmira

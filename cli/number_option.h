@@ -8,5 +8,9 @@
 #include <optional>
 #include <string>
 
+namespace velmira {
+
 std::optional<int32_t> ParseIntegerText(const std::string& text);
 std::optional<double> ParseRateText(const std::string& text);
+
+}  // namespace velmira

@@ -1,11 +1,13 @@
-#include "report.h"
+#include "cli/report.h"
 
 #include <cmath>
 #include <cstdio>
 #include <string>
 
-#include "chart_series.h"
-#include "paths.h"
+#include "model/chart_series.h"
+#include "model/paths.h"
+
+namespace velmira {
 
 namespace {
 
@@ -103,3 +105,5 @@ void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)
     }
     out << "}\n";
 }
+
+}  // namespace velmira

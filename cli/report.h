@@ -6,8 +6,10 @@
 #include <cstdint>
 #include <ostream>
 
-#include "model_state.h"
-#include "recording_chart_sink.h"
+#include "model/model_state.h"
+#include "model/recording_chart_sink.h"
+
+namespace velmira {
 
 struct RunReport {
     const ModelState& state;
@@ -19,3 +21,5 @@ struct RunReport {
 
 void WriteTextReport(std::ostream& out, const RunReport& report);
 void WriteJsonReport(std::ostream& out, const RunReport& report, bool with_paths);
+
+}  // namespace velmira

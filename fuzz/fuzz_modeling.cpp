@@ -9,10 +9,12 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "exception.h"
-#include "modeling.h"
-#include "paths.h"
-#include "random.h"
+#include "model/exception.h"
+#include "model/modeling.h"
+#include "model/paths.h"
+#include "model/random.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <string>
 
-#include "network_file.h"
+#include "cli/network_file.h"
+
+using namespace velmira;
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {

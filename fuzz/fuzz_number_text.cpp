@@ -10,7 +10,9 @@
 #include <QLocale>
 #include <QString>
 
-#include "number_text.h"
+#include "ui/number_text.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -1,9 +1,11 @@
-#include "chart_series.h"
+#include "model/chart_series.h"
 
 #include <cmath>
 #include <cstdio>
 
-#include "paths.h"
+#include "model/paths.h"
+
+namespace velmira {
 
 namespace {
 
@@ -81,3 +83,5 @@ void BuildChartSeries(ModelState& state, const NetworkDescription& network, Char
         x = w + x;
     }
 }
+
+}  // namespace velmira

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-#include "model_state.h"
-#include "network.h"
+#include "model/model_state.h"
+#include "model/network.h"
+
+namespace velmira {
 
 constexpr int32_t kBarSeries = 0;
 constexpr int32_t kLineSeries = 1;
@@ -34,3 +36,5 @@ public:
 // samples; with Tmax not a finite number above 0, or nbars outside 1 to
 // kMaxBars, it adds no points. Allocates nothing.
 void BuildChartSeries(ModelState& state, const NetworkDescription& network, ChartSink& sink);
+
+}  // namespace velmira

@@ -1,6 +1,8 @@
-#include "elements.h"
+#include "model/elements.h"
 
-#include "paths.h"
+#include "model/paths.h"
+
+namespace velmira {
 
 namespace {
 
@@ -59,3 +61,5 @@ int32_t CountElements(const PathTable& table, const NetworkDescription& network)
             if (network.connectivity[j][k] == 1 && used[j] == 1 && used[k] == 1) ++count;
     return count;
 }
+
+}  // namespace velmira

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-#include "model_state.h"
-#include "network.h"
+#include "model/model_state.h"
+#include "model/network.h"
+
+namespace velmira {
 
 enum class ElementKind : uint8_t { Node = 1, Link = 2 };
 
@@ -29,3 +31,5 @@ int32_t BuildElementList(ModelState& state, const NetworkDescription& network, i
 
 // The number of elements the paths of table would give, without building the list.
 int32_t CountElements(const PathTable& table, const NetworkDescription& network);
+
+}  // namespace velmira

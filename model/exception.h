@@ -6,7 +6,11 @@
 #include <stdexcept>
 #include <string>
 
+namespace velmira {
+
 class Exception : public std::runtime_error {
 public:
     explicit Exception(const std::string& message) : std::runtime_error(message) {}
 };
+
+}  // namespace velmira

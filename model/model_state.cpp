@@ -1,4 +1,6 @@
-#include "model_state.h"
+#include "model/model_state.h"
+
+namespace velmira {
 
 double ClampRepairSpeed(double repair_speed)
 {
@@ -6,3 +8,5 @@ double ClampRepairSpeed(double repair_speed)
     if (repair_speed < kMinRepairSpeed) return kMinRepairSpeed;
     return repair_speed;
 }
+
+}  // namespace velmira

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "network.h"
+#include "model/network.h"
+
+namespace velmira {
 
 // A table of paths: each row lists one path's nodes from start to end followed
 // by -1 (a ten-node path fills its row); after the paths comes a row whose slot 0
@@ -45,3 +47,5 @@ struct ModelState {
 // maximum becomes the maximum, otherwise below the minimum becomes the minimum.
 // Both tests are strict, so the bounds themselves stay; NaN is left as it is.
 double ClampRepairSpeed(double repair_speed);
+
+}  // namespace velmira

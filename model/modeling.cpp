@@ -1,8 +1,10 @@
-#include "modeling.h"
+#include "model/modeling.h"
 
-#include "elements.h"
-#include "paths.h"
-#include "refusals.h"
+#include "model/elements.h"
+#include "model/paths.h"
+#include "model/refusals.h"
+
+namespace velmira {
 
 void CheckRunParameters(const ModelState& state, const NetworkDescription& network)
 {
@@ -27,3 +29,5 @@ void RunModeling(ModelState& state, const NetworkDescription& network, ChartSink
     Simulate(state, network, state.jstart, state.jend, state.ntests, check);
     BuildChartSeries(state, network, sink);
 }
+
+}  // namespace velmira

@@ -3,10 +3,12 @@
 // serve is refused before any trial, leaving statistics and chart untouched.
 #pragma once
 
-#include "chart_series.h"
-#include "model_state.h"
-#include "network.h"
-#include "simulation.h"
+#include "model/chart_series.h"
+#include "model/model_state.h"
+#include "model/network.h"
+#include "model/simulation.h"
+
+namespace velmira {
 
 // Runs with the parameters already in state. Throws Exception, before any trial
 // and before the chart is touched, for: ntests outside 1 to 20000, nbars outside
@@ -19,3 +21,5 @@ void RunModeling(ModelState& state, const NetworkDescription& network, ChartSink
 
 // The refusal checks of RunModeling that need no enumeration.
 void CheckRunParameters(const ModelState& state, const NetworkDescription& network);
+
+}  // namespace velmira

@@ -1,4 +1,6 @@
-#include "network.h"
+#include "model/network.h"
+
+namespace velmira {
 
 namespace {
 
@@ -34,3 +36,5 @@ int32_t CountLowerTriangleLinks(const Matrix& matrix)
             if (matrix[j][k] == 1) ++links;
     return links;
 }
+
+}  // namespace velmira

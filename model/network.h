@@ -6,6 +6,8 @@
 
 #include <cstdint>
 
+namespace velmira {
+
 constexpr int32_t kNodeCount = 10;     // nodes 0 to 9
 constexpr int32_t kMaxPaths = 144;     // paths the table can hold between two nodes
 constexpr int32_t kPathRows = 145;     // the paths and a closing row
@@ -33,3 +35,5 @@ extern NetworkDescription Network;
 
 // The number of undirected links of a symmetric matrix, read from the lower triangle.
 int32_t CountLowerTriangleLinks(const Matrix& matrix);
+
+}  // namespace velmira

@@ -1,6 +1,8 @@
-#include "paths.h"
+#include "model/paths.h"
 
 #include <algorithm>
+
+namespace velmira {
 
 namespace {
 
@@ -94,3 +96,5 @@ double PathRate(const int32_t* row, const NetworkDescription& network)
     for (int32_t s = 0; s < length; ++s) rate = network.jfr[row[s]] + rate;
     return (length - 1) * network.frtie + rate;
 }
+
+}  // namespace velmira

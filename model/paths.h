@@ -6,7 +6,9 @@
 
 #include <cstdint>
 
-#include "model_state.h"
+#include "model/model_state.h"
+
+namespace velmira {
 
 // The smallest column c with from_column <= c < n and matrix[node * n + c] == 1,
 // or -1 when there is none (also for a node outside 0 .. n - 1).
@@ -37,3 +39,5 @@ int32_t PathLength(const int32_t* row);
 // The failure rate of the path in row taken as a chain: its nodes' rates added
 // in order, then one link rate for each step between them.
 double PathRate(const int32_t* row, const NetworkDescription& network);
+
+}  // namespace velmira

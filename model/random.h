@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace velmira {
+
 constexpr int32_t kRandomMax = 32767;
 
 namespace random_detail {
@@ -58,3 +60,5 @@ inline void DrawUntil(Accept&& accept)
 
 // Values drawn since the process started, for measurements.
 inline uint64_t RandomDrawCount() { return random_detail::draw_count; }
+
+}  // namespace velmira

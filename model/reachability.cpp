@@ -1,4 +1,6 @@
-#include "reachability.h"
+#include "model/reachability.h"
+
+namespace velmira {
 
 namespace {
 
@@ -59,3 +61,5 @@ bool WitnessPath::BrokenBy(const Element& e) const
     if (e.kind == ElementKind::Node) return (nodes & Bit(e.node_a)) != 0;
     return next[e.node_a] == e.node_b || next[e.node_b] == e.node_a;
 }
+
+}  // namespace velmira

@@ -6,8 +6,10 @@
 
 #include <cstdint>
 
-#include "elements.h"
-#include "network.h"
+#include "model/elements.h"
+#include "model/network.h"
+
+namespace velmira {
 
 // Bit v of out[u] is set while the link u -> v works (matrix entry [u][v] is 1).
 struct LinkMasks {
@@ -30,3 +32,5 @@ struct WitnessPath {
     // Whether a failure of e can have cut this path.
     bool BrokenBy(const Element& e) const;
 };
+
+}  // namespace velmira

@@ -1,4 +1,6 @@
-#include "recording_chart_sink.h"
+#include "model/recording_chart_sink.h"
+
+namespace velmira {
 
 void RecordingChartSink::ClearSeries(int32_t s)
 {
@@ -17,3 +19,5 @@ void RecordingChartSink::AddPoint(int32_t s, const SeriesPoint& point, uint32_t 
     calls.push_back({Call::Add, s, 0.0});
     if (s == kBarSeries || s == kLineSeries) series[s].push_back({point.x, point.y, point.label, colour});
 }
+
+}  // namespace velmira

@@ -5,7 +5,9 @@
 #include <string>
 #include <vector>
 
-#include "chart_series.h"
+#include "model/chart_series.h"
+
+namespace velmira {
 
 class RecordingChartSink : public ChartSink {
 public:
@@ -29,3 +31,5 @@ public:
     std::vector<Point> series[2];  // the points each series holds now
     double bottom_maximum = 0.0;
 };
+
+}  // namespace velmira

@@ -1,11 +1,13 @@
-#include "refusals.h"
+#include "model/refusals.h"
 
 #include <cmath>
 #include <sstream>
 #include <string>
 
-#include "exception.h"
-#include "paths.h"
+#include "model/exception.h"
+#include "model/paths.h"
+
+namespace velmira {
 
 namespace {
 
@@ -108,3 +110,5 @@ void CheckPathRates(const PathTable& table, const NetworkDescription& network)
                         ", or most intervals would reach 1E10 and be drawn again");
     }
 }
+
+}  // namespace velmira

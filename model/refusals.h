@@ -5,8 +5,10 @@
 
 #include <cstdint>
 
-#include "model_state.h"
-#include "network.h"
+#include "model/model_state.h"
+#include "model/network.h"
+
+namespace velmira {
 
 void CheckNodeNumber(const char* which, int32_t node);
 void CheckTrialCount(int32_t ntests);
@@ -24,3 +26,5 @@ void CheckElementCount(int32_t element_count, int32_t jstart, int32_t jend);
 // interval is negative, would ever be kept.
 constexpr double kMinPathRate = 6.931471805599453e-11;  // ln 2 / 1E10
 void CheckPathRates(const PathTable& table, const NetworkDescription& network);
+
+}  // namespace velmira

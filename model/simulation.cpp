@@ -1,14 +1,16 @@
-#include "simulation.h"
+#include "model/simulation.h"
 
 #include <cmath>
 #include <cstring>
 
-#include "exception.h"
-#include "paths.h"
-#include "random.h"
-#include "reachability.h"
-#include "refusals.h"
-#include "statistics.h"
+#include "model/exception.h"
+#include "model/paths.h"
+#include "model/random.h"
+#include "model/reachability.h"
+#include "model/refusals.h"
+#include "model/statistics.h"
+
+namespace velmira {
 
 namespace {
 
@@ -186,3 +188,5 @@ int32_t FailElement(Matrix& matrix, Element* elements, double& total, int32_t co
     Retire(elements[index], total);
     return index;
 }
+
+}  // namespace velmira

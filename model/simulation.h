@@ -6,9 +6,11 @@
 
 #include <cstdint>
 
-#include "elements.h"
-#include "model_state.h"
-#include "network.h"
+#include "model/elements.h"
+#include "model/model_state.h"
+#include "model/network.h"
+
+namespace velmira {
 
 // How a trial decides after each event whether a path is left. Both give the
 // same random draws and bit-identical results; Reachability is a search over
@@ -34,3 +36,5 @@ uint64_t SimulatedEventCount();
 // from total and sets that rate to 0. Returns the index of the failed element,
 // or -1 for a count outside 1 to kMaxElements.
 int32_t FailElement(Matrix& matrix, Element* elements, double& total, int32_t count);
+
+}  // namespace velmira

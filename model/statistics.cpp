@@ -1,4 +1,6 @@
-#include "statistics.h"
+#include "model/statistics.h"
+
+namespace velmira {
 
 void RunStartStatistics(ModelState& state)
 {
@@ -28,3 +30,5 @@ void RunEndStatistics(ModelState& state, const double* trial_time, const double*
     state.Trep = state.Trep / ntests;
     state.Tc = state.Tc / ntests;
 }
+
+}  // namespace velmira

@@ -5,7 +5,9 @@
 
 #include <cstdint>
 
-#include "model_state.h"
+#include "model/model_state.h"
+
+namespace velmira {
 
 constexpr double kTminStart = 268435455.0;  // 2^28 - 1, above any time a run expects
 
@@ -18,3 +20,5 @@ void TrialEndStatistics(ModelState& state, double trial_time);
 // Tc and Trep become means over ntests trials; Kr is the share of the times to
 // failure in the times to failure plus the longest repair times.
 void RunEndStatistics(ModelState& state, const double* trial_time, const double* trial_repair, int32_t ntests);
+
+}  // namespace velmira

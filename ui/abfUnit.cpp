@@ -1,9 +1,11 @@
-#include "abfUnit.h"
+#include "ui/abfUnit.h"
 
 #include <QLabel>
 #include <QPushButton>
 
-#include "window_font.h"
+#include "ui/window_font.h"
+
+namespace velmira {
 
 Tform_about* form_about = nullptr;
 
@@ -40,3 +42,5 @@ Tform_about::Tform_about(QWidget* parent)
 }
 
 void Tform_about::btn_okClick() { close(); }
+
+}  // namespace velmira

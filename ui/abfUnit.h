@@ -8,6 +8,8 @@
 class QLabel;
 class QPushButton;
 
+namespace velmira {
+
 class Tform_about : public QDialog {
     Q_OBJECT
 
@@ -24,3 +26,5 @@ public slots:
 
 // The one About dialog, set while it exists.
 extern Tform_about* form_about;
+
+}  // namespace velmira

@@ -1,9 +1,11 @@
-#include "application.h"
+#include "ui/application.h"
 
 #include <QFileInfo>
 #include <QWidget>
 
-#include "error_display.h"
+#include "ui/error_display.h"
+
+namespace velmira {
 
 Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
 
@@ -55,3 +57,5 @@ QString ApplicationTitle()
 {
     return QCoreApplication::instance() ? ApplicationTitleFor(QCoreApplication::applicationFilePath()) : QString();
 }
+
+}  // namespace velmira

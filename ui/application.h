@@ -12,6 +12,8 @@
 #include <QApplication>
 #include <QString>
 
+namespace velmira {
+
 class Application : public QApplication {
     Q_OBJECT
 
@@ -53,3 +55,5 @@ private:
 QString ApplicationTitleFor(const QString& path);
 // The title of the running program, which heads every error box.
 QString ApplicationTitle();
+
+}  // namespace velmira

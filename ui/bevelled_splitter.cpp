@@ -1,7 +1,9 @@
-#include "bevelled_splitter.h"
+#include "ui/bevelled_splitter.h"
 
 #include <QPainter>
 #include <QSplitterHandle>
+
+namespace velmira {
 
 namespace {
 
@@ -28,3 +30,5 @@ protected:
 }  // namespace
 
 QSplitterHandle* BevelledSplitter::createHandle() { return new BevelledHandle(orientation(), this); }
+
+}  // namespace velmira

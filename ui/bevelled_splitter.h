@@ -4,6 +4,8 @@
 
 #include <QSplitter>
 
+namespace velmira {
+
 class BevelledSplitter : public QSplitter {
     Q_OBJECT
 
@@ -13,3 +15,5 @@ public:
 protected:
     QSplitterHandle* createHandle() override;
 };
+
+}  // namespace velmira

@@ -1,7 +1,9 @@
-#include "client_align.h"
+#include "ui/client_align.h"
 
 #include <QEvent>
 #include <QWidget>
+
+namespace velmira {
 
 namespace {
 
@@ -30,3 +32,5 @@ private:
 }  // namespace
 
 void AlignClient(QWidget* control, QMargins inset) { new ClientAligner(control, inset); }
+
+}  // namespace velmira

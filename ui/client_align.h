@@ -7,4 +7,8 @@
 
 class QWidget;
 
+namespace velmira {
+
 void AlignClient(QWidget* control, QMargins inset);
+
+}  // namespace velmira

@@ -1,12 +1,14 @@
-#include "error_display.h"
+#include "ui/error_display.h"
 
 #include <exception>
 
 #include <QApplication>
 #include <QMessageBox>
 
-#include "application.h"
-#include "exception.h"
+#include "ui/application.h"
+#include "model/exception.h"
+
+namespace velmira {
 
 QString WithFullStop(const QString& message)
 {
@@ -34,3 +36,5 @@ void ShowErrorBox(const QString& message)
 }
 
 void ShowCurrentException() { ShowErrorBox(WithFullStop(CurrentErrorMessage())); }
+
+}  // namespace velmira

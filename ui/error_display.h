@@ -5,6 +5,8 @@
 
 #include <QString>
 
+namespace velmira {
+
 // The message followed by "." unless it is empty or its last character sorts
 // at or before "." (so one ending in ".", "!", ",", "-", ")" or a space stays).
 QString WithFullStop(const QString& message);
@@ -18,3 +20,5 @@ void ShowErrorBox(const QString& message);
 
 // Inside a catch block: shows the error being handled.
 void ShowCurrentException();
+
+}  // namespace velmira

@@ -1,7 +1,9 @@
 // Velmira: estimates the reliability of a connection between two nodes of a
 // small network by Monte Carlo simulation. Takes no arguments; exits with 0.
-#include "application.h"
-#include "startup.h"
+#include "ui/application.h"
+#include "ui/startup.h"
+
+using namespace velmira;
 
 int main(int argc, char* argv[])
 {

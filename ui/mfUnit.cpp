@@ -1,4 +1,4 @@
-#include "mfUnit.h"
+#include "ui/mfUnit.h"
 
 #include <ctime>
 
@@ -10,14 +10,16 @@
 #include <QTableWidget>
 #include <QWindow>
 
-#include "abfUnit.h"
-#include "modeling.h"
-#include "network.h"
-#include "number_text.h"
-#include "random.h"
-#include "reliability_chart.h"
-#include "scope_exit.h"
-#include "window_font.h"
+#include "ui/abfUnit.h"
+#include "model/modeling.h"
+#include "model/network.h"
+#include "ui/number_text.h"
+#include "model/random.h"
+#include "ui/reliability_chart.h"
+#include "ui/scope_exit.h"
+#include "ui/window_font.h"
+
+namespace velmira {
 
 TForm1* Form1 = nullptr;
 
@@ -144,3 +146,5 @@ void TForm1::N4Click()
     form_about->exec();
     activateWindow();
 }
+
+}  // namespace velmira

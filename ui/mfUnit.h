@@ -7,7 +7,7 @@
 
 #include <QMainWindow>
 
-#include "model_state.h"
+#include "model/model_state.h"
 
 class QAction;
 class QCheckBox;
@@ -18,6 +18,9 @@ class QMenu;
 class QPushButton;
 class QSplitter;
 class QTableWidget;
+
+namespace velmira {
+
 class ReliabilityChart;
 
 class TForm1 : public QMainWindow {
@@ -103,3 +106,5 @@ private:
 
 // The one main window, set while it exists.
 extern TForm1* Form1;
+
+}  // namespace velmira

@@ -13,11 +13,13 @@
 #include <QScreen>
 #include <QTableWidget>
 
-#include "bevelled_splitter.h"
-#include "client_align.h"
-#include "mfUnit.h"
-#include "network.h"
-#include "reliability_chart.h"
+#include "ui/bevelled_splitter.h"
+#include "ui/client_align.h"
+#include "ui/mfUnit.h"
+#include "model/network.h"
+#include "ui/reliability_chart.h"
+
+namespace velmira {
 
 namespace {
 
@@ -230,3 +232,5 @@ void TForm1::PlaceOnScreen()
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->availableGeometry().center() - rect().center());
 }
+
+}  // namespace velmira

@@ -1,4 +1,4 @@
-#include "number_text.h"
+#include "ui/number_text.h"
 
 #include <charconv>
 #include <cmath>
@@ -9,6 +9,8 @@
 #include <system_error>
 
 #include <QLocale>
+
+namespace velmira {
 
 namespace {
 
@@ -203,3 +205,5 @@ QString FormatFloat(const QString& picture, double value)
     if (!fraction.isEmpty()) text += DecimalSeparator() + fraction;
     return text;
 }
+
+}  // namespace velmira

@@ -16,7 +16,9 @@
 
 #include <QString>
 
-#include "exception.h"
+#include "model/exception.h"
+
+namespace velmira {
 
 // The conversion error; its message quotes the text exactly as it was given.
 class ConversionError : public Exception {
@@ -46,3 +48,5 @@ double StrToFloat(const QString& text);
 // thousands with at most two decimals. Other characters are not supported.
 // The value is rounded to the places shown as printf rounds it.
 QString FormatFloat(const QString& picture, double value);
+
+}  // namespace velmira

@@ -5,7 +5,9 @@
 
 #include <qcustomplot.h>
 
-#include "number_text.h"
+#include "ui/number_text.h"
+
+namespace velmira {
 
 template <typename Base>
 class PictureTicker : public Base {
@@ -18,3 +20,5 @@ protected:
 private:
     QString picture_;
 };
+
+}  // namespace velmira

@@ -1,10 +1,12 @@
-#include "reliability_chart.h"
+#include "ui/reliability_chart.h"
 
 #include <cmath>
 
-#include "number_text.h"
-#include "picture_ticker.h"
-#include "window_font.h"
+#include "ui/number_text.h"
+#include "ui/picture_ticker.h"
+#include "ui/window_font.h"
+
+namespace velmira {
 
 namespace {
 
@@ -170,3 +172,5 @@ bool ReliabilityChart::PlaceAxisEnds()
     rect->setMargins(QMargins(margins.left(), top, right, margins.bottom()));
     return true;
 }
+
+}  // namespace velmira

@@ -8,7 +8,9 @@
 
 #include <qcustomplot.h>
 
-#include "chart_series.h"
+#include "model/chart_series.h"
+
+namespace velmira {
 
 class ReliabilityChart : public QCustomPlot, public ChartSink {
     Q_OBJECT
@@ -42,3 +44,5 @@ private:
     QList<QCPItemText*> marks_;
     QList<QCPItemLine*> connectors_;
 };
+
+}  // namespace velmira

@@ -4,6 +4,8 @@
 
 #include <utility>
 
+namespace velmira {
+
 template <typename Function>
 class ScopeExit {
 public:
@@ -15,3 +17,5 @@ public:
 private:
     Function function_;
 };
+
+}  // namespace velmira

@@ -1,8 +1,10 @@
-#include "startup.h"
+#include "ui/startup.h"
 
-#include "abfUnit.h"
-#include "application.h"
-#include "mfUnit.h"
+#include "ui/abfUnit.h"
+#include "ui/application.h"
+#include "ui/mfUnit.h"
+
+namespace velmira {
 
 int RunVelmira(Application& application)
 {
@@ -11,3 +13,5 @@ int RunVelmira(Application& application)
         application.CreateForm(form_about);
     });
 }
+
+}  // namespace velmira

@@ -2,6 +2,10 @@
 // then the message loop until the main window closes. Returns the exit code, 0.
 #pragma once
 
+namespace velmira {
+
 class Application;
 
 int RunVelmira(Application& application);
+
+}  // namespace velmira

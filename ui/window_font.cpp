@@ -1,6 +1,8 @@
-#include "window_font.h"
+#include "ui/window_font.h"
 
 #include <QStringList>
+
+namespace velmira {
 
 namespace {
 
@@ -24,3 +26,5 @@ QFont SerifFont(int pixels)
 {
     return Face({QStringLiteral("DejaVu Serif Condensed"), QStringLiteral("DejaVu Serif")}, QFont::Serif, pixels);
 }
+
+}  // namespace velmira

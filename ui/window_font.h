@@ -6,5 +6,9 @@
 
 #include <QFont>
 
+namespace velmira {
+
 QFont SansFont(int pixels);
 QFont SerifFont(int pixels);
+
+}  // namespace velmira

@@ -1,4 +1,4 @@
-#include "network_file.h"
+#include "cli/network_file.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -7,6 +7,8 @@
 #include <fstream>
 
 #include <unistd.h>
+
+using namespace velmira;
 
 namespace {
 

@@ -1,8 +1,10 @@
-#include "number_option.h"
+#include "cli/number_option.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+
+using namespace velmira;
 
 namespace {
 

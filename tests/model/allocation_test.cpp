@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <new>
 
-#include "modeling.h"
-#include "random.h"
+#include "model/modeling.h"
+#include "model/random.h"
+
+using namespace velmira;
 
 namespace {
 std::atomic<long> allocations{0};

@@ -1,13 +1,15 @@
-#include "chart_series.h"
+#include "model/chart_series.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstring>
 
-#include "network_fixtures.h"
-#include "paths.h"
-#include "recording_chart_sink.h"
+#include "tests/model/network_fixtures.h"
+#include "model/paths.h"
+#include "model/recording_chart_sink.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -1,11 +1,13 @@
-#include "elements.h"
+#include "model/elements.h"
 
 #include <gtest/gtest.h>
 
 #include <random>
 
-#include "network_fixtures.h"
-#include "paths.h"
+#include "tests/model/network_fixtures.h"
+#include "model/paths.h"
+
+using namespace velmira;
 
 namespace {
 

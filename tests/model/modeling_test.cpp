@@ -1,4 +1,4 @@
-#include "modeling.h"
+#include "model/modeling.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -6,11 +6,13 @@
 #include <cmath>
 #include <functional>
 
-#include "exception.h"
-#include "network_fixtures.h"
-#include "paths.h"
-#include "random.h"
-#include "recording_chart_sink.h"
+#include "model/exception.h"
+#include "tests/model/network_fixtures.h"
+#include "model/paths.h"
+#include "model/random.h"
+#include "model/recording_chart_sink.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -7,8 +7,10 @@
 #include <random>
 #include <vector>
 
-#include "model_state.h"
-#include "network.h"
+#include "model/model_state.h"
+#include "model/network.h"
+
+namespace velmira {
 
 using Path = std::vector<int32_t>;
 
@@ -107,3 +109,5 @@ inline bool SameTable(const PathTable& a, const PathTable& b)
 }
 
 inline bool SameMatrix(const Matrix& a, const Matrix& b) { return std::memcmp(a, b, sizeof(Matrix)) == 0; }
+
+}  // namespace velmira

@@ -1,11 +1,13 @@
-#include "paths.h"
+#include "model/paths.h"
 
 #include <gtest/gtest.h>
 
 #include <map>
 #include <random>
 
-#include "network_fixtures.h"
+#include "tests/model/network_fixtures.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -1,6 +1,8 @@
-#include "random.h"
+#include "model/random.h"
 
 #include <gtest/gtest.h>
+
+using namespace velmira;
 
 namespace {
 

@@ -1,16 +1,18 @@
-#include "simulation.h"
+#include "model/simulation.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <random>
 
-#include "exception.h"
-#include "modeling.h"
-#include "network_fixtures.h"
-#include "paths.h"
-#include "random.h"
-#include "recording_chart_sink.h"
+#include "model/exception.h"
+#include "model/modeling.h"
+#include "tests/model/network_fixtures.h"
+#include "model/paths.h"
+#include "model/random.h"
+#include "model/recording_chart_sink.h"
+
+using namespace velmira;
 
 namespace {
 

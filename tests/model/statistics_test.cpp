@@ -1,6 +1,8 @@
-#include "statistics.h"
+#include "model/statistics.h"
 
 #include <gtest/gtest.h>
+
+using namespace velmira;
 
 namespace {
 

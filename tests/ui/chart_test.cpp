@@ -3,8 +3,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "reliability_chart.h"
-#include "ui_test_main.h"
+#include "ui/reliability_chart.h"
+#include "tests/ui/ui_test_main.h"
+
+using namespace velmira;
 
 namespace {
 

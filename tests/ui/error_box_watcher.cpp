@@ -1,7 +1,9 @@
-#include "error_box_watcher.h"
+#include "tests/ui/error_box_watcher.h"
 
 #include <QAbstractButton>
 #include <QApplication>
+
+using namespace velmira;
 
 ErrorBoxWatcher::ErrorBoxWatcher()
 {

@@ -9,6 +9,8 @@
 #include <QStringList>
 #include <QTimer>
 
+namespace velmira {
+
 struct ShownBox {
     QString title;
     QString text;
@@ -29,3 +31,5 @@ private:
     void Poll();
     QTimer timer_;
 };
+
+}  // namespace velmira

@@ -5,11 +5,13 @@
 #include <QMainWindow>
 #include <QtTest>
 
-#include "error_box_watcher.h"
-#include "error_display.h"
-#include "exception.h"
-#include "mfUnit.h"
-#include "ui_test_main.h"
+#include "tests/ui/error_box_watcher.h"
+#include "ui/error_display.h"
+#include "model/exception.h"
+#include "ui/mfUnit.h"
+#include "tests/ui/ui_test_main.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -6,8 +6,10 @@
 
 #include <QtTest>
 
-#include "network.h"
-#include "number_text.h"
+#include "model/network.h"
+#include "ui/number_text.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -11,16 +11,18 @@
 #include <QTableWidget>
 #include <QtTest>
 
-#include "error_box_watcher.h"
-#include "mfUnit.h"
-#include "modeling.h"
-#include "network.h"
-#include "number_text.h"
-#include "paths.h"
-#include "random.h"
-#include "recording_chart_sink.h"
-#include "reliability_chart.h"
-#include "ui_test_main.h"
+#include "tests/ui/error_box_watcher.h"
+#include "ui/mfUnit.h"
+#include "model/modeling.h"
+#include "model/network.h"
+#include "ui/number_text.h"
+#include "model/paths.h"
+#include "model/random.h"
+#include "model/recording_chart_sink.h"
+#include "ui/reliability_chart.h"
+#include "tests/ui/ui_test_main.h"
+
+using namespace velmira;
 
 namespace {
 

@@ -7,10 +7,12 @@
 #include <QSplitter>
 #include <QtTest>
 
-#include "application.h"
-#include "mfUnit.h"
-#include "random.h"
-#include "reliability_chart.h"
+#include "ui/application.h"
+#include "ui/mfUnit.h"
+#include "model/random.h"
+#include "ui/reliability_chart.h"
+
+using namespace velmira;
 
 namespace {
 

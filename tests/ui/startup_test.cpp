@@ -5,10 +5,12 @@
 #include <QPushButton>
 #include <QtTest>
 
-#include "abfUnit.h"
-#include "mfUnit.h"
-#include "startup.h"
-#include "ui_test_main.h"
+#include "ui/abfUnit.h"
+#include "ui/mfUnit.h"
+#include "ui/startup.h"
+#include "tests/ui/ui_test_main.h"
+
+using namespace velmira;
 
 namespace {
 

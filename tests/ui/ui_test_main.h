@@ -5,7 +5,7 @@
 
 #include <QtTest>
 
-#include "application.h"
+#include "ui/application.h"
 
 namespace velmira_test {
 
@@ -34,7 +34,7 @@ inline void QuietOffscreenNotes()
 #define VELMIRA_UI_TEST_MAIN(TestClass)                                   \
     int main(int argc, char* argv[])                                      \
     {                                                                     \
-        Application application(argc, argv);                              \
+        velmira::Application application(argc, argv);                            \
         TestClass test;                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                        \
         return QTest::qExec(&test, argc, argv);                           \
