@@ -4,7 +4,7 @@
 #   ./test.sh --sanitize  the same with address and undefined-behaviour sanitizers
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh
+scripts/install-deps.sh test
 
 dir=build
 flags=()

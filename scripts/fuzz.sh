@@ -5,6 +5,7 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
+scripts/install-deps.sh fuzz
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DVELMIRA_FUZZ=ON -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF \
   -DVELMIRA_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
 for target in $(ls fuzz/corpus); do
