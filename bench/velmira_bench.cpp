@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <memory>
 
 #include "model/chart_series.h"
 #include "model/exception.h"
@@ -17,9 +18,9 @@ namespace {
 
 class NullSink : public ChartSink {
 public:
-    void ClearSeries(int32_t) override {}
+    void ClearSeries(Series) override {}
     void SetBottomMaximum(double) override {}
-    void AddPoint(int32_t, const SeriesPoint& p, uint32_t) override { benchmark::DoNotOptimize(p.y); }
+    void AddPoint(Series, const SeriesPoint& p, uint32_t) override { benchmark::DoNotOptimize(p.y); }
 };
 
 // Node 0 linked to node 9 and to every node 1 to 8, which are all linked to each
@@ -49,12 +50,11 @@ void RunCase(benchmark::State& bench, const Case& c, PathCheck check)
     state.ntests = c.trials;
     state.recovery = c.repair ? 1 : 0;
     NullSink sink;
+    const auto workspace = std::make_unique<RunWorkspace>();
     uint64_t events = 0;
     for (auto _ : bench) {
-        SeedRandom(1);
-        const uint64_t before = SimulatedEventCount();
-        RunModeling(state, c.network, sink, check);
-        events += SimulatedEventCount() - before;
+        Random random(1);
+        events += RunModeling(state, c.network, random, *workspace, sink, {check}).event_count;
         benchmark::DoNotOptimize(state.Tc);
     }
     bench.counters["events_per_run"] = static_cast<double>(events) / bench.iterations();
@@ -80,17 +80,16 @@ void DrawFloor(benchmark::State& bench)
 {
     ModelState state;
     NullSink sink;
-    SeedRandom(1);
-    const uint64_t draws_before = RandomDrawCount();
-    const uint64_t events_before = SimulatedEventCount();
-    RunModeling(state, Network, sink);
-    const uint64_t draws = RandomDrawCount() - draws_before;
-    const uint64_t logs = 2 * (SimulatedEventCount() - events_before);
+    const auto workspace = std::make_unique<RunWorkspace>();
+    Random random(1);
+    const uint64_t logs = 2 * RunModeling(state, DefaultNetwork(), random, *workspace, sink).event_count;
+    uint64_t draws = 0;
+    for (Random counter(1); counter.State() != random.State(); counter.Next()) ++draws;
     for (auto _ : bench) {
-        SeedRandom(1);
+        Random floor(1);
         double sum = 0.0;
         for (uint64_t i = 0; i < draws; ++i) {
-            const int32_t r = NextRandom();
+            const int32_t r = floor.Next();
             if (i < logs) sum += -std::log((r + 0.00001) * (1.0 / 32767)) / 3.0;
         }
         benchmark::DoNotOptimize(sum);
@@ -109,11 +108,13 @@ void RefuseCompleteNetwork(benchmark::State& bench)
     ModelState state;
     state.jend = 9;
     NullSink sink;
+    const auto workspace = std::make_unique<RunWorkspace>();
+    Random random(1);
     for (auto _ : bench) {
         try {
-            RunModeling(state, complete, sink);
+            RunModeling(state, complete, random, *workspace, sink);
         } catch (const Exception&) {
-            benchmark::DoNotOptimize(state.path_table);
+            benchmark::DoNotOptimize(workspace->scratch.path_table);
         }
     }
 }

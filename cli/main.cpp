@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <ctime>
 #include <iostream>
+#include <memory>
 #include <optional>
 #include <string>
 
@@ -80,13 +81,6 @@ ModelState StateFor(const Options& o)
     return state;
 }
 
-int32_t Sum(const int32_t* flags, int32_t count)
-{
-    int32_t sum = 0;
-    for (int32_t i = 0; i < count; ++i) sum += flags[i];
-    return sum;
-}
-
 }  // namespace
 
 int main(int argc, char** argv)
@@ -111,16 +105,17 @@ int main(int argc, char** argv)
     ModelState state = StateFor(options);
     const uint32_t seed = options.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
     RecordingChartSink chart;
+    Random random(seed);
+    const auto workspace = std::make_unique<RunWorkspace>();
+    RunSummary summary{};
     try {
-        SeedRandom(seed);
-        RunModeling(state, network, chart);
+        summary = RunModeling(state, network, random, *workspace, chart);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
     }
 
-    const int32_t links = Sum(&state.link_taken[0][0], kNodeCount * kNodeCount);
-    const RunReport report{state, chart, seed, Sum(state.node_used, kNodeCount) + links, links};
+    const RunReport report{state, chart, seed, summary};
     if (options.json)
         WriteJsonReport(std::cout, report, options.paths);
     else

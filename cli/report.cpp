@@ -56,9 +56,9 @@ void WriteTextReport(std::ostream& out, const RunReport& r)
         << "Bars           " << s.nbars << "\n"
         << "Repair         " << (s.recovery ? "on, rate " + Human(s.repair_speed) : std::string("off")) << "\n"
         << "Seed           " << r.seed << "\n"
-        << "Paths          " << PathCount(s.path_backup) << "\n"
-        << "Elements       " << r.element_count << " (" << r.element_count - r.link_count << " nodes, "
-        << r.link_count << " links)\n"
+        << "Paths          " << r.summary.path_count << "\n"
+        << "Elements       " << r.summary.element_count << " (" << r.summary.element_count - r.summary.link_count << " nodes, "
+        << r.summary.link_count << " links)\n"
         << "Tc             " << Human(s.Tc) << "\n"
         << "Tmin           " << Human(s.Tmin) << "\n"
         << "Tmax           " << Human(s.Tmax) << "\n";
@@ -67,7 +67,7 @@ void WriteTextReport(std::ostream& out, const RunReport& r)
             << "Kr             " << Human(s.Kr) << "\n";
     }
     out << "\n     bar centre        height   label\n";
-    for (const auto& bar : r.chart.series[kBarSeries]) {
+    for (const auto& bar : r.chart.Points(Series::Bars)) {
         char line[96];
         std::snprintf(line, sizeof line, "%15.6g %13.6f %7s\n", bar.x, bar.y, bar.label.c_str());
         out << line;
@@ -80,20 +80,20 @@ void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)
     out << "{\"parameters\": {\"start\": " << s.jstart << ", \"end\": " << s.jend << ", \"trials\": " << s.ntests
         << ", \"bars\": " << s.nbars << ", \"repair\": " << (s.recovery ? "true" : "false")
         << ", \"repair_rate\": " << JsonNumber(s.repair_speed) << ", \"seed\": " << r.seed << "}";
-    out << ", \"path_count\": " << PathCount(s.path_backup) << ", \"element_count\": " << r.element_count
-        << ", \"link_count\": " << r.link_count;
+    out << ", \"path_count\": " << r.summary.path_count << ", \"element_count\": " << r.summary.element_count
+        << ", \"link_count\": " << r.summary.link_count;
     out << ", \"statistics\": {\"Tc\": " << JsonNumber(s.Tc) << ", \"Tmin\": " << JsonNumber(s.Tmin)
         << ", \"Tmax\": " << JsonNumber(s.Tmax) << ", \"Trep\": " << JsonNumber(s.Trep)
         << ", \"Kr\": " << JsonNumber(s.Kr) << "}";
     out << ", \"line\": [";
     bool first = true;
-    for (const auto& p : r.chart.series[kLineSeries]) {
+    for (const auto& p : r.chart.Points(Series::Line)) {
         out << (first ? "[" : ", [") << JsonNumber(p.x) << ", " << JsonNumber(p.y) << "]";
         first = false;
     }
     out << "], \"bars\": [";
     first = true;
-    for (const auto& b : r.chart.series[kBarSeries]) {
+    for (const auto& b : r.chart.Points(Series::Bars)) {
         out << (first ? "{" : ", {") << "\"x\": " << JsonNumber(b.x) << ", \"y\": " << JsonNumber(b.y)
             << ", \"label\": " << JsonString(b.label) << "}";
         first = false;

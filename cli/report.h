@@ -7,6 +7,7 @@
 #include <ostream>
 
 #include "model/model_state.h"
+#include "model/modeling.h"
 #include "model/recording_chart_sink.h"
 
 namespace velmira {
@@ -15,8 +16,7 @@ struct RunReport {
     const ModelState& state;
     const RecordingChartSink& chart;
     uint32_t seed;
-    int32_t element_count;
-    int32_t link_count;
+    RunSummary summary;
 };
 
 void WriteTextReport(std::ostream& out, const RunReport& report);

@@ -20,13 +20,12 @@ namespace {
 
 class CheckingSink : public ChartSink {
 public:
-    void ClearSeries(int32_t series) override { Require(series == 0 || series == 1); ++clears; }
+    void ClearSeries(Series) override { ++clears; }
     void SetBottomMaximum(double) override { Require(clears == 2); }
-    void AddPoint(int32_t series, const SeriesPoint& p, uint32_t) override
+    void AddPoint(Series series, const SeriesPoint& p, uint32_t) override
     {
-        Require(series == 0 || series == 1);
         Require(std::memchr(p.label, 0, sizeof p.label) != nullptr);
-        ++points[series];
+        ++points[static_cast<int>(series)];
     }
     int clears = 0;
     int points[2] = {0, 0};
@@ -80,13 +79,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
         for (int32_t& entry : row) entry = Entry(in, density);
     for (double& rate : network.jfr) rate = Rate(in);
     network.frtie = Rate(in);
-    SeedRandom(in.ConsumeIntegral<uint32_t>());
+    Random random(in.ConsumeIntegral<uint32_t>());
+    static RunWorkspace workspace;  // too large for the stack; reused as the window reuses its own
 
     CheckingSink sink;
+    const ModelState before = state;
     try {
-        RunModeling(state, network, sink);
+        RunModeling(state, network, random, workspace, sink);
     } catch (const Exception& e) {
         CheckingSink::Require(e.what()[0] != '\0');
+        // A refused or failed run changes neither the model nor the chart.
+        CheckingSink::Require(std::memcmp(&state, &before, sizeof state) == 0);
+        CheckingSink::Require(sink.clears == 0);
         return 0;
     }
     CheckingSink::Require(std::memcmp(state.work_connectivity, network.connectivity, sizeof(Matrix)) == 0);
@@ -95,8 +99,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CheckingSink::Require(sink.clears == 2);
     CheckingSink::Require(std::isnan(state.Tmax) || state.Tmin <= state.Tmax);
     if (std::isfinite(state.Tmax) && state.Tmax > 0) {
-        CheckingSink::Require(sink.points[kBarSeries] == state.nbars);
-        CheckingSink::Require(sink.points[kLineSeries] <= 5 * state.nbars + 5);
+        CheckingSink::Require(sink.points[static_cast<int>(Series::Bars)] == state.nbars);
+        CheckingSink::Require(sink.points[static_cast<int>(Series::Line)] <= 5 * state.nbars + 5);
     }
     return 0;
 }

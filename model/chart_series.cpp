@@ -36,8 +36,8 @@ SeriesPoint Point(double x, double y)
 
 void BuildChartSeries(ModelState& state, const NetworkDescription& network, ChartSink& sink)
 {
-    sink.ClearSeries(kBarSeries);
-    sink.ClearSeries(kLineSeries);
+    sink.ClearSeries(Series::Bars);
+    sink.ClearSeries(Series::Line);
     sink.SetBottomMaximum(state.Tmax);
     if (!(std::isfinite(state.Tmax) && state.Tmax > 0.0) || state.nbars < 1 || state.nbars > kMaxBars) return;
     const double w = state.Tmax / state.nbars;
@@ -65,7 +65,7 @@ void BuildChartSeries(ModelState& state, const NetworkDescription& network, Char
                 q = (1 - std::exp((((-lambda) * t) * 0.2) * 0.97)) * q;
             }
         }
-        sink.AddPoint(kLineSeries, Point(repair ? t * 5 : t, 1 - p), kSeriesOwnColour);
+        sink.AddPoint(Series::Line, Point(repair ? t * 5 : t, 1 - p), kSeriesOwnColour);
         if (i % 5 == 0 && k <= state.nbars) {
             heights[k] = repair ? 1 - q : 1 - p;
             sum = heights[k] + sum;
@@ -79,7 +79,7 @@ void BuildChartSeries(ModelState& state, const NetworkDescription& network, Char
         const double height = b < k ? heights[b] : 0.0;
         SeriesPoint bar = Point(x, height);
         BarLabel(state.ntests, height, sum, bar.label);
-        sink.AddPoint(kBarSeries, bar, kSeriesOwnColour);
+        sink.AddPoint(Series::Bars, bar, kSeriesOwnColour);
         x = w + x;
     }
 }

@@ -11,8 +11,8 @@
 
 namespace velmira {
 
-constexpr int32_t kBarSeries = 0;
-constexpr int32_t kLineSeries = 1;
+// The two series of the chart, at their positions in it.
+enum class Series : int32_t { Bars = 0, Line = 1 };
 constexpr uint32_t kSeriesOwnColour = 0x20000000;  // "draw in the series' own colour"
 constexpr int32_t kLabelSize = 16;                 // room for any 32-bit integer text
 
@@ -25,9 +25,9 @@ struct SeriesPoint {
 class ChartSink {
 public:
     virtual ~ChartSink() = default;
-    virtual void ClearSeries(int32_t series) = 0;
+    virtual void ClearSeries(Series series) = 0;
     virtual void SetBottomMaximum(double maximum) = 0;
-    virtual void AddPoint(int32_t series, const SeriesPoint& point, uint32_t colour) = 0;
+    virtual void AddPoint(Series series, const SeriesPoint& point, uint32_t colour) = 0;
 };
 
 // Clears both series, sets the time axis maximum to state.Tmax, writes the

@@ -6,6 +6,8 @@
 
 namespace velmira {
 
+namespace {
+
 void CheckRunParameters(const ModelState& state, const NetworkDescription& network)
 {
     CheckNodeNumber("The start node", state.jstart);
@@ -17,17 +19,24 @@ void CheckRunParameters(const ModelState& state, const NetworkDescription& netwo
     CheckDistinctNodes(state.jstart, state.jend);
 }
 
-void RunModeling(ModelState& state, const NetworkDescription& network, ChartSink& sink, PathCheck check)
+}  // namespace
+
+RunSummary RunModeling(ModelState& state, const NetworkDescription& network, Random& random, RunWorkspace& workspace,
+                       ChartSink& sink, const RunOptions& options)
 {
     CheckRunParameters(state, network);
-    FindPaths(state, state.jstart, state.jend, network.connectivity, 1);
-    const PathEnumeration& found = PathEnumerationState();
-    CheckPathCount(found.path_row, found.overflow, state.jstart, state.jend);
-    state.path_backup = state.path_table;
-    CheckElementCount(CountElements(state.path_backup, network), state.jstart, state.jend);
-    CheckPathRates(state.path_backup, network);
-    Simulate(state, network, state.jstart, state.jend, state.ntests, check);
+    ModelState& run = workspace.scratch;
+    run = state;
+    const PathsFound found = FindPaths(run.path_table, run.jstart, run.jend, network.connectivity);
+    CheckPathCount(found.count, found.overflow, run.jstart, run.jend);
+    run.path_backup = run.path_table;
+    const int32_t element_count = CountElements(run.path_backup, network);
+    CheckElementCount(element_count, run.jstart, run.jend);
+    CheckPathRates(run.path_backup, network);
+    Simulate(run, network, run.jstart, run.jend, run.ntests, random, workspace.trials, options);
+    state = run;
     BuildChartSeries(state, network, sink);
+    return {found.count, workspace.trials.element_count, workspace.trials.link_count, workspace.trials.event_count};
 }
 
 }  // namespace velmira

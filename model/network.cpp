@@ -26,15 +26,4 @@ constexpr NetworkDescription kDefaultNetwork = {
 
 NetworkDescription DefaultNetwork() { return kDefaultNetwork; }
 
-NetworkDescription Network = kDefaultNetwork;
-
-int32_t CountLowerTriangleLinks(const Matrix& matrix)
-{
-    int32_t links = 0;
-    for (int32_t j = 1; j < kNodeCount; ++j)
-        for (int32_t k = 0; k < j; ++k)
-            if (matrix[j][k] == 1) ++links;
-    return links;
-}
-
 }  // namespace velmira

@@ -1,7 +1,7 @@
 // The network being modelled: which of the ten nodes are linked, the failure rate
 // of every node and the one failure rate shared by all links, plus the limits of
-// the model. One record, Network, serves the whole process; it starts with the
-// built-in network and changes only when the user applies an edited network.
+// the model. The caller owns its network: the window keeps the one last
+// applied, the command-line tool the one it read.
 #pragma once
 
 #include <cstdint>
@@ -30,10 +30,5 @@ struct NetworkDescription {
 // The built-in network: 17 symmetric links, zero diagonal.
 NetworkDescription DefaultNetwork();
 
-// The process-wide network record, initialised with DefaultNetwork().
-extern NetworkDescription Network;
-
-// The number of undirected links of a symmetric matrix, read from the lower triangle.
-int32_t CountLowerTriangleLinks(const Matrix& matrix);
 
 }  // namespace velmira

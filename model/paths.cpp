@@ -6,73 +6,77 @@ namespace velmira {
 
 namespace {
 
-PathEnumeration enumeration;
+// The state of one enumeration: the table being filled and the partial path.
+struct Enumeration {
+    PathTable& table;
+    int32_t end;
+    const Matrix& matrix;
+    int32_t path_row = 0;            // the row being filled; afterwards the number of paths
+    int32_t path_depth = 0;          // nodes on the current partial path
+    int32_t on_path[kNodeCount] = {};  // 1 for each node on the current partial path
+    bool overflow = false;           // a 145th path turned up; the search gave up
+};
 
-void ResetEnumeration(ModelState& state)
+// The smallest column c >= from_column with matrix[node][c] == 1, or -1.
+int32_t NextNeighbour(int32_t node, int32_t from_column, const Matrix& matrix)
 {
-    enumeration.path_row = 0;
-    enumeration.path_depth = 0;
-    enumeration.overflow = false;
-    std::fill(&state.path_table.row[0][0], &state.path_table.row[0][0] + kPathRows * kNodeCount, -1);
-    std::fill(enumeration.on_path, enumeration.on_path + kNodeCount, 0);
+    for (int32_t column = std::max(from_column, 0); column < kNodeCount; ++column)
+        if (matrix[node][column] == 1) return column;
+    return -1;
 }
 
 // Records the completed path ending at end and opens the next row with the
 // current partial path. Returns false when the table has no room for it.
-bool RecordPath(ModelState& state, int32_t end)
+bool RecordPath(Enumeration& e)
 {
-    PathEnumeration& e = enumeration;
     if (e.path_row >= kMaxPaths) {
         e.overflow = true;
         return false;
     }
-    int32_t* completed = state.path_table[e.path_row];
-    completed[e.path_depth] = end;
+    int32_t* completed = e.table[e.path_row];
+    completed[e.path_depth] = e.end;
     ++e.path_row;
-    std::copy(completed, completed + e.path_depth, state.path_table[e.path_row]);
+    std::copy(completed, completed + e.path_depth, e.table[e.path_row]);
     return true;
 }
 
-}  // namespace
-
-int32_t NextNeighbour(int32_t node, int32_t from_column, const int32_t* matrix, int32_t n)
+// Appends node to the current path and lists every continuation that ends at
+// the end node. Returns node + 1, the column from which its caller goes on.
+int32_t Extend(Enumeration& e, int32_t node)
 {
-    if (node < 0 || node >= n) return -1;
-    for (int32_t column = std::max(from_column, 0); column < n; ++column)
-        if (matrix[node * n + column] == 1) return column;
-    return -1;
-}
-
-const PathEnumeration& PathEnumerationState() { return enumeration; }
-
-int32_t FindPaths(ModelState& state, int32_t node, int32_t end, const Matrix& matrix, int32_t reset)
-{
-    PathEnumeration& e = enumeration;
-    if (reset != 0) ResetEnumeration(state);
-    if (!IsNode(node) || e.path_depth >= kNodeCount) return node + 1;
-
-    state.path_table[e.path_row][e.path_depth] = node;
+    if (e.path_depth >= kNodeCount) return node + 1;
+    e.table[e.path_row][e.path_depth] = node;
     ++e.path_depth;
     e.on_path[node] = 1;
 
     int32_t column = 0;
     for (;;) {
-        const int32_t v = e.overflow ? -1 : NextNeighbour(node, column, &matrix[0][0], kNodeCount);
+        const int32_t v = e.overflow ? -1 : NextNeighbour(node, column, e.matrix);
         if (v == -1) break;
         if (e.on_path[v] == 1) {
             ++column;
-        } else if (v == end) {
-            if (!RecordPath(state, end)) break;
-            column = end + 1;
+        } else if (v == e.end) {
+            if (!RecordPath(e)) break;
+            column = e.end + 1;
         } else {
-            column = FindPaths(state, v, end, matrix, 0);
+            column = Extend(e, v);
         }
     }
 
     e.on_path[node] = 0;
     --e.path_depth;
-    state.path_table[e.path_row][e.path_depth] = -1;
+    e.table[e.path_row][e.path_depth] = -1;
     return node + 1;
+}
+
+}  // namespace
+
+PathsFound FindPaths(PathTable& table, int32_t start, int32_t end, const Matrix& matrix)
+{
+    std::fill(&table.row[0][0], &table.row[0][0] + kPathRows * kNodeCount, -1);
+    Enumeration e{table, end, matrix};
+    if (IsNode(start) && IsNode(end)) Extend(e, start);
+    return {e.path_row, e.overflow};
 }
 
 int32_t PathCount(const PathTable& table)

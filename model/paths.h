@@ -10,25 +10,16 @@
 
 namespace velmira {
 
-// The smallest column c with from_column <= c < n and matrix[node * n + c] == 1,
-// or -1 when there is none (also for a node outside 0 .. n - 1).
-int32_t NextNeighbour(int32_t node, int32_t from_column, const int32_t* matrix, int32_t n);
-
-// The process-wide enumeration state, set up afresh by every call with reset.
-struct PathEnumeration {
-    int32_t path_row;            // the row being filled; afterwards the number of paths
-    int32_t path_depth;          // nodes on the current partial path
-    int32_t on_path[kNodeCount]; // 1 for each node on the current partial path
-    bool overflow;               // a 145th path turned up; the search gave up
+// What an enumeration found: the paths listed and whether a 145th turned up.
+struct PathsFound {
+    int32_t count;
+    bool overflow;
 };
-const PathEnumeration& PathEnumerationState();
 
-// Appends node to the current path and enumerates every continuation that ends
-// at end, filling state.path_table. With reset nonzero the table and the
-// enumeration state are cleared first. Returns node + 1. A node outside 0 to 9
-// appends nothing. After an overflow rows 0 to 143 hold the first 144 paths and
-// row 144 is the closing row.
-int32_t FindPaths(ModelState& state, int32_t node, int32_t end, const Matrix& matrix, int32_t reset);
+// Lists every simple path from start to end of matrix into table, which it
+// clears first. After an overflow rows 0 to 143 hold the first 144 paths and
+// row 144 is the closing row. A start or end outside 0 to 9 lists nothing.
+PathsFound FindPaths(PathTable& table, int32_t start, int32_t end, const Matrix& matrix);
 
 // Rows before the closing row (at most kPathRows), and the nodes of one row
 // before its first value outside 0 to 9 (at most kNodeCount). Readers of any

@@ -2,22 +2,22 @@
 
 namespace velmira {
 
-void RecordingChartSink::ClearSeries(int32_t s)
+void RecordingChartSink::ClearSeries(Series s)
 {
     calls.push_back({Call::Clear, s, 0.0});
-    if (s == kBarSeries || s == kLineSeries) series[s].clear();
+    Points(s).clear();
 }
 
 void RecordingChartSink::SetBottomMaximum(double maximum)
 {
-    calls.push_back({Call::Maximum, -1, maximum});
+    calls.push_back({Call::Maximum, Series::Bars, maximum});
     bottom_maximum = maximum;
 }
 
-void RecordingChartSink::AddPoint(int32_t s, const SeriesPoint& point, uint32_t colour)
+void RecordingChartSink::AddPoint(Series s, const SeriesPoint& point, uint32_t colour)
 {
     calls.push_back({Call::Add, s, 0.0});
-    if (s == kBarSeries || s == kLineSeries) series[s].push_back({point.x, point.y, point.label, colour});
+    Points(s).push_back({point.x, point.y, point.label, colour});
 }
 
 }  // namespace velmira

@@ -13,8 +13,8 @@ class RecordingChartSink : public ChartSink {
 public:
     struct Call {
         enum Kind { Clear, Maximum, Add } kind;
-        int32_t series;
-        double value;  // the maximum of a Maximum call
+        Series series;  // Bars for a Maximum call
+        double value;   // the maximum of a Maximum call
     };
     struct Point {
         double x;
@@ -23,12 +23,16 @@ public:
         uint32_t colour;
     };
 
-    void ClearSeries(int32_t series) override;
+    void ClearSeries(Series series) override;
     void SetBottomMaximum(double maximum) override;
-    void AddPoint(int32_t series, const SeriesPoint& point, uint32_t colour) override;
+    void AddPoint(Series series, const SeriesPoint& point, uint32_t colour) override;
+
+    // The points a series holds now.
+    std::vector<Point>& Points(Series s) { return series[static_cast<int32_t>(s)]; }
+    const std::vector<Point>& Points(Series s) const { return series[static_cast<int32_t>(s)]; }
 
     std::vector<Call> calls;
-    std::vector<Point> series[2];  // the points each series holds now
+    std::vector<Point> series[2];  // indexed by Series
     double bottom_maximum = 0.0;
 };
 

@@ -1,5 +1,9 @@
 #include "model/statistics.h"
 
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
 namespace velmira {
 
 void RunStartStatistics(ModelState& state)
@@ -29,6 +33,26 @@ void RunEndStatistics(ModelState& state, const double* trial_time, const double*
     state.Kr = time_sum / cycle_sum;
     state.Trep = state.Trep / ntests;
     state.Tc = state.Tc / ntests;
+}
+
+bool ConfidenceInterval95(const double* times, int32_t n, double mean, Interval& interval)
+{
+    if (n < 2) return false;
+    double squares = 0.0;
+    for (int32_t j = 0; j < n; ++j) squares = squares + (times[j] - mean) * (times[j] - mean);
+    const double half_width = 1.96 * std::sqrt(squares / (n - 1)) / std::sqrt(static_cast<double>(n));
+    interval = {mean - half_width, mean + half_width};
+    return true;
+}
+
+void SurvivalCurve(const double* times, int32_t n, double* scratch, const double* x, int32_t count, double* survival)
+{
+    std::memcpy(scratch, times, sizeof(double) * static_cast<size_t>(n));
+    std::sort(scratch, scratch + n);
+    for (int32_t i = 0; i < count; ++i) {
+        const double* above = std::upper_bound(scratch, scratch + n, x[i]);
+        survival[i] = n > 0 ? static_cast<double>(scratch + n - above) / n : 0.0;
+    }
 }
 
 }  // namespace velmira

@@ -21,4 +21,18 @@ void TrialEndStatistics(ModelState& state, double trial_time);
 // failure in the times to failure plus the longest repair times.
 void RunEndStatistics(ModelState& state, const double* trial_time, const double* trial_repair, int32_t ntests);
 
+// What the trials themselves say, beside the run's own statistics.
+struct Interval {
+    double low;
+    double high;
+};
+
+// The 95 % confidence interval of the mean: mean -+ 1.96 s / sqrt(n), s the
+// sample standard deviation of the n times. False, and no interval, for n < 2.
+bool ConfidenceInterval95(const double* times, int32_t n, double mean, Interval& interval);
+
+// survival[i] = the fraction of the n times above x[i]. Sorts a copy of the
+// times into scratch (room for n doubles); allocates nothing.
+void SurvivalCurve(const double* times, int32_t n, double* scratch, const double* x, int32_t count, double* survival);
+
 }  // namespace velmira

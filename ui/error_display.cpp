@@ -20,10 +20,10 @@ QString CurrentErrorMessage()
 {
     try {
         throw;
-    } catch (const Exception& error) {
+    } catch (const std::exception& error) {
         return QString::fromStdString(error.what());
     } catch (...) {
-        return QString();
+        return QStringLiteral("An unknown error occurred");
     }
 }
 

@@ -11,10 +11,9 @@
 #include <QWindow>
 
 #include "ui/abfUnit.h"
+#include "ui/error_display.h"
 #include "model/modeling.h"
-#include "model/network.h"
 #include "ui/number_text.h"
-#include "model/random.h"
 #include "ui/reliability_chart.h"
 #include "ui/scope_exit.h"
 #include "ui/window_font.h"
@@ -55,7 +54,7 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     PlaceOnScreen();
 
     model_ = ModelState();
-    SeedRandom(static_cast<uint32_t>(std::time(nullptr)));
+    random_ = Random(static_cast<uint32_t>(std::time(nullptr)));
     model_.recovery = 0;
     ExchangeData(0);
 }
@@ -95,17 +94,27 @@ void TForm1::showEvent(QShowEvent* event)
 
 void TForm1::FormShow()
 {
+    ShowErrorsOf([this] { FillNetworkFields(); });
+}
+
+void TForm1::FillNetworkFields()
+{
     for (int n = 0; n < kNodeCount; ++n) {
         SetCellText(ConnectivityTable, 0, n + 1, IntToStr(n));
         SetCellText(ConnectivityTable, n + 1, 0, IntToStr(n));
-        SetCellText(jfrTable, n, 0, FloatToStr(Network.jfr[n]));
+        SetCellText(jfrTable, n, 0, FloatToStr(network_.jfr[n]));
         for (int k = 0; k < kNodeCount; ++k)
-            SetCellText(ConnectivityTable, k + 1, n + 1, IntToStr(Network.connectivity[k][n]));
+            SetCellText(ConnectivityTable, k + 1, n + 1, IntToStr(network_.connectivity[k][n]));
     }
-    edit_frtie->setText(FloatToStr(Network.frtie));
+    edit_frtie->setText(FloatToStr(network_.frtie));
 }
 
 void TForm1::btnModelingClick()
+{
+    ShowErrorsOf([this] { RunFromFields(); });
+}
+
+void TForm1::RunFromFields()
 {
     const bool had_focus = btnModeling->hasFocus();
     btnModeling->setEnabled(false);
@@ -117,19 +126,25 @@ void TForm1::btnModelingClick()
             bgChart->replot();
         });
         ExchangeData(1);
-        RunModeling(model_, Network, *bgChart);
+        RunModeling(model_, network_, random_, *workspace_, *bgChart, options_);
     }
     ExchangeData(0);
 }
 
 void TForm1::Button1Click()
 {
+    ShowErrorsOf([this] { ApplyNetworkFields(); });
+}
+
+// Entry by entry, as typed: a conversion error leaves the entries before it applied.
+void TForm1::ApplyNetworkFields()
+{
     for (int n = 0; n < kNodeCount; ++n) {
-        Network.jfr[n] = StrToFloat(CellText(jfrTable, n, 0));
+        network_.jfr[n] = StrToFloat(CellText(jfrTable, n, 0));
         for (int k = 0; k < kNodeCount; ++k)
-            Network.connectivity[k][n] = StrToInt(CellText(ConnectivityTable, k + 1, n + 1));
+            network_.connectivity[k][n] = StrToInt(CellText(ConnectivityTable, k + 1, n + 1));
     }
-    Network.frtie = StrToFloat(edit_frtie->text());
+    network_.frtie = StrToFloat(edit_frtie->text());
 }
 
 void TForm1::CheckBox1Click() { model_.recovery = CheckBox1->isChecked() ? 1 : 0; }

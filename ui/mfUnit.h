@@ -1,13 +1,19 @@
 // The main window: the run parameters, the statistics of the last run, the
-// chart and the editor of the process-wide network. It owns the ModelState for
-// its whole life. Its handlers let conversion errors and the model's refusals
-// escape as Exceptions, for the application to show; a handler that fails has
-// done what it did up to the failing step and no more.
+// chart and the editor of the network. It owns, for its whole life, the
+// ModelState, the network last applied, the generator and the run's workspace.
+// Its handlers show conversion errors and the model's refusals in the standard
+// error display; a handler that fails has done what it did up to the failing
+// step and no more.
 #pragma once
+
+#include <memory>
 
 #include <QMainWindow>
 
 #include "model/model_state.h"
+#include "model/modeling.h"
+#include "model/network.h"
+#include "model/random.h"
 
 class QAction;
 class QCheckBox;
@@ -37,6 +43,11 @@ public:
     void ExchangeData(int direction);
 
     ModelState& Model() { return model_; }
+    // The network as last applied; the next run reads it.
+    NetworkDescription& Network() { return network_; }
+    // The generator of the runs, seeded from the clock when the window is created.
+    Random& Generator() { return random_; }
+    const Random& Generator() const { return random_; }
 
     // The areas of the client area.
     QSplitter* Splitter1;
@@ -93,6 +104,11 @@ protected:
     void showEvent(QShowEvent* event) override;
 
 private:
+    // The handlers' work; each handler runs its part through ShowErrorsOf.
+    void FillNetworkFields();
+    void RunFromFields();
+    void ApplyNetworkFields();
+
     void CreateMenu();
     void CreateAreas();
     void CreateParameterPanel();
@@ -102,6 +118,10 @@ private:
     void PlaceOnScreen();
 
     ModelState model_;
+    NetworkDescription network_ = DefaultNetwork();
+    Random random_;
+    std::unique_ptr<RunWorkspace> workspace_ = std::make_unique<RunWorkspace>();
+    RunOptions options_;
 };
 
 // The one main window, set while it exists.

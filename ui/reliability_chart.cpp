@@ -86,10 +86,12 @@ void ReliabilityChart::SetUpSeries()
     Series2->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
 }
 
-void ReliabilityChart::ClearSeries(int32_t series)
+void ReliabilityChart::ClearSeries(Series series)
 {
-    if (series == kLineSeries) Series2->data()->clear();
-    if (series != kBarSeries) return;
+    if (series == Series::Line) {
+        Series2->data()->clear();
+        return;
+    }
     Series1->data()->clear();
     for (QCPItemText* mark : marks_) removeItem(mark);
     for (QCPItemLine* connector : connectors_) removeItem(connector);
@@ -106,10 +108,12 @@ void ReliabilityChart::SetBottomMaximum(double maximum)
     FitBarWidth();
 }
 
-void ReliabilityChart::AddPoint(int32_t series, const SeriesPoint& point, uint32_t)
+void ReliabilityChart::AddPoint(Series series, const SeriesPoint& point, uint32_t)
 {
-    if (series == kLineSeries) Series2->addData(point.x, point.y);
-    if (series != kBarSeries) return;
+    if (series == Series::Line) {
+        Series2->addData(point.x, point.y);
+        return;
+    }
     Series1->addData(point.x, point.y);
     const QString label = QString::fromUtf8(point.label);
     AddBarMark(point.x, point.y, label.isEmpty() ? FormatFloat(QString::fromLatin1(kMarkPicture), point.y) : label);

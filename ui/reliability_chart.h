@@ -18,13 +18,12 @@ class ReliabilityChart : public QCustomPlot, public ChartSink {
 public:
     explicit ReliabilityChart(QWidget* parent = nullptr);
 
-    // Series numbers other than kBarSeries and kLineSeries name no series and
-    // are ignored. The colour always stands for the series' own colour.
-    void ClearSeries(int32_t series) override;
+    // The colour always stands for the series' own colour.
+    void ClearSeries(Series series) override;
     // A maximum the axis cannot span from 0 (0 before the first run) leaves the
     // axis with the smallest span QCustomPlot allows, so that it shows no value.
     void SetBottomMaximum(double maximum) override;
-    void AddPoint(int32_t series, const SeriesPoint& point, uint32_t colour) override;
+    void AddPoint(Series series, const SeriesPoint& point, uint32_t colour) override;
 
     QCPBars* Series1;   // "BarChart"
     QCPGraph* Series2;  // "Graph"

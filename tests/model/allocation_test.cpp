@@ -8,6 +8,7 @@
 
 #include "model/modeling.h"
 #include "model/random.h"
+#include "model/statistics.h"
 
 using namespace velmira;
 
@@ -29,39 +30,49 @@ namespace {
 // A sink that keeps what it is given in fixed storage.
 class CountingSink : public ChartSink {
 public:
-    void ClearSeries(int32_t) override { ++clears; }
+    void ClearSeries(Series) override { ++clears; }
     void SetBottomMaximum(double) override { ++maximums; }
-    void AddPoint(int32_t series, const SeriesPoint&, uint32_t) override { ++points[series & 1]; }
+    void AddPoint(Series series, const SeriesPoint&, uint32_t) override { ++points[static_cast<int>(series)]; }
     int clears = 0, maximums = 0, points[2] = {0, 0};
 };
 
 TEST(Allocation, RunsAllocateNothing)
 {
+    const NetworkDescription network = DefaultNetwork();
+    RunWorkspace* workspace = new RunWorkspace;  // once, as a window does; runs reuse it
     for (uint8_t recovery : {0, 1}) {
         for (PathCheck check : {PathCheck::Reachability, PathCheck::Enumeration}) {
-            ModelState state;
-            state.recovery = recovery;
-            CountingSink sink;
-            SeedRandom(1);
-            const long before = allocations.load();
-            RunModeling(state, Network, sink, check);
-            EXPECT_EQ(allocations.load() - before, 0);
-            EXPECT_EQ(sink.points[kBarSeries], 20);  // the run did reach the chart
-            ASSERT_GT(state.Tc, 0.0);
+            for (ElementChooser chooser : {ElementChooser::ListOrder, ElementChooser::Proportional}) {
+                ModelState state;
+                state.recovery = recovery;
+                CountingSink sink;
+                Random random(1);
+                const long before = allocations.load();
+                RunModeling(state, network, random, *workspace, sink, {check, chooser});
+                EXPECT_EQ(allocations.load() - before, 0);
+                EXPECT_EQ(sink.points[static_cast<int>(Series::Bars)], 20);  // the run did reach the chart
+                ASSERT_GT(state.Tc, 0.0);
 
-            const long before_parts = allocations.load();
-            Simulate(state, Network, 0, 8, 1000, check);
-            BuildChartSeries(state, Network, sink);
-            EXPECT_EQ(allocations.load() - before_parts, 0);
+                const long before_parts = allocations.load();
+                Simulate(state, network, 0, 8, 1000, random, workspace->trials, {check, chooser});
+                BuildChartSeries(state, network, sink);
+                double survival[5];
+                const double x[5] = {0, 1000, 5000, 10000, 1e9};
+                SurvivalCurve(workspace->trials.trial_time, 1000, workspace->trials.sorted_time, x, 5, survival);
+                EXPECT_EQ(allocations.load() - before_parts, 0);
+                EXPECT_EQ(survival[4], 0.0);
+            }
         }
     }
     // The counter itself works: a refused run builds its message on the heap.
     ModelState refused;
     refused.ntests = 0;
     CountingSink sink;
+    Random random(1);
     const long before = allocations.load();
-    EXPECT_ANY_THROW(RunModeling(refused, Network, sink));
+    EXPECT_ANY_THROW(RunModeling(refused, network, random, *workspace, sink));
     EXPECT_GT(allocations.load(), before);
+    delete workspace;
 }
 
 }  // namespace

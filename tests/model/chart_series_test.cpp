@@ -16,7 +16,7 @@ namespace {
 ModelState WithPaths(const NetworkDescription& n, int32_t start, int32_t end, double tmax, int32_t nbars)
 {
     ModelState s;
-    FindPaths(s, start, end, n.connectivity, 1);
+    FindPaths(s.path_table, start, end, n.connectivity);
     s.Tmax = tmax;
     s.nbars = nbars;
     return s;
@@ -27,13 +27,13 @@ void ExpectCallOrder(const RecordingChartSink& sink)
     using Call = RecordingChartSink::Call;
     ASSERT_GE(sink.calls.size(), 3u);
     EXPECT_EQ(sink.calls[0].kind, Call::Clear);
-    EXPECT_EQ(sink.calls[0].series, 0);
+    EXPECT_EQ(sink.calls[0].series, Series::Bars);
     EXPECT_EQ(sink.calls[1].kind, Call::Clear);
-    EXPECT_EQ(sink.calls[1].series, 1);
+    EXPECT_EQ(sink.calls[1].series, Series::Line);
     EXPECT_EQ(sink.calls[2].kind, Call::Maximum);
     size_t i = 3;
-    while (i < sink.calls.size() && sink.calls[i].series == kLineSeries) ++i;
-    while (i < sink.calls.size() && sink.calls[i].series == kBarSeries) ++i;
+    while (i < sink.calls.size() && sink.calls[i].series == Series::Line) ++i;
+    while (i < sink.calls.size() && sink.calls[i].series == Series::Bars) ++i;
     EXPECT_EQ(i, sink.calls.size()) << "line points first, then the bars, nothing else";
 }
 
@@ -45,8 +45,8 @@ TEST(BuildChartSeries, DefaultNetworkWithAndWithoutRepair)
         RecordingChartSink sink;
         BuildChartSeries(s, DefaultNetwork(), sink);
         ExpectCallOrder(sink);
-        const auto& line = sink.series[kLineSeries];
-        const auto& bars = sink.series[kBarSeries];
+        const auto& line = sink.Points(Series::Line);
+        const auto& bars = sink.Points(Series::Bars);
         EXPECT_EQ(sink.bottom_maximum, 31234.5);
         EXPECT_TRUE(line.size() == 100 || line.size() == 101) << line.size();
         ASSERT_EQ(bars.size(), 20u);
@@ -87,13 +87,13 @@ TEST(BuildChartSeries, SinglePathFollowsTheExponential)
     s.ntests = 1000;
     RecordingChartSink sink;
     BuildChartSeries(s, n, sink);
-    for (const auto& p : sink.series[kLineSeries]) EXPECT_NEAR(p.y, std::exp(-lambda * p.x), 1e-12) << p.x;
+    for (const auto& p : sink.Points(Series::Line)) EXPECT_NEAR(p.y, std::exp(-lambda * p.x), 1e-12) << p.x;
     const double w = 40000.0 / 8;
     double sum = 0;
     for (int b = 0; b < 8; ++b) sum += std::exp(-lambda * b * w);  // t reaches 40000 exactly: 8 samples
-    ASSERT_EQ(sink.series[kLineSeries].size(), 40u);
-    for (size_t b = 0; b < sink.series[kBarSeries].size(); ++b) {
-        const auto& bar = sink.series[kBarSeries][b];
+    ASSERT_EQ(sink.Points(Series::Line).size(), 40u);
+    for (size_t b = 0; b < sink.Points(Series::Bars).size(); ++b) {
+        const auto& bar = sink.Points(Series::Bars)[b];
         EXPECT_NEAR(bar.y, std::exp(-lambda * b * w), 1e-12);
         const double share = 1000 * bar.y / sum;
         EXPECT_NEAR(std::stod(bar.label), share, 1.0) << b;
@@ -110,9 +110,9 @@ TEST(BuildChartSeries, RepairScalesTheRatesOfLineAndBars)
     s.recovery = 1;
     RecordingChartSink sink;
     BuildChartSeries(s, n, sink);
-    for (const auto& p : sink.series[kLineSeries]) EXPECT_NEAR(p.y, std::exp(-0.2 * 0.97 * lambda * p.x), 1e-12);
-    for (size_t b = 0; b < sink.series[kBarSeries].size(); ++b)
-        EXPECT_NEAR(sink.series[kBarSeries][b].y, std::exp(-0.2 * 0.97 * lambda * b * 1000.0), 1e-12);
+    for (const auto& p : sink.Points(Series::Line)) EXPECT_NEAR(p.y, std::exp(-0.2 * 0.97 * lambda * p.x), 1e-12);
+    for (size_t b = 0; b < sink.Points(Series::Bars).size(); ++b)
+        EXPECT_NEAR(sink.Points(Series::Bars)[b].y, std::exp(-0.2 * 0.97 * lambda * b * 1000.0), 1e-12);
 }
 
 TEST(BuildChartSeries, UnservableRunsClearTheChartAndAddNothing)
@@ -126,10 +126,10 @@ TEST(BuildChartSeries, UnservableRunsClearTheChartAndAddNothing)
     for (const Case& c : cases) {
         ModelState s = WithPaths(DefaultNetwork(), 0, 8, c.tmax, c.nbars);
         RecordingChartSink sink;
-        sink.series[0].push_back({1, 1, "old", 0});
+        sink.Points(Series::Bars).push_back({1, 1, "old", 0});
         BuildChartSeries(s, DefaultNetwork(), sink);
         ASSERT_EQ(sink.calls.size(), 3u) << c.name;
-        EXPECT_TRUE(sink.series[0].empty() && sink.series[1].empty()) << c.name;
+        EXPECT_TRUE(sink.Points(Series::Bars).empty() && sink.Points(Series::Line).empty()) << c.name;
         EXPECT_EQ(std::memcmp(&sink.bottom_maximum, &c.tmax, sizeof(double)), 0) << c.name;
     }
 }
@@ -145,19 +145,19 @@ TEST(BuildChartSeries, ExtremeInputsStayInsideTheArrays)
     full.nbars = kMaxBars;
     RecordingChartSink sink;
     BuildChartSeries(full, DefaultNetwork(), sink);
-    EXPECT_EQ(sink.series[kBarSeries].size(), static_cast<size_t>(kMaxBars));
-    EXPECT_LE(sink.series[kLineSeries].size(), static_cast<size_t>(5 * kMaxBars + 1));
+    EXPECT_EQ(sink.Points(Series::Bars).size(), static_cast<size_t>(kMaxBars));
+    EXPECT_LE(sink.Points(Series::Line).size(), static_cast<size_t>(5 * kMaxBars + 1));
 
     ModelState tiny = WithPaths(DefaultNetwork(), 0, 8, 5e-324, 20);
     RecordingChartSink tiny_sink;
     BuildChartSeries(tiny, DefaultNetwork(), tiny_sink);
-    EXPECT_LE(tiny_sink.series[kLineSeries].size(), 105u);
-    EXPECT_EQ(tiny_sink.series[kBarSeries].size(), 20u);
+    EXPECT_LE(tiny_sink.Points(Series::Line).size(), 105u);
+    EXPECT_EQ(tiny_sink.Points(Series::Bars).size(), 20u);
 
     ModelState none = WithPaths(DefaultNetwork(), 4, 4, 100.0, 5);  // no path: every sample 0
     RecordingChartSink none_sink;
     BuildChartSeries(none, DefaultNetwork(), none_sink);
-    for (const auto& bar : none_sink.series[kBarSeries]) EXPECT_EQ(bar.label, "0");
+    for (const auto& bar : none_sink.Points(Series::Bars)) EXPECT_EQ(bar.label, "0");
 }
 
 }  // namespace

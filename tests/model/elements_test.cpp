@@ -21,7 +21,7 @@ struct Built {
 Built Build(const NetworkDescription& n, int32_t start, int32_t end)
 {
     Built b;
-    FindPaths(b.state, start, end, n.connectivity, 1);
+    FindPaths(b.state.path_table, start, end, n.connectivity);
     b.count = BuildElementList(b.state, n, b.link_count, b.list);
     return b;
 }
@@ -123,7 +123,7 @@ TEST(BuildElementList, NeverWritesPastFortyFiveElements)
         Element guard[4];
     } guarded{};
     for (Element& g : guarded.guard) g.node_a = 12345;
-    FindPaths(guarded.b.state, 0, 9, n.connectivity, 1);
+    FindPaths(guarded.b.state.path_table, 0, 9, n.connectivity);
     ASSERT_EQ(PathCount(guarded.b.state.path_table), 1);
     EXPECT_EQ(CountElements(guarded.b.state.path_table, n), 55);
     guarded.b.count = BuildElementList(guarded.b.state, n, guarded.b.link_count, guarded.b.list);

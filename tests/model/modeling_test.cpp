@@ -4,13 +4,16 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstring>
 #include <functional>
 
 #include "model/exception.h"
+#include "model/statistics.h"
 #include "tests/model/network_fixtures.h"
 #include "model/paths.h"
 #include "model/random.h"
 #include "model/recording_chart_sink.h"
+#include "tests/model/model_run.h"
 
 using namespace velmira;
 
@@ -21,19 +24,24 @@ using ::testing::HasSubstr;
 TEST(RunModeling, DefaultRunFillsTablesStatisticsAndChart)
 {
     ModelState s;
-    RecordingChartSink sink;
-    SeedRandom(1);
-    RunModeling(s, Network, sink);
+    ModelRun run;
+    const NetworkDescription network = DefaultNetwork();
+    const RunSummary summary = run(s, network);
+    const RecordingChartSink& sink = run.sink;
+    EXPECT_EQ(summary.path_count, 67);
+    EXPECT_EQ(summary.element_count, 27);
+    EXPECT_EQ(summary.link_count, 17);
+    EXPECT_GT(summary.event_count, 6000u);
     EXPECT_EQ(PathCount(s.path_table), 67);
     EXPECT_TRUE(RowIsEmpty(s.path_table, 67));
     EXPECT_TRUE(SameTable(s.path_table, s.path_backup));
-    EXPECT_TRUE(SameMatrix(s.work_connectivity, Network.connectivity));
+    EXPECT_TRUE(SameMatrix(s.work_connectivity, network.connectivity));
     EXPECT_GT(s.Tmin, 0.0);
     EXPECT_LT(s.Tmin, s.Tc);
     EXPECT_LT(s.Tc, s.Tmax);
     EXPECT_EQ(sink.bottom_maximum, s.Tmax);
-    EXPECT_EQ(sink.series[kBarSeries].size(), 20u);
-    const size_t line = sink.series[kLineSeries].size();
+    EXPECT_EQ(sink.Points(Series::Bars).size(), 20u);
+    const size_t line = sink.Points(Series::Line).size();
     EXPECT_TRUE(line == 100 || line == 101);
     ASSERT_GE(sink.calls.size(), 3u);
     EXPECT_EQ(sink.calls[2].kind, RecordingChartSink::Call::Maximum);
@@ -44,10 +52,9 @@ TEST(RunModeling, SameSeedSameRunDifferentSeedDifferentTrials)
     auto run = [](uint32_t seed, uint8_t recovery) {
         ModelState s;
         s.recovery = recovery;
-        RecordingChartSink sink;
-        SeedRandom(seed);
-        RunModeling(s, DefaultNetwork(), sink);
-        return std::make_pair(s, sink);
+        ModelRun model(seed);
+        model(s, DefaultNetwork());
+        return std::make_pair(s, model.sink);
     };
     for (uint8_t recovery : {0, 1}) {
         auto [a, sink_a] = run(7, recovery);
@@ -58,9 +65,9 @@ TEST(RunModeling, SameSeedSameRunDifferentSeedDifferentTrials)
         EXPECT_EQ(a.Tmax, b.Tmax);
         EXPECT_NE(a.Tc, c.Tc);
         EXPECT_TRUE(SameTable(a.path_table, c.path_table));
-        ASSERT_EQ(sink_a.series[kBarSeries].size(), sink_b.series[kBarSeries].size());
-        for (size_t i = 0; i < sink_a.series[kBarSeries].size(); ++i)
-            EXPECT_EQ(sink_a.series[kBarSeries][i].label, sink_b.series[kBarSeries][i].label);
+        ASSERT_EQ(sink_a.Points(Series::Bars).size(), sink_b.Points(Series::Bars).size());
+        for (size_t i = 0; i < sink_a.Points(Series::Bars).size(); ++i)
+            EXPECT_EQ(sink_a.Points(Series::Bars)[i].label, sink_b.Points(Series::Bars)[i].label);
         if (recovery) {
             EXPECT_GT(a.Kr, 0.0);
             EXPECT_LT(a.Kr, 1.0);
@@ -109,16 +116,17 @@ TEST(RunModeling, RefusesWhatItCannotServeAndChangesNothing)
         s.Tmax = 2.5;
         s.Trep = 3.5;
         s.Kr = 0.25;
-        RecordingChartSink sink;
-        SeedRandom(1);
+        const ModelState before = s;
+        ModelRun run;
         try {
-            RunModeling(s, n, sink);
+            run(s, n);
             ADD_FAILURE() << r.name << ": the run was not refused";
         } catch (const Exception& e) {
             for (const char* part : r.message_parts) EXPECT_THAT(e.what(), HasSubstr(part)) << r.name;
         }
-        EXPECT_TRUE(sink.calls.empty()) << r.name;
-        EXPECT_EQ(NextRandom(), 16838) << r.name << ": no trial may have drawn";
+        EXPECT_TRUE(run.sink.calls.empty()) << r.name;
+        EXPECT_EQ(run.random.Next(), kFirstDrawOfSeed1) << r.name << ": no trial may have drawn";
+        EXPECT_EQ(std::memcmp(&s, &before, sizeof s), 0) << r.name << ": the model changed";
         EXPECT_EQ(s.Tc, 1.5) << r.name;
         EXPECT_EQ(s.Tmin, 0.5) << r.name;
         EXPECT_EQ(s.Tmax, 2.5) << r.name;
@@ -133,10 +141,39 @@ TEST(RunModeling, RunsOnTheNetworkPassedNotAnEarlierOne)
     n.connectivity[3][9] = n.connectivity[9][3] = 0;
     n.connectivity[5][9] = n.connectivity[9][5] = 0;
     ModelState s;
-    RecordingChartSink sink;
-    SeedRandom(1);
-    RunModeling(s, n, sink);
+    ModelRun run;
+    EXPECT_EQ(run(s, n).path_count, 21);
     EXPECT_EQ(PathCount(s.path_backup), 21);
+}
+
+// Rounding drives the total rate to 0 part way through the trials: the run
+// fails, and the model and the chart keep the previous run's results.
+TEST(RunModeling, RunFailingDuringTheTrialsLeavesThePreviousRun)
+{
+    ModelState s;
+    s.jend = 1;
+    ModelRun run;
+    run(s, DefaultNetwork());
+    const ModelState previous = s;
+    const size_t calls = run.sink.calls.size();
+    EXPECT_THROW(run(s, LopsidedTriangle()), Exception);
+    EXPECT_EQ(std::memcmp(&s, &previous, sizeof s), 0);
+    EXPECT_EQ(run.sink.calls.size(), calls);
+    EXPECT_GT(s.Tc, 0.0);
+    EXPECT_LT(s.Tmin, kTminStart);
+}
+
+TEST(RunModeling, TheWorkspaceCarriesNothingFromOneRunToTheNext)
+{
+    ModelRun used(3), fresh(3);
+    ModelState a, b, c;
+    c.jstart = 2;
+    c.jend = 5;
+    used(c, DefaultNetwork());  // another run first, in the same workspace
+    used.random = Random(3);
+    used(a, DefaultNetwork());
+    fresh(b, DefaultNetwork());
+    EXPECT_EQ(std::memcmp(&a, &b, sizeof a), 0);
 }
 
 TEST(ClampRepairSpeed, KeepsTheRateBetweenItsBounds)

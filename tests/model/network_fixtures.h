@@ -22,6 +22,16 @@ inline NetworkDescription EmptyNetwork()
     return n;
 }
 
+// The number of undirected links of a symmetric matrix, read from the lower triangle.
+inline int32_t CountLowerTriangleLinks(const Matrix& matrix)
+{
+    int32_t links = 0;
+    for (int32_t j = 1; j < kNodeCount; ++j)
+        for (int32_t k = 0; k < j; ++k)
+            if (matrix[j][k] == 1) ++links;
+    return links;
+}
+
 inline void Link(NetworkDescription& n, int32_t a, int32_t b)
 {
     n.connectivity[a][b] = 1;
@@ -35,6 +45,18 @@ inline NetworkDescription CompleteNetwork()
     for (int32_t a = 0; a < kNodeCount; ++a)
         for (int32_t b = 0; b < kNodeCount; ++b)
             if (a != b) n.connectivity[a][b] = 1;
+    return n;
+}
+
+// Node 2 dwarfs the rest: once it fails, total - 1e17 is 0 although the direct
+// link 0-1 still works, and every interval would be infinite.
+inline NetworkDescription LopsidedTriangle()
+{
+    NetworkDescription n = EmptyNetwork();
+    Link(n, 0, 1);
+    Link(n, 0, 2);
+    Link(n, 1, 2);
+    n.jfr[2] = 1e17;
     return n;
 }
 

@@ -11,30 +11,16 @@ using namespace velmira;
 
 namespace {
 
-ModelState Enumerate(const NetworkDescription& n, int32_t start, int32_t end)
-{
-    ModelState s;
-    EXPECT_EQ(FindPaths(s, start, end, n.connectivity, 1), start + 1);
-    return s;
-}
+struct Enumerated {
+    PathTable table;
+    PathsFound found;
+};
 
-void ExpectCleanState()
+Enumerated Enumerate(const NetworkDescription& n, int32_t start, int32_t end)
 {
-    const PathEnumeration& e = PathEnumerationState();
-    EXPECT_EQ(e.path_depth, 0);
-    for (int32_t v : e.on_path) EXPECT_EQ(v, 0);
-}
-
-TEST(NextNeighbour, FindsTheFirstExactOneFromTheColumn)
-{
-    const int32_t m[3 * 3] = {0, 2, 1,  //
-                              1, 0, 1,  //
-                              0, 0, 0};
-    struct Case {
-        int32_t node, from, expected;
-    } cases[] = {{0, 0, 2}, {0, 2, 2}, {0, 3, -1}, {1, 0, 0}, {1, 1, 2}, {2, 0, -1}, {3, 0, -1}, {-1, 0, -1}};
-    for (const Case& c : cases)
-        EXPECT_EQ(NextNeighbour(c.node, c.from, m, 3), c.expected) << "node " << c.node << " from " << c.from;
+    Enumerated e;
+    e.found = FindPaths(e.table, start, end, n.connectivity);
+    return e;
 }
 
 TEST(FindPaths, SmallNetworkGivesItsFourPathsInOrder)
@@ -45,20 +31,19 @@ TEST(FindPaths, SmallNetworkGivesItsFourPathsInOrder)
     Link(n, 1, 2);
     Link(n, 1, 3);
     Link(n, 2, 3);
-    const ModelState s = Enumerate(n, 0, 3);
-    EXPECT_EQ(PathEnumerationState().path_row, 4);
-    EXPECT_EQ(RowPath(s.path_table, 0), (Path{0, 1, 2, 3}));
-    EXPECT_EQ(RowPath(s.path_table, 1), (Path{0, 1, 3}));
-    EXPECT_EQ(RowPath(s.path_table, 2), (Path{0, 2, 1, 3}));
-    EXPECT_EQ(RowPath(s.path_table, 3), (Path{0, 2, 3}));
-    for (int32_t r = 4; r < kPathRows; ++r) EXPECT_TRUE(RowIsEmpty(s.path_table, r)) << r;
-    ExpectCleanState();
+    const Enumerated s = Enumerate(n, 0, 3);
+    EXPECT_EQ(s.found.count, 4);
+    EXPECT_EQ(RowPath(s.table, 0), (Path{0, 1, 2, 3}));
+    EXPECT_EQ(RowPath(s.table, 1), (Path{0, 1, 3}));
+    EXPECT_EQ(RowPath(s.table, 2), (Path{0, 2, 1, 3}));
+    EXPECT_EQ(RowPath(s.table, 3), (Path{0, 2, 3}));
+    for (int32_t r = 4; r < kPathRows; ++r) EXPECT_TRUE(RowIsEmpty(s.table, r)) << r;
 }
 
 TEST(FindPaths, DefaultNetworkFrom0To8)
 {
-    const ModelState s = Enumerate(DefaultNetwork(), 0, 8);
-    ASSERT_EQ(PathEnumerationState().path_row, 67);
+    const Enumerated s = Enumerate(DefaultNetwork(), 0, 8);
+    ASSERT_EQ(s.found.count, 67);
     const std::map<int32_t, Path> rows = {
         {0, {0, 1, 2, 3, 4, 5, 6, 8}},  {1, {0, 1, 2, 3, 4, 5, 9, 8}},
         {2, {0, 1, 2, 3, 6, 5, 9, 8}},  {3, {0, 1, 2, 3, 6, 8}},
@@ -67,14 +52,13 @@ TEST(FindPaths, DefaultNetworkFrom0To8)
         {30, {0, 4, 3, 9, 5, 6, 2, 1, 7, 8}}, {64, {0, 7, 1, 6, 5, 9, 8}},
         {65, {0, 7, 1, 6, 8}},          {66, {0, 7, 8}},
     };
-    for (const auto& [r, path] : rows) EXPECT_EQ(RowPath(s.path_table, r), path) << "row " << r;
-    for (int32_t r = 67; r < kPathRows; ++r) EXPECT_TRUE(RowIsEmpty(s.path_table, r)) << r;
+    for (const auto& [r, path] : rows) EXPECT_EQ(RowPath(s.table, r), path) << "row " << r;
+    for (int32_t r = 67; r < kPathRows; ++r) EXPECT_TRUE(RowIsEmpty(s.table, r)) << r;
 
     std::map<size_t, int> lengths;
-    for (int32_t r = 0; r < 67; ++r) ++lengths[RowPath(s.path_table, r).size()];
+    for (int32_t r = 0; r < 67; ++r) ++lengths[RowPath(s.table, r).size()];
     const std::map<size_t, int> expected = {{3, 1}, {4, 2}, {5, 6}, {6, 6}, {7, 15}, {8, 15}, {9, 16}, {10, 6}};
     EXPECT_EQ(lengths, expected);
-    ExpectCleanState();
 }
 
 TEST(FindPaths, DefaultNetworkHasAtMost77PathsBetweenAnyTwoNodes)
@@ -82,19 +66,17 @@ TEST(FindPaths, DefaultNetworkHasAtMost77PathsBetweenAnyTwoNodes)
     int32_t most = 0;
     for (int32_t a = 0; a < kNodeCount; ++a)
         for (int32_t b = 0; b < kNodeCount; ++b) {
-            Enumerate(DefaultNetwork(), a, b);
-            most = std::max(most, PathEnumerationState().path_row);
+            most = std::max(most, Enumerate(DefaultNetwork(), a, b).found.count);
         }
     EXPECT_EQ(most, 77);
-    Enumerate(DefaultNetwork(), 2, 5);
-    EXPECT_EQ(PathEnumerationState().path_row, 77);
+    EXPECT_EQ(Enumerate(DefaultNetwork(), 2, 5).found.count, 77);
 }
 
 TEST(FindPaths, DirectLinkComesFirstWhenItsColumnIsLowest)
 {
-    const ModelState s = Enumerate(DefaultNetwork(), 0, 1);
-    EXPECT_EQ(RowPath(s.path_table, 0), (Path{0, 1}));
-    EXPECT_EQ(RowPath(s.path_table, 1), (Path{0, 4, 3, 2, 1}));
+    const Enumerated s = Enumerate(DefaultNetwork(), 0, 1);
+    EXPECT_EQ(RowPath(s.table, 0), (Path{0, 1}));
+    EXPECT_EQ(RowPath(s.table, 1), (Path{0, 4, 3, 2, 1}));
 }
 
 TEST(FindPaths, EdgeCases)
@@ -113,15 +95,16 @@ TEST(FindPaths, EdgeCases)
         {"diagonal has no effect", [](NetworkDescription& n) { n = EmptyNetwork(); n.connectivity[2][2] = 1; n.connectivity[2][5] = 1; }, 2, 5, {{2, 5}}},
         {"one-way link forward", [](NetworkDescription& n) { n = EmptyNetwork(); n.connectivity[3][9] = 1; }, 3, 9, {{3, 9}}},
         {"one-way link backward", [](NetworkDescription& n) { n = EmptyNetwork(); n.connectivity[3][9] = 1; }, 9, 3, {}},
+        {"start outside the network", [](NetworkDescription&) {}, 10, 3, {}},
+        {"end outside the network", [](NetworkDescription&) {}, 3, -1, {}},
     };
     for (const Case& c : cases) {
         NetworkDescription n = DefaultNetwork();
         c.edit(n);
-        const ModelState s = Enumerate(n, c.start, c.end);
-        ASSERT_EQ(PathEnumerationState().path_row, static_cast<int32_t>(c.expected.size())) << c.name;
-        for (size_t r = 0; r < c.expected.size(); ++r) EXPECT_EQ(RowPath(s.path_table, r), c.expected[r]) << c.name;
-        EXPECT_TRUE(RowIsEmpty(s.path_table, static_cast<int32_t>(c.expected.size()))) << c.name;
-        ExpectCleanState();
+        const Enumerated s = Enumerate(n, c.start, c.end);
+        ASSERT_EQ(s.found.count, static_cast<int32_t>(c.expected.size())) << c.name;
+        for (size_t r = 0; r < c.expected.size(); ++r) EXPECT_EQ(RowPath(s.table, r), c.expected[r]) << c.name;
+        EXPECT_TRUE(RowIsEmpty(s.table, static_cast<int32_t>(c.expected.size()))) << c.name;
     }
 }
 
@@ -129,10 +112,10 @@ TEST(FindPaths, TenNodePathFillsItsRowAndTheNextRowFollows)
 {
     NetworkDescription n = EmptyNetwork();
     for (int32_t i = 0; i + 1 < kNodeCount; ++i) Link(n, i, i + 1);
-    const ModelState s = Enumerate(n, 0, 9);
-    ASSERT_EQ(PathEnumerationState().path_row, 1);
-    for (int32_t slot = 0; slot < kNodeCount; ++slot) EXPECT_EQ(s.path_table[0][slot], slot);
-    EXPECT_TRUE(RowIsEmpty(s.path_table, 1));
+    const Enumerated s = Enumerate(n, 0, 9);
+    ASSERT_EQ(s.found.count, 1);
+    for (int32_t slot = 0; slot < kNodeCount; ++slot) EXPECT_EQ(s.table[0][slot], slot);
+    EXPECT_TRUE(RowIsEmpty(s.table, 1));
 }
 
 TEST(FindPaths, MatchesAnIndependentEnumerationOnRandomMatrices)
@@ -144,15 +127,14 @@ TEST(FindPaths, MatchesAnIndependentEnumerationOnRandomMatrices)
         const int32_t start = rng() % kNodeCount;
         const int32_t end = rng() % kNodeCount;
         const std::vector<Path> expected = ReferencePaths(n.connectivity, start, end);
-        const ModelState s = Enumerate(n, start, end);
-        const PathEnumeration& e = PathEnumerationState();
+        const Enumerated s = Enumerate(n, start, end);
+        const PathsFound& e = s.found;
         const size_t kept = std::min<size_t>(expected.size(), kMaxPaths);
         EXPECT_EQ(e.overflow, expected.size() > kMaxPaths) << "trial " << trial;
-        ASSERT_EQ(e.path_row, static_cast<int32_t>(kept)) << "trial " << trial;
-        for (size_t r = 0; r < kept; ++r) ASSERT_EQ(RowPath(s.path_table, r), expected[r]) << "trial " << trial;
+        ASSERT_EQ(e.count, static_cast<int32_t>(kept)) << "trial " << trial;
+        for (size_t r = 0; r < kept; ++r) ASSERT_EQ(RowPath(s.table, r), expected[r]) << "trial " << trial;
         for (int32_t r = static_cast<int32_t>(kept); r < kPathRows; ++r)
-            ASSERT_TRUE(RowIsEmpty(s.path_table, r)) << "trial " << trial << " row " << r;
-        ExpectCleanState();
+            ASSERT_TRUE(RowIsEmpty(s.table, r)) << "trial " << trial << " row " << r;
         overflowed += e.overflow;
     }
     EXPECT_GT(overflowed, 10);  // the dense matrices do reach the table's limit
@@ -161,22 +143,19 @@ TEST(FindPaths, MatchesAnIndependentEnumerationOnRandomMatrices)
 TEST(FindPaths, CompleteNetworkStopsAtTheTableLimit)
 {
     const NetworkDescription n = CompleteNetwork();
-    const ModelState s = Enumerate(n, 0, 9);
-    const PathEnumeration& e = PathEnumerationState();
-    EXPECT_TRUE(e.overflow);
-    EXPECT_EQ(e.path_row, kMaxPaths);
-    EXPECT_EQ(PathCount(s.path_table), kMaxPaths);
-    EXPECT_TRUE(RowIsEmpty(s.path_table, kMaxPaths));
-    ExpectCleanState();
+    const Enumerated s = Enumerate(n, 0, 9);
+    EXPECT_TRUE(s.found.overflow);
+    EXPECT_EQ(s.found.count, kMaxPaths);
+    EXPECT_EQ(PathCount(s.table), kMaxPaths);
+    EXPECT_TRUE(RowIsEmpty(s.table, kMaxPaths));
 }
 
 TEST(FindPaths, RepeatedEnumerationsGiveIdenticalTables)
 {
-    const ModelState a = Enumerate(DefaultNetwork(), 2, 5);
-    const PathEnumeration first = PathEnumerationState();
-    const ModelState b = Enumerate(DefaultNetwork(), 2, 5);
-    EXPECT_TRUE(SameTable(a.path_table, b.path_table));
-    EXPECT_EQ(first.path_row, PathEnumerationState().path_row);
+    const Enumerated a = Enumerate(DefaultNetwork(), 2, 5);
+    const Enumerated b = Enumerate(DefaultNetwork(), 2, 5);
+    EXPECT_TRUE(SameTable(a.table, b.table));
+    EXPECT_EQ(a.found.count, b.found.count);
 }
 
 TEST(PathReaders, StopAtTheTableAndRowEnds)

@@ -48,7 +48,7 @@ private:
     {
         chart.SetBottomMaximum(100.0);
         const double heights[] = {1.0, 0.75, 0.5, 0.25};
-        for (int b = 0; b < 4; ++b) chart.AddPoint(kBarSeries, Point(12.5 + 25 * b, heights[b], "7"), kSeriesOwnColour);
+        for (int b = 0; b < 4; ++b) chart.AddPoint(Series::Bars, Point(12.5 + 25 * b, heights[b], "7"), kSeriesOwnColour);
         chart.replot();
     }
 
@@ -114,14 +114,13 @@ private slots:
         QVERIFY(outer.top() == 3 && outer.left() == 3);  // the border
     }
 
-    void seriesAreAddressedByNumber()
+    void seriesAreAddressedByName()
     {
         ReliabilityChart& chart = Fresh();
-        chart.AddPoint(kLineSeries, Point(0, 1), kSeriesOwnColour);
-        chart.AddPoint(kLineSeries, Point(5, 0.5), kSeriesOwnColour);
-        chart.AddPoint(kBarSeries, Point(2.5, 1, "120"), kSeriesOwnColour);
-        chart.AddPoint(kBarSeries, Point(7.5, 1234.5678), kSeriesOwnColour);
-        chart.AddPoint(2, Point(1, 1, "x"), kSeriesOwnColour);
+        chart.AddPoint(Series::Line, Point(0, 1), kSeriesOwnColour);
+        chart.AddPoint(Series::Line, Point(5, 0.5), kSeriesOwnColour);
+        chart.AddPoint(Series::Bars, Point(2.5, 1, "120"), kSeriesOwnColour);
+        chart.AddPoint(Series::Bars, Point(7.5, 1234.5678), kSeriesOwnColour);
         QCOMPARE(chart.Series2->data()->size(), 2);
         QCOMPARE(chart.Series2->data()->at(1)->key, 5.0);
         QCOMPARE(chart.Series2->data()->at(1)->value, 0.5);
@@ -130,12 +129,10 @@ private slots:
         QCOMPARE(chart.BarMarks()[0]->text(), "120");
         QCOMPARE(chart.BarMarks()[1]->text(), "1,234.57");  // no label: the value
 
-        chart.ClearSeries(kLineSeries);
+        chart.ClearSeries(Series::Line);
         QVERIFY(chart.Series2->data()->isEmpty());
         QCOMPARE(chart.Series1->data()->size(), 2);
-        chart.ClearSeries(-1);
-        QCOMPARE(chart.Series1->data()->size(), 2);
-        chart.ClearSeries(kBarSeries);
+        chart.ClearSeries(Series::Bars);
         QVERIFY(chart.Series1->data()->isEmpty());
         QVERIFY(chart.BarMarks().isEmpty());
         QCOMPARE(chart.itemCount(), 0);

@@ -121,8 +121,8 @@ private slots:
         QTest::newRow("empty message") << Raised::VelmiraException << "" << "";
         QTest::newRow("markup stays text") << Raised::VelmiraException << "'<b>1</b>' is not a valid integer value"
                                            << "'<b>1</b>' is not a valid integer value.";
-        QTest::newRow("another kind of error") << Raised::StandardError << "not ours" << "";
-        QTest::newRow("not an exception class") << Raised::Integer << "" << "";
+        QTest::newRow("another kind of error") << Raised::StandardError << "not ours" << "not ours.";
+        QTest::newRow("not an exception class") << Raised::Integer << "" << "An unknown error occurred.";
     }
 
     void errorInAHandlerIsShownAndTheLoopGoesOn()
@@ -171,7 +171,7 @@ private slots:
         });
         QCOMPARE(code, 0);
         QCOMPARE(watcher.boxes.size(), 1);
-        QCOMPARE(watcher.boxes[0].text, "");
+        QCOMPARE(watcher.boxes[0].text, "not an Exception.");
         QCOMPARE(watcher.boxes[0].other_windows, QStringList());
         QVERIFY(Form1 != nullptr);
         QCOMPARE(App().MainForm(), Form1);

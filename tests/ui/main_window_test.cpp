@@ -1,6 +1,8 @@
 // The main window driven as a user drives it: fields, grids, the run button,
 // the check box, the apply button, the splitter and the keyboard.
 #include <cstring>
+#include <functional>
+#include <memory>
 
 #include <QCheckBox>
 #include <QGroupBox>
@@ -41,8 +43,9 @@ ReferenceRun RunLikeTheWindow(int32_t ntests, uint8_t recovery, const NetworkDes
     ReferenceRun run;
     run.state.ntests = ntests;
     run.state.recovery = recovery;
-    SeedRandom(kSeed);
-    RunModeling(run.state, network, run.sink);
+    Random random(kSeed);
+    const auto workspace = std::make_unique<RunWorkspace>();
+    RunModeling(run.state, network, random, *workspace, run.sink);
     return run;
 }
 
@@ -99,9 +102,11 @@ class MainWindowTest : public QObject {
 private:
     std::unique_ptr<TForm1> form_;
 
-    TForm1& Shown()
+    // A new window, shown; before_show may change it first (its network, say).
+    TForm1& Shown(const std::function<void(TForm1&)>& before_show = {})
     {
         form_ = std::make_unique<TForm1>();
+        if (before_show) before_show(*form_);
         velmira_test::ShowActive(*form_);
         return *form_;
     }
@@ -112,7 +117,6 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale::c());
-        Network = DefaultNetwork();
     }
 
     void cleanup() { form_.reset(); }
@@ -137,8 +141,8 @@ private slots:
 
     void startUpFillsGridsFromTheNetwork()
     {
-        Network.connectivity[2][5] = 1;  // one-way, so that rows and columns cannot be confused
-        TForm1& form = Shown();
+        // one-way, so that rows and columns cannot be confused
+        TForm1& form = Shown([](TForm1& f) { f.Network().connectivity[2][5] = 1; });
         QCOMPARE(form.ConnectivityTable->item(3, 6)->text(), "1");
         QCOMPARE(form.ConnectivityTable->item(6, 3)->text(), "0");
         QTableWidget* grid = form.ConnectivityTable;
@@ -146,9 +150,9 @@ private slots:
         for (int n = 0; n < kNodeCount; ++n) {
             QCOMPARE(grid->item(0, n + 1)->text(), QString::number(n));
             QCOMPARE(grid->item(n + 1, 0)->text(), QString::number(n));
-            QCOMPARE(form.jfrTable->item(n, 0)->text(), FloatToStr(Network.jfr[n]));
+            QCOMPARE(form.jfrTable->item(n, 0)->text(), FloatToStr(form.Network().jfr[n]));
             for (int k = 0; k < kNodeCount; ++k)
-                QCOMPARE(grid->item(k + 1, n + 1)->text(), QString::number(Network.connectivity[k][n]));
+                QCOMPARE(grid->item(k + 1, n + 1)->text(), QString::number(form.Network().connectivity[k][n]));
         }
         // Node 0's neighbours 1, 4 and 7, read along the header row.
         QCOMPARE(grid->item(1, 2)->text(), "1");
@@ -177,9 +181,9 @@ private slots:
     void defaultRunShowsTheModelsResults()
     {
         TForm1& form = Shown();
-        SeedRandom(kSeed);
+        form.Generator() = Random(kSeed);
         Click(form.btnModeling);
-        const ReferenceRun expected = RunLikeTheWindow(6000, 0, Network);
+        const ReferenceRun expected = RunLikeTheWindow(6000, 0, form.Network());
 
         QVERIFY(form.btnModeling->isEnabled());
         QCOMPARE(form.text_Tc->text(), FloatToStr(expected.state.Tc));
@@ -193,7 +197,7 @@ private slots:
         ReliabilityChart* chart = form.bgChart;
         QCOMPARE(chart->xAxis->range().lower, 0.0);
         QCOMPARE(chart->xAxis->range().upper, expected.state.Tmax);
-        const auto& bars = expected.sink.series[kBarSeries];
+        const auto& bars = expected.sink.Points(Series::Bars);
         QCOMPARE(chart->Series1->data()->size(), 20);
         QCOMPARE(chart->BarMarks().size(), 20);
         for (int b = 0; b < 20; ++b) {
@@ -202,7 +206,7 @@ private slots:
             QCOMPARE(chart->BarMarks()[b]->text(), QString::fromStdString(bars[b].label));
         }
         QCOMPARE(chart->Series1->width(), expected.state.Tmax / 20);
-        const auto& line = expected.sink.series[kLineSeries];
+        const auto& line = expected.sink.Points(Series::Line);
         QVERIFY(line.size() == 100 || line.size() == 101);
         QCOMPARE(chart->Series2->data()->size(), static_cast<int>(line.size()));
         for (int i = 0; i < chart->Series2->data()->size(); ++i) {
@@ -330,7 +334,7 @@ private slots:
         for (int n = 0; n < kNodeCount; ++n) {
             TypeCell(form.jfrTable, n, 0, FloatToStr(1e-4 * (n + 1)));
             for (int k = 0; k < kNodeCount; ++k)
-                TypeCell(form.ConnectivityTable, k + 1, n + 1, QString::number(1 - Network.connectivity[k][n]));
+                TypeCell(form.ConnectivityTable, k + 1, n + 1, QString::number(1 - form.Network().connectivity[k][n]));
         }
         TypeCell(form.jfrTable, 3, 0, "x");
         Type(form.edit_frtie, "3E-7");
@@ -342,12 +346,12 @@ private slots:
         const NetworkDescription before = DefaultNetwork();
         for (int n = 0; n < kNodeCount; ++n) {
             const bool applied = n < 3;
-            QCOMPARE(Network.jfr[n], applied ? 1e-4 * (n + 1) : before.jfr[n]);
+            QCOMPARE(form.Network().jfr[n], applied ? 1e-4 * (n + 1) : before.jfr[n]);
             for (int k = 0; k < kNodeCount; ++k)
-                QCOMPARE(Network.connectivity[k][n],
+                QCOMPARE(form.Network().connectivity[k][n],
                          applied ? 1 - before.connectivity[k][n] : before.connectivity[k][n]);
         }
-        QCOMPARE(Network.frtie, before.frtie);
+        QCOMPARE(form.Network().frtie, before.frtie);
         QCOMPARE(form.jfrTable->item(3, 0)->text(), "x");
     }
 
@@ -355,18 +359,18 @@ private slots:
     {
         TForm1& form = Shown();
         Click(form.Button1);
-        QVERIFY(SameNetwork(Network, DefaultNetwork()));
+        QVERIFY(SameNetwork(form.Network(), DefaultNetwork()));
 
         TypeCell(form.ConnectivityTable, 3, 6, "1");
         TypeCell(form.ConnectivityTable, 4, 4, "2");
         TypeCell(form.jfrTable, 9, 0, "4.5E-5");
         Type(form.edit_frtie, "1E-6");
         Click(form.Button1);
-        QCOMPARE(Network.connectivity[2][5], 1);
-        QCOMPARE(Network.connectivity[5][2], 0);
-        QCOMPARE(Network.connectivity[3][3], 2);
-        QCOMPARE(Network.jfr[9], 4.5e-5);
-        QCOMPARE(Network.frtie, 1e-6);
+        QCOMPARE(form.Network().connectivity[2][5], 1);
+        QCOMPARE(form.Network().connectivity[5][2], 0);
+        QCOMPARE(form.Network().connectivity[3][3], 2);
+        QCOMPARE(form.Network().jfr[9], 4.5e-5);
+        QCOMPARE(form.Network().frtie, 1e-6);
     }
 
     void onlyAppliedEditsReachARun()
@@ -378,11 +382,11 @@ private slots:
             TypeCell(form.ConnectivityTable, v, 1, "0");
         }
         Type(form.edit_ntests, "500");
-        SeedRandom(kSeed);
+        form.Generator() = Random(kSeed);
         Click(form.btnModeling);
         const ReferenceRun expected = RunLikeTheWindow(500, 0, DefaultNetwork());
         QCOMPARE(form.Model().Tc, expected.state.Tc);
-        QVERIFY(SameNetwork(Network, DefaultNetwork()));
+        QVERIFY(SameNetwork(form.Network(), DefaultNetwork()));
 
         Click(form.Button1);
         ErrorBoxWatcher watcher;
@@ -398,7 +402,7 @@ private slots:
         form.CheckBox1->click();
         QCOMPARE(form.Model().recovery, 1);
         QCOMPARE(form.text_Trep->text(), "0");  // the box alone changes nothing on screen
-        SeedRandom(kSeed);
+        form.Generator() = Random(kSeed);
         Click(form.btnModeling);
         QVERIFY(form.Model().Trep != 0.0);
         QCOMPARE(form.text_Trep->text(), FloatToStr(form.Model().Trep));
@@ -435,14 +439,14 @@ private slots:
 
         Type(form.edit_ntests, "200");
         Type(form.edit_repair_speed, "0,01");
-        SeedRandom(kSeed);
+        form.Generator() = Random(kSeed);
         Click(form.btnModeling);
         QCOMPARE(form.edit_repair_speed->text(), "0,005");
         QVERIFY(form.text_Tc->text().contains(','));
 
         TypeCell(form.jfrTable, 0, 0, "7,5E-5");
         Click(form.Button1);
-        QCOMPARE(Network.jfr[0], 7.5e-5);
+        QCOMPARE(form.Network().jfr[0], 7.5e-5);
 
         Type(form.edit_repair_speed, "0.01");
         ErrorBoxWatcher watcher;

@@ -4,6 +4,7 @@
 // handler had done before the failing step, and the next good run works. Each
 // table row is one input; docs/robustness.md lists them with their outcomes.
 #include <cstring>
+#include <memory>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -126,10 +127,10 @@ ChartPicture PictureOf(const ReliabilityChart& chart)
 struct Screen {
     QStringList statistics;
     ChartPicture chart;
-    uint64_t draws;
+    uint32_t generator;  // the generator's state: a trial that draws changes it
 };
 
-Screen ScreenOf(const TForm1& form) { return {Statistics(form), PictureOf(*form.bgChart), RandomDrawCount()}; }
+Screen ScreenOf(const TForm1& form) { return {Statistics(form), PictureOf(*form.bgChart), form.Generator().State()}; }
 
 // Records failures through QCOMPARE; the caller checks QTest::currentTestFailed().
 void CompareScreens(const Screen& now, const Screen& before)
@@ -255,7 +256,7 @@ private:
     {
         TForm1& form = Shown();
         TypeParameters(form, kFirst);
-        SeedRandom(kSeed);
+        form.Generator() = Random(kSeed);
         Click(form.btnModeling);
         if (!watcher.boxes.isEmpty()) qWarning("the first run failed: %s", qPrintable(watcher.boxes[0].text));
         return form;
@@ -267,7 +268,7 @@ private:
     {
         TypeNetwork(form, network);
         Click(form.Button1);
-        return SameNetwork(Network, network);
+        return SameNetwork(form.Network(), network);
     }
 
 private slots:
@@ -276,13 +277,11 @@ private slots:
     void init()
     {
         QLocale::setDefault(QLocale::c());
-        Network = DefaultNetwork();
     }
 
     void cleanup()
     {
         form_.reset();
-        Network = DefaultNetwork();
         QLocale::setDefault(QLocale::c());
     }
 
@@ -431,7 +430,7 @@ private slots:
             QVERIFY2(watcher.boxes.isEmpty(), qPrintable(watcher.boxes.value(0).text));
             for (int f = 0; f < kFieldCount; ++f)
                 COMPARE_EXACTLY(Member(now, f), f == field ? stored : Member(kNext, f));
-            QVERIFY(RandomDrawCount() > before.draws);
+            QVERIFY(form.Generator().State() != before.generator);
             QCOMPARE(Statistics(form), StatisticsOfTheModel(form));
             QCOMPARE(form.bgChart->Series1->data()->size(), now.nbars);
             QCOMPARE(edit->text(), FieldText(stored, field));  // the run writes the value back
@@ -447,7 +446,7 @@ private slots:
                                                    : Member(read ? kNext : kFirst, f);
                 COMPARE_EXACTLY(Member(now, f), expected);
             }
-            QCOMPARE(RandomDrawCount(), before.draws);  // no trial
+            QCOMPARE(form.Generator().State(), before.generator);  // no trial
             CompareScreens(ScreenOf(form), before);
             if (QTest::currentTestFailed()) return;
             QCOMPARE(FieldTexts(form), typed_texts);  // nothing written back
@@ -545,13 +544,13 @@ private slots:
         if (QTest::currentTestFailed()) return;
         for (int node = 0; node < kNodeCount; ++node) {
             const NetworkDescription& rate_from = RatePlace(node) < failing ? wanted : old;
-            COMPARE_EXACTLY(Network.jfr[node], rate_from.jfr[node]);
+            COMPARE_EXACTLY(form.Network().jfr[node], rate_from.jfr[node]);
             for (int row = 0; row < kNodeCount; ++row) {
                 const NetworkDescription& entry_from = EntryPlace(row, node) < failing ? wanted : old;
-                QCOMPARE(Network.connectivity[row][node], entry_from.connectivity[row][node]);
+                QCOMPARE(form.Network().connectivity[row][node], entry_from.connectivity[row][node]);
             }
         }
-        COMPARE_EXACTLY(Network.frtie, old.frtie);
+        COMPARE_EXACTLY(form.Network().frtie, old.frtie);
         QCOMPARE(cell ? cell->text() : form.edit_frtie->text(), typed);
 
         // Put right, the whole network applies.
@@ -561,7 +560,7 @@ private slots:
             form.edit_frtie->setText(FloatToStr(wanted.frtie));
         Click(form.Button1);
         QCOMPARE(watcher.boxes.size(), 1);
-        QVERIFY(SameNetwork(Network, wanted));
+        QVERIFY(SameNetwork(form.Network(), wanted));
     }
 
     // Any 32-bit integer in the connectivity grid is stored as typed; only 1
@@ -596,10 +595,10 @@ private slots:
         QCOMPARE(watcher.boxes.size(), 0);
         NetworkDescription expected = DefaultNetwork();
         expected.connectivity[0][1] = stored;
-        QVERIFY(SameNetwork(Network, expected));
+        QVERIFY(SameNetwork(form.Network(), expected));
         QCOMPARE(EntryCell(form, 0, 1)->text(), typed);
 
-        SeedRandom(kSeed);
+        form.Generator() = Random(kSeed);
         Click(form.btnModeling);
         QCOMPARE(watcher.boxes.size(), 0);
         NetworkDescription as_link = DefaultNetwork();
@@ -607,15 +606,16 @@ private slots:
         ModelState reference;
         reference.ntests = 300;
         RecordingChartSink sink;
-        SeedRandom(kSeed);
-        RunModeling(reference, as_link, sink);
+        Random random(kSeed);
+        const auto workspace = std::make_unique<RunWorkspace>();
+        RunModeling(reference, as_link, random, *workspace, sink);
         const ModelState& run = form.Model();
         QCOMPARE(PathCount(run.path_backup), PathCount(reference.path_backup));
         QCOMPARE(PathCount(run.path_backup) == 67, link);  // the entry matters
         COMPARE_EXACTLY(run.Tc, reference.Tc);
         COMPARE_EXACTLY(run.Tmin, reference.Tmin);
         COMPARE_EXACTLY(run.Tmax, reference.Tmax);
-        QCOMPARE(form.bgChart->Series2->data()->size(), static_cast<int>(sink.series[kLineSeries].size()));
+        QCOMPARE(form.bgChart->Series2->data()->size(), static_cast<int>(sink.Points(Series::Line).size()));
     }
 
     // An asymmetric matrix is stored as typed: paths follow the one-way entry,
@@ -627,8 +627,8 @@ private slots:
         form.edit_ntests->setText("300");
         ErrorBoxWatcher watcher;
         Click(form.Button1);
-        QCOMPARE(Network.connectivity[9][3], 0);
-        QCOMPARE(Network.connectivity[3][9], 1);
+        QCOMPARE(form.Network().connectivity[9][3], 0);
+        QCOMPARE(form.Network().connectivity[3][9], 1);
         Click(form.btnModeling);
         QCOMPARE(watcher.boxes.size(), 0);
         const ModelState& run = form.Model();
@@ -716,7 +716,7 @@ private slots:
         }
         Click(form.Button1);
         QCOMPARE(watcher.boxes.size(), 0);
-        QVERIFY(SameNetwork(Network, refused));  // stored as typed, -0 included
+        QVERIFY(SameNetwork(form.Network(), refused));  // stored as typed, -0 included
 
         form.edit_jstart->setText(IntToStr(start));
         form.edit_jend->setText(IntToStr(end));
@@ -724,7 +724,7 @@ private slots:
         CompareBox(watcher, 1, message);
         if (QTest::currentTestFailed()) return;
         QVERIFY(form.btnModeling->isEnabled());
-        QCOMPARE(RandomDrawCount(), before.draws);
+        QCOMPARE(form.Generator().State(), before.generator);
         CompareScreens(ScreenOf(form), before);
         if (QTest::currentTestFailed()) return;
         COMPARE_EXACTLY(form.Model().Tc, results.Tc);
@@ -752,22 +752,29 @@ private slots:
         TForm1& form = ShownAfterARun(watcher);
         QCOMPARE(watcher.boxes.size(), 0);
         const Screen before = ScreenOf(form);
+        const ModelState previous = form.Model();
         NetworkDescription lopsided = NetworkOfKind(kTriangle);
         lopsided.jfr[2] = 1e17;
         QVERIFY(Apply(form, lopsided));
         form.edit_jstart->setText("0");
         form.edit_jend->setText("1");
         form.edit_ntests->setText("100");
-        SeedRandom(1);
+        form.Generator() = Random(1);
         Click(form.btnModeling);
         CompareBox(watcher, 1,
                    "The failure rates are too far apart: rounding drove the total rate to 0 while a path was left; "
                    "bring the node and link rates closer together.");
         if (QTest::currentTestFailed()) return;
         QVERIFY(form.btnModeling->isEnabled());
-        QVERIFY(RandomDrawCount() > before.draws);  // the trials had begun
+        QVERIFY(form.Generator().State() != before.generator);  // the trials had begun
         CompareScreens(ScreenOf(form), before);
         if (QTest::currentTestFailed()) return;
+        // The model keeps the previous run too, as the screen does.
+        for (auto [now, then] : {std::pair{form.Model().Tc, previous.Tc}, {form.Model().Tmin, previous.Tmin},
+                                 {form.Model().Tmax, previous.Tmax}, {form.Model().Trep, previous.Trep},
+                                 {form.Model().Kr, previous.Kr}})
+            COMPARE_EXACTLY(now, then);
+        QVERIFY(std::memcmp(&form.Model().path_backup, &previous.path_backup, sizeof previous.path_backup) == 0);
         QCOMPARE(form.edit_ntests->text(), "100");
 
         QVERIFY(Apply(form, DefaultNetwork()));

@@ -26,7 +26,7 @@ QImage ShowAndRun(TForm1& form, int network_height)
         const int total = form.Splitter1->height() - form.Splitter1->handleWidth();
         form.Splitter1->setSizes({total - network_height, network_height});
     }
-    SeedRandom(kSeed);
+    form.Generator() = Random(kSeed);
     QTest::mouseClick(form.btnModeling, Qt::LeftButton);
     QTest::qWait(300);  // let the X server receive the new frame
     return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);

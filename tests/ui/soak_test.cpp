@@ -217,10 +217,9 @@ private slots:
     {
         velmira_test::QuietOffscreenNotes();
         QLocale::setDefault(QLocale::c());
-        Network = DefaultNetwork();
     }
 
-    void cleanupTestCase() { Network = DefaultNetwork(); }
+
 
     void tenThousandRunsLeaveMemoryAndResultsAsTheyWere()
     {
@@ -238,7 +237,7 @@ private slots:
             form.edit_ntests->setText("6000");
             form.edit_nbars->setText("20");
             form.edit_repair_speed->setText("0.0007");
-            SeedRandom(1);
+            form.Generator() = Random(1);
             Click(form.btnModeling);
             return OutcomeOf(form);
         };
@@ -247,7 +246,7 @@ private slots:
         QVERIFY(first.statistics[0] != "0");
 
         std::mt19937 rng(20240611);
-        SeedRandom(7);
+        form.Generator() = Random(7);
         int shown = 0, refused = 0, applies = 0, applies_refused = 0;
         QStringList problems;
         // Checks the boxes of one step and forgets them, so that their records
