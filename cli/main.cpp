@@ -3,6 +3,7 @@
 // options or an unusable network file.
 #include <cstdint>
 #include <ctime>
+#include <functional>
 #include <iostream>
 #include <memory>
 #include <optional>
@@ -13,10 +14,10 @@
 #include "model/exception.h"
 #include "model/modeling.h"
 #include "cli/network_file.h"
-#include "cli/number_option.h"
 #include "model/random.h"
 #include "model/recording_chart_sink.h"
 #include "cli/report.h"
+#include "text/number_grammar.h"
 
 using namespace velmira;
 
@@ -34,19 +35,30 @@ struct Options {
     bool paths = false;
 };
 
-// An integer option read like the window's fields; a text that is not one is a usage error.
+// A number option read like the window's fields, with "." as the decimal
+// separator; a text that is not one is a usage error.
+template <typename Number, typename Parse>
+CLI::Option* AddNumber(CLI::App& app, const char* name, Parse parse, const char* refusal, const std::string& help,
+                       std::function<void(Number)> store)
+{
+    return app.add_option_function<std::string>(
+        name,
+        [name, parse, refusal, store](const std::string& text) {
+            const std::optional<Number> parsed = parse(text);
+            if (!parsed) throw CLI::ValidationError(name, "'" + text + "' " + refusal);
+            store(*parsed);
+        },
+        help);
+}
+
 void AddInteger(CLI::App& app, const char* name, int32_t& value, const std::string& help)
 {
-    app.add_option_function<std::string>(
-           name,
-           [name, &value](const std::string& text) {
-               const std::optional<int32_t> parsed = ParseIntegerText(text);
-               if (!parsed) throw CLI::ValidationError(name, "'" + text + "' is not a valid integer value");
-               value = *parsed;
-           },
-           help + " (default " + std::to_string(value) + ")")
+    AddNumber<int32_t>(app, name, ParseInt32, "is not a valid integer value", help + " (default " + std::to_string(value) + ")",
+                       [&value](int32_t parsed) { value = parsed; })
         ->type_name("INT");
 }
+
+std::optional<double> ParseRate(std::string_view text) { return ParseDouble(text, "."); }
 
 void AddOptions(CLI::App& app, Options& o)
 {
@@ -54,15 +66,14 @@ void AddOptions(CLI::App& app, Options& o)
     AddInteger(app, "--end", o.end, "end node, 0 to 9");
     AddInteger(app, "--trials", o.trials, "number of trials, 1 to 20000");
     AddInteger(app, "--bars", o.bars, "number of chart bars, 1 to 499");
-    app.add_option_function<std::string>(
-           "--repair",
-           [&o](const std::string& text) {
-               o.repair = ParseRateText(text);
-               if (!o.repair) throw CLI::ValidationError("--repair", "'" + text + "' is not a valid floating point value");
-           },
-           "switch repair on with this repair rate (kept within 0.0001 to 0.005)")
+    AddNumber<double>(app, "--repair", ParseRate, "is not a valid floating point value",
+                      "switch repair on with this repair rate (kept within 0.0001 to 0.005)",
+                      [&o](double rate) { o.repair = rate; })
         ->type_name("RATE");
-    app.add_option("--seed", o.seed, "seed of the random generator (default: from the clock)");
+    AddNumber<uint32_t>(app, "--seed", ParseUInt32, "is not a valid seed; allowed are whole numbers 0 to 4294967295",
+                        "seed of the random generator, 0 to 4294967295 (default: from the clock)",
+                        [&o](uint32_t seed) { o.seed = seed; })
+        ->type_name("UINT");
     app.add_option("--network", o.network_file, "JSON network file (default: the built-in network)");
     app.add_flag("--json", o.json, "print one JSON object instead of text");
     app.add_flag("--paths", o.paths, "with --json, also list the paths between the two nodes");

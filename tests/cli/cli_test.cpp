@@ -99,6 +99,10 @@ TEST(Cli, ExitCodesAndMessages)
         {"--repair inf", 2, "'inf' is not a valid floating point value"},
         {"--repair 0,0007", 2, "'0,0007' is not a valid floating point value"},
         {"--network no/such/file.json", 2, "'no/such/file.json' cannot be read"},
+        {"--seed 0x10", 2, "'0x10' is not a valid seed; allowed are whole numbers 0 to 4294967295"},
+        {"--seed -1", 2, "'-1' is not a valid seed"},
+        {"--seed 4294967296", 2, "'4294967296' is not a valid seed"},
+        {"--seed 1.5", 2, "'1.5' is not a valid seed"},
     };
     for (const auto& c : cases) {
         const Result r = RunCli(c.args);
@@ -109,6 +113,10 @@ TEST(Cli, ExitCodesAndMessages)
     const Result spaces = RunCli("--seed 1 --trials ' 7 ' --bars +3");
     EXPECT_EQ(spaces.code, 0) << spaces.err;
     EXPECT_THAT(spaces.out, HasSubstr("Trials         7"));
+    // Leading zeros are plain decimal, as in every other number.
+    const Result decimal = RunCli("--seed 010 --trials 5 --json");
+    EXPECT_EQ(decimal.code, 0) << decimal.err;
+    EXPECT_EQ(nlohmann::json::parse(decimal.out)["parameters"]["seed"], 10);
     const Result help = RunCli("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_THAT(help.out, HasSubstr("--network"));

@@ -1,0 +1,43 @@
+// The one set of rules by which Velmira reads numbers from text and writes them
+// as text: the window's fields and grids, the chart's labels and every number
+// of the command line. No Qt, no locale: the decimal separator is a parameter
+// (the window passes its regional one, the command line "."), so the results
+// never depend on the C library's locale.
+//
+// Reading, for integers and doubles alike: ASCII white space around the number,
+// one optional sign ("+" or "-"), then ASCII digits; leading zeros are plain
+// decimal ("010" is ten). A double may have the separator (with a digit on at
+// least one side) and an exponent ("e" or "E", optional sign, digits), and must
+// denote a finite, representable double: "inf", "nan", "1e999" and "1e-999" are
+// refused. No thousands separators, no hexadecimal.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace velmira {
+
+std::optional<int32_t> ParseInt32(std::string_view text);
+// The same grammar for a value 0 to 4294967295, such as a generator seed.
+std::optional<uint32_t> ParseUInt32(std::string_view text);
+std::optional<double> ParseDouble(std::string_view text, std::string_view separator);
+
+// The general format with 15 significant digits: trailing zeros dropped, fixed
+// notation when 0.0001 <= |x| < 1E15 after rounding (and "0" for zero), else
+// scientific such as "6.77718E-5" or "1E15". Infinities and NaN read "INF",
+// "-INF" and "NAN".
+std::string FormatGeneral(double value, std::string_view separator);
+
+// A value in a picture format made of "#" (a digit shown only where
+// significant), "0" (a digit always shown), "." (the place of the decimal
+// separator) and "," (grouping by thousands): "######" gives whole numbers and
+// an empty text for 0, "#0.#" at most one decimal, "###,###.##" grouped
+// thousands with at most two decimals. Other characters are not supported.
+// The value is rounded to the places shown as printf rounds its exact binary
+// value (an exact half to even).
+std::string FormatPicture(std::string_view picture, double value, std::string_view separator,
+                          std::string_view group_separator);
+
+}  // namespace velmira
