@@ -18,6 +18,7 @@
 #include "model/recording_chart_sink.h"
 #include "cli/report.h"
 #include "text/number_grammar.h"
+#include "velmira/version.h"
 
 using namespace velmira;
 
@@ -99,6 +100,7 @@ int main(int argc, char** argv)
     CLI::App app{"Velmira: estimates how reliably two nodes of a network stay connected, by Monte Carlo simulation."};
     Options options;
     AddOptions(app, options);
+    app.set_version_flag("--version", std::string("velmira-cli ") + kVersion);
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {

@@ -122,6 +122,18 @@ TEST(Cli, ExitCodesAndMessages)
     EXPECT_THAT(help.out, HasSubstr("--network"));
 }
 
+TEST(Cli, VersionFlagPrintsTheProjectVersionAndRunsNothing)
+{
+    const std::string expected = std::string("velmira-cli ") + VELMIRA_PROJECT_VERSION + "\n";
+    for (const char* args : {"--version", "--seed 1 --json --version", "--version --trials 0"}) {
+        const Result r = RunCli(args);
+        EXPECT_EQ(r.code, 0) << args;
+        EXPECT_EQ(r.out, expected) << args;
+        EXPECT_TRUE(r.err.empty()) << args << ": " << r.err;
+    }
+    EXPECT_THAT(RunCli("--help").out, HasSubstr("--version"));
+}
+
 TEST(Cli, NetworkFileDrivesTheRun)
 {
     const std::string path = testing::TempDir() + "velmira_cli_network_" + std::to_string(getpid()) + ".json";
