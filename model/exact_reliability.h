@@ -34,7 +34,7 @@ public:
     };
 
 private:
-    double Integrate() const;
+    double Integrate(double slowest_path_rate) const;
 
     std::vector<double> rates_;         // failure rate of each variable, in the diagram's order
     std::vector<Decision> decisions_;   // children before parents; the root is the last
