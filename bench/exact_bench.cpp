@@ -127,8 +127,6 @@ void BruteForcePoint(benchmark::State& bench, const NetworkDescription& network,
     const double measured = std::ldexp(1.0, kMeasuredBits);
     bench.counters["states_measured"] = measured;
     bench.counters["elements"] = s.elements;
-    bench.counters["ns_per_state"] =
-        benchmark::Counter(measured * 1e-9, benchmark::Counter::kIsIterationInvariantRate | benchmark::Counter::kInvert);
     bench.counters["all_states_factor"] = std::ldexp(1.0, s.elements - kMeasuredBits);
 }
 

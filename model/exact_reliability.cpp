@@ -20,6 +20,7 @@ namespace velmira {
 
 namespace {
 
+// Nodes while the diagram is built: 0 and 1 the constant diagrams, 2 + k decision k.
 constexpr int32_t kFalse = 0;
 constexpr int32_t kTrue = 1;
 constexpr int32_t kFirstDecision = 2;

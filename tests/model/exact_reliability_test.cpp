@@ -282,12 +282,39 @@ TEST(ExactReliability, DefaultNetworkFigures)
     EXPECT_NEAR(b.Reliability(5000), 0.48333, 0.000005);
 }
 
+std::string RunRefusal(const NetworkDescription& n, int32_t start, int32_t end)
+{
+    ModelState state;
+    state.jstart = start;
+    state.jend = end;
+    state.ntests = 1;
+    RecordingChartSink sink;
+    try {
+        RunModeling(state, n, sink);
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
+std::string ExactRefusal(const NetworkDescription& n, int32_t start, int32_t end)
+{
+    try {
+        ExactReliability exact(n, start, end);
+    } catch (const Exception& e) {
+        return e.what();
+    }
+    return "";
+}
+
 // The largest diagram the search for one found among networks with 144 paths.
 TEST(ExactReliability, WorstAcceptedNetworkIsServedAndItsMttfIsTheIntegralOfItsCurve)
 {
     const ExactReliability exact(WorstAcceptedNetwork(), 0, 9);
     EXPECT_EQ(ReferencePaths(WorstAcceptedNetwork().connectivity, 0, 9).size(), 144u);
-    EXPECT_GT(exact.DiagramSize(), 1000);
+    EXPECT_EQ(RunRefusal(WorstAcceptedNetwork(), 0, 9), "");  // a run accepts it
+    EXPECT_EQ(exact.ElementCount(), 45);
+    EXPECT_GT(exact.DiagramSize(), 5000);
     EXPECT_EQ(exact.Reliability(0.0), 1.0);
     double previous = 1.0;
     for (double t = 1000; t <= 100000; t += 1000) {
@@ -319,31 +346,6 @@ TEST(ExactReliability, TwoThreadsEvaluateOneDiagramAlike)
     b.join();
     EXPECT_EQ(first, alone);
     EXPECT_EQ(second, alone);
-}
-
-std::string RunRefusal(const NetworkDescription& n, int32_t start, int32_t end)
-{
-    ModelState state;
-    state.jstart = start;
-    state.jend = end;
-    state.ntests = 1;
-    RecordingChartSink sink;
-    try {
-        RunModeling(state, n, sink);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
-}
-
-std::string ExactRefusal(const NetworkDescription& n, int32_t start, int32_t end)
-{
-    try {
-        ExactReliability exact(n, start, end);
-    } catch (const Exception& e) {
-        return e.what();
-    }
-    return "";
 }
 
 TEST(ExactReliability, RefusesWhatARunRefusesWithItsMessage)
