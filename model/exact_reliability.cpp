@@ -91,8 +91,8 @@ std::unique_ptr<ModelState> AcceptedPaths(const NetworkDescription& network, int
 // The variable order: the nodes breadth first from the start node, each
 // followed by its links to the nodes before it. An element is then decided
 // next to the elements it combines with, so few partial states are told apart
-// at any depth; on the built-in network 0 -> 8 this gives a third of the
-// decisions the element list's own order (every node before every link) does.
+// at any depth: on the built-in network 0 -> 8 the diagram has 345 decisions,
+// against 902 in the element list's own order (every node before every link).
 std::vector<int32_t> VariableOrder(const ElementList& list, int32_t count, int32_t jstart,
                                    const NetworkDescription& network)
 {
