@@ -60,7 +60,7 @@ struct StateSpace {
 StateSpace ReadStateSpace(const NetworkDescription& network, int32_t start, int32_t end)
 {
     ModelState state;
-    FindPaths(state, start, end, network.connectivity, 1);
+    FindPaths(state.path_table, start, end, network.connectivity);
     ElementList list{};
     int32_t links = 0;
     StateSpace s;

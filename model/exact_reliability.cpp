@@ -58,18 +58,6 @@ struct System {
     int32_t element_count = 0;
 };
 
-struct PathsFound {
-    int32_t count;
-    bool overflow;
-};
-
-// The one place that reads how the enumeration ended.
-PathsFound EnumeratedPaths()
-{
-    const PathEnumeration& e = PathEnumerationState();
-    return {e.path_row, e.overflow};
-}
-
 // Enumerates the paths as a run does and applies a run's checks in a run's order.
 std::unique_ptr<ModelState> AcceptedPaths(const NetworkDescription& network, int32_t jstart, int32_t jend)
 {
@@ -80,8 +68,7 @@ std::unique_ptr<ModelState> AcceptedPaths(const NetworkDescription& network, int
     auto state = std::make_unique<ModelState>();
     state->jstart = jstart;
     state->jend = jend;
-    FindPaths(*state, jstart, jend, network.connectivity, 1);
-    const PathsFound found = EnumeratedPaths();
+    const PathsFound found = FindPaths(state->path_table, jstart, jend, network.connectivity);
     CheckPathCount(found.count, found.overflow, jstart, jend);
     CheckElementCount(CountElements(state->path_table, network), jstart, jend);
     CheckPathRates(state->path_table, network);

@@ -79,7 +79,7 @@ TEST(Allocation, RunsAllocateNothing)
 // The exact curve is drawn after every run, so its points must not touch the heap.
 TEST(Allocation, ExactCurvePointsAllocateNothing)
 {
-    const ExactReliability exact(Network, 0, 8);
+    const ExactReliability exact(DefaultNetwork(), 0, 8);
     double sum = 0.0;
     const long before = allocations.load();
     for (int32_t i = 0; i <= 100; ++i) sum += exact.Reliability(250.0 * i);

@@ -12,8 +12,7 @@
 #include <vector>
 
 #include "model/exception.h"
-#include "model/modeling.h"
-#include "model/recording_chart_sink.h"
+#include "tests/model/model_run.h"
 #include "tests/model/network_fixtures.h"
 
 using namespace velmira;
@@ -288,9 +287,9 @@ std::string RunRefusal(const NetworkDescription& n, int32_t start, int32_t end)
     state.jstart = start;
     state.jend = end;
     state.ntests = 1;
-    RecordingChartSink sink;
+    ModelRun run;
     try {
-        RunModeling(state, n, sink);
+        run(state, n);
     } catch (const Exception& e) {
         return e.what();
     }
