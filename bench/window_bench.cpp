@@ -19,11 +19,12 @@ void WindowRun(benchmark::State& bench)
     TForm1 window;
     window.show();
     QApplication::processEvents();
+    const QLabel* tc = window.findChild<QLabel*>(QStringLiteral("text_Tc"));
     for (auto _ : bench) {
         SeedRandom(1);
         window.btnModelingClick();
         QApplication::processEvents();  // the repaint that shows the new chart
-        benchmark::DoNotOptimize(window.text_Tc->text());
+        benchmark::DoNotOptimize(tc->text());
     }
 }
 

@@ -38,6 +38,22 @@ public:
 
     ModelState& Model() { return model_; }
 
+public slots:
+    void FormShow();
+    void btnModelingClick();
+    void Button1Click();
+    void CheckBox1Click();
+    void N3Click();
+    void N4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Centres the window again once its frame is known.
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    // The controls, each with its member's name as object name, by which
+    // others find them (findChild). mfUnit_layout.cpp creates and places them.
     // The areas of the client area.
     QSplitter* Splitter1;
     QGroupBox* GroupBox1;
@@ -81,18 +97,6 @@ public:
     QMenu* N2;
     QAction* N4;
 
-public slots:
-    void FormShow();
-    void btnModelingClick();
-    void Button1Click();
-    void CheckBox1Click();
-    void N3Click();
-    void N4Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     void CreateMenu();
     void CreateAreas();
     void CreateParameterPanel();
@@ -102,6 +106,7 @@ private:
     void PlaceOnScreen();
 
     ModelState model_;
+    bool frame_centred_ = false;
 };
 
 // The one main window, set while it exists.

@@ -1,10 +1,9 @@
 #include "ui/number_text.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
-#include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 #include <system_error>
 
@@ -23,15 +22,18 @@ QString DecimalSeparator() { return QLocale().decimalPoint(); }
 bool IsDigit(QChar c) { return c >= QLatin1Char('0') && c <= QLatin1Char('9'); }
 
 // The digits of |value| rounded to 15 significant places, trailing zeros
-// dropped, and the decimal exponent of the first of them.
+// dropped, and the decimal exponent of the first of them. to_chars, unlike
+// printf, writes "." whatever the C locale, which the application object sets
+// from the environment.
 void SignificantDigits(double value, std::string& digits, int& exponent)
 {
     char buffer[40];
-    std::snprintf(buffer, sizeof buffer, "%.*e", kSignificantDigits - 1, std::fabs(value));
-    const char* e = std::strchr(buffer, 'e');
+    const char* end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
+                                    kSignificantDigits - 1).ptr;
+    const char* e = std::find(static_cast<const char*>(buffer), end, 'e');
     digits.assign(1, buffer[0]);
-    digits.append(buffer + 2, static_cast<size_t>(e - (buffer + 2)));
-    exponent = std::atoi(e + 1);
+    if (e - buffer > 2) digits.append(buffer + 2, static_cast<size_t>(e - (buffer + 2)));
+    exponent = std::atoi(std::string(e + 1, end).c_str());
     while (digits.size() > 1 && digits.back() == '0') digits.pop_back();
 }
 
@@ -139,13 +141,15 @@ Picture ParsePicture(const QString& picture)
             min_fraction + static_cast<int>(fraction.count(QLatin1Char('#'))), whole.contains(QLatin1Char(','))};
 }
 
-// magnitude in fixed notation with exactly `decimals` places, "." as separator.
+// magnitude in fixed notation with exactly `decimals` places, "." as separator
+// whatever the C locale.
 std::string FixedDecimals(double magnitude, int decimals)
 {
-    const int size = std::snprintf(nullptr, 0, "%.*f", decimals, magnitude);
-    std::string fixed(static_cast<size_t>(size) + 1, '\0');
-    std::snprintf(fixed.data(), fixed.size(), "%.*f", decimals, magnitude);
-    fixed.resize(static_cast<size_t>(size));
+    // The largest double has 309 digits before the point.
+    std::string fixed(static_cast<size_t>(decimals) + 320, '\0');
+    const auto end =
+        std::to_chars(fixed.data(), fixed.data() + fixed.size(), magnitude, std::chars_format::fixed, decimals).ptr;
+    fixed.resize(static_cast<size_t>(end - fixed.data()));
     return fixed;
 }
 
