@@ -49,6 +49,22 @@ public:
     Random& Generator() { return random_; }
     const Random& Generator() const { return random_; }
 
+public slots:
+    void FormShow();
+    void btnModelingClick();
+    void Button1Click();
+    void CheckBox1Click();
+    void N3Click();
+    void N4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Centres the window again once its frame is known.
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    // The controls, each with its member's name as object name, by which
+    // others find them (findChild). mfUnit_layout.cpp creates and places them.
     // The areas of the client area.
     QSplitter* Splitter1;
     QGroupBox* GroupBox1;
@@ -92,18 +108,6 @@ public:
     QMenu* N2;
     QAction* N4;
 
-public slots:
-    void FormShow();
-    void btnModelingClick();
-    void Button1Click();
-    void CheckBox1Click();
-    void N3Click();
-    void N4Click();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     // The handlers' work; each handler runs its part through ShowErrorsOf.
     void FillNetworkFields();
     void RunFromFields();
@@ -122,6 +126,7 @@ private:
     Random random_;
     std::unique_ptr<RunWorkspace> workspace_ = std::make_unique<RunWorkspace>();
     RunOptions options_;
+    bool frame_centred_ = false;
 };
 
 // The one main window, set while it exists.
