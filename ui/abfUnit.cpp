@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/window_font.h"
+#include "chart/fonts.h"
 
 namespace velmira {
 

@@ -19,7 +19,7 @@
 #include "ui/mfUnit.h"
 #include "model/network.h"
 #include "ui/network_grid.h"
-#include "ui/reliability_chart.h"
+#include "chart/reliability_chart.h"
 
 namespace velmira {
 

@@ -5,7 +5,7 @@
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "ui/reliability_chart.h"
+#include "chart/reliability_chart.h"
 #include "tests/ui/ui_test_main.h"
 
 using namespace velmira;

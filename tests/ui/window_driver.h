@@ -22,8 +22,8 @@
 #include "model/random.h"
 #include "tests/ui/ui_test_main.h"
 #include "ui/mfUnit.h"
-#include "ui/number_text.h"
-#include "ui/reliability_chart.h"
+#include "text/number_text.h"
+#include "chart/reliability_chart.h"
 
 namespace velmira_test {
 

@@ -1,11 +1,11 @@
-#include "ui/reliability_chart.h"
+#include "chart/reliability_chart.h"
 
 #include <algorithm>
 #include <cmath>
 
-#include "ui/number_text.h"
-#include "ui/picture_ticker.h"
-#include "ui/window_font.h"
+#include "text/number_text.h"
+#include "chart/picture_ticker.h"
+#include "chart/fonts.h"
 
 namespace velmira {
 
