@@ -3,6 +3,7 @@
 // replotted, the results written back.
 #include <benchmark/benchmark.h>
 
+#include <QAction>
 #include <QApplication>
 #include <QLabel>
 
@@ -14,11 +15,12 @@ using namespace velmira;
 
 namespace {
 
-void WindowRun(benchmark::State& bench)
+void WindowRun(benchmark::State& bench, bool exact)
 {
     TForm1 window;
     window.show();
     QApplication::processEvents();
+    if (exact) window.findChild<QAction*>(QStringLiteral("ExactReliability"))->setChecked(true);
     const QLabel* statistic = window.findChild<QLabel*>(QStringLiteral("text_Tc"));
     for (auto _ : bench) {
         window.Generator() = Random(1);
@@ -32,7 +34,11 @@ void WindowRun(benchmark::State& bench)
 
 void RegisterWindowBenchmark()
 {
-    benchmark::RegisterBenchmark("window_default_run_click_to_replot", WindowRun)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("window_default_run_click_to_replot", WindowRun, false)
+        ->Unit(benchmark::kMillisecond);
+    // The same with the exact comparison on the chart.
+    benchmark::RegisterBenchmark("window_default_run_click_to_replot_exact", WindowRun, true)
+        ->Unit(benchmark::kMillisecond);
 }
 
 int RunBenchmarksInApplication(int argc, char** argv, int (*run)())

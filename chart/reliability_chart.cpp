@@ -17,6 +17,9 @@ const QColor kBars(0, 255, 255);
 const QColor kLine(255, 255, 0);
 const QColor kMarkBackground(255, 255, 0);
 const QColor kMarkText(0, 128, 128);
+const QColor kExact(255, 255, 255);
+const QColor kSurvival(255, 128, 0);
+const QColor kLegendBackground(128, 128, 192, 210);
 constexpr int kBorder = 3;
 constexpr int kConnectorLength = 10;
 constexpr int kAxisLabelPixels = 11;
@@ -26,6 +29,8 @@ constexpr int kMarkPixels = 8;
 // room (ReliabilityChart::TopGap).
 constexpr double kAxisEndGap = 0.05;
 constexpr double kProbabilityStep = 0.2;
+const char* const kLineName = "Graph";
+const char* const kIndependentPathsName = "Пути независимы";
 // A value-less mark shows its bar's height this way.
 const char* const kMarkPicture = "###,###.##";
 
@@ -82,7 +87,7 @@ void ReliabilityChart::SetUpSeries()
 
     Series2 = addGraph(xAxis, yAxis);
     Series2->setObjectName(QStringLiteral("Series2"));
-    Series2->setName(QStringLiteral("Graph"));
+    Series2->setName(QString::fromUtf8(kLineName));
     Series2->setPen(QPen(kLine, 2));
     Series2->setLineStyle(QCPGraph::lsLine);
     Series2->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssNone));
@@ -188,6 +193,74 @@ int ReliabilityChart::TopGap(int height) const
     const QCPItemText* mark = marks_.first();
     const int text = QFontMetrics(mark->font()).height() + mark->padding().top() + mark->padding().bottom();
     return std::max(gap, kConnectorLength + text + 2);  // and a pixel of air
+}
+
+std::vector<double> ReliabilityChart::LineKeys() const
+{
+    std::vector<double> keys;
+    keys.reserve(static_cast<size_t>(Series2->data()->size()));
+    for (const QCPGraphData& point : *Series2->data()) keys.push_back(point.key);
+    return keys;
+}
+
+void ReliabilityChart::SetUpComparison()
+{
+    exact_ = addGraph(xAxis, yAxis);
+    exact_->setObjectName(QStringLiteral("ExactSeries"));
+    exact_->setName(QStringLiteral("Точно"));
+    exact_->setPen(QPen(kExact, 2));
+    survival_ = addGraph(xAxis, yAxis);
+    survival_->setObjectName(QStringLiteral("SurvivalSeries"));
+    survival_->setName(QStringLiteral("Испытания"));
+    survival_->setPen(QPen(kSurvival, 2));
+    survival_->setLineStyle(QCPGraph::lsStepLeft);
+
+    legend->setFont(SansFont(kAxisLabelPixels));
+    legend->setTextColor(Qt::white);
+    legend->setBrush(kLegendBackground);
+    legend->setBorderPen(QPen(Qt::white));
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+
+    comparison_text_ = new QCPItemText(this);
+    comparison_text_->setObjectName(QStringLiteral("ComparisonText"));
+    comparison_text_->position->setType(QCPItemPosition::ptAxisRectRatio);
+    comparison_text_->position->setCoords(0.99, 0.02);
+    comparison_text_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    comparison_text_->setFont(SansFont(kAxisLabelPixels));
+    comparison_text_->setColor(Qt::white);
+    comparison_text_->setBrush(kLegendBackground);
+    comparison_text_->setPadding(QMargins(4, 2, 4, 2));
+}
+
+void ReliabilityChart::ShowComparison(const Comparison& comparison, const QString& text)
+{
+    if (!exact_) SetUpComparison();
+    exact_->data()->clear();
+    survival_->data()->clear();
+    for (int32_t i = 0; i < comparison.count; ++i) {
+        if (comparison.has_exact) exact_->addData(comparison.x[i], comparison.exact[i]);
+        survival_->addData(comparison.x[i], comparison.survival[i]);
+    }
+    exact_->setVisible(true);
+    survival_->setVisible(true);
+    Series2->setName(QString::fromUtf8(kIndependentPathsName));
+    legend->clearItems();
+    Series2->addToLegend();
+    if (comparison.has_exact) exact_->addToLegend();
+    survival_->addToLegend();
+    legend->setVisible(true);
+    comparison_text_->setText(text);
+    comparison_text_->setVisible(true);
+}
+
+void ReliabilityChart::HideComparison()
+{
+    if (!exact_) return;
+    exact_->setVisible(false);
+    survival_->setVisible(false);
+    comparison_text_->setVisible(false);
+    legend->setVisible(false);
+    Series2->setName(QString::fromUtf8(kLineName));
 }
 
 }  // namespace velmira

@@ -1,14 +1,18 @@
 // The chart of a run: labelled bars (series 0, Series1) and a line (series 1,
 // Series2) over a time axis from 0 to the maximum the run sets, against a
 // probability axis from 0 to 1. It is the ChartSink the window hands to every
-// run; what it was given shows when it is next replotted.
+// run; what it was given shows when it is next replotted. On request it also
+// shows a comparison with the exact engine: the exact curve, the trials' own
+// survival curve, a legend and a text; without it the chart is the plain one.
 #pragma once
 
 #include <QList>
+#include <vector>
 
 #include <qcustomplot.h>
 
 #include "model/chart_series.h"
+#include "model/comparison.h"
 
 namespace velmira {
 
@@ -30,6 +34,20 @@ public:
     // The marks of the bars, one per bar point in the order of the points.
     const QList<QCPItemText*>& BarMarks() const { return marks_; }
 
+    // The x values of the line, where a comparison stands.
+    std::vector<double> LineKeys() const;
+    // Shows the exact curve (white) and the trials' survival (orange, as
+    // steps) of comparison, a legend naming the three lines and text in the
+    // plot. Shows the survival alone when comparison has no exact part.
+    void ShowComparison(const Comparison& comparison, const QString& text);
+    // Back to the plain chart.
+    void HideComparison();
+    bool ComparisonShown() const { return exact_ && exact_->visible(); }
+    // Null until a comparison was first shown.
+    QCPGraph* ExactSeries() const { return exact_; }
+    QCPGraph* SurvivalSeries() const { return survival_; }
+    QCPItemText* ComparisonText() const { return comparison_text_; }
+
 protected:
     void updateLayout() override;
 
@@ -41,8 +59,15 @@ private:
     bool PlaceAxisEnds();
     int TopGap(int height) const;
 
+    void SetUpComparison();
+
     QList<QCPItemText*> marks_;
     QList<QCPItemLine*> connectors_;
+    // The comparison's parts, made when first shown so that the plain chart
+    // holds nothing more than it ever did.
+    QCPGraph* exact_ = nullptr;
+    QCPGraph* survival_ = nullptr;
+    QCPItemText* comparison_text_ = nullptr;
 };
 
 }  // namespace velmira

@@ -18,6 +18,7 @@ namespace velmira {
 constexpr int32_t kMaxLinePoints = 5 * kMaxBars + 5;
 
 struct Comparison {
+    bool has_exact;     // false until AddExact
     double exact_mttf;
     bool has_interval;  // false for a run of one trial
     Interval tc_ci95;
@@ -27,9 +28,17 @@ struct Comparison {
     double survival[kMaxLinePoints];  // the share of trials whose time exceeds x
 };
 
-// Fills comparison for the run just made: state holds its results, work its
+// What the trials of the run just made say: state holds its results, work its
 // trial times (sorted_time is used as scratch), line_x its line's x values
-// (count at most kMaxLinePoints; more are ignored). Allocates nothing.
+// (count at most kMaxLinePoints; more are ignored). Leaves the exact part out.
+// Allocates nothing.
+void CompareTrials(const ModelState& state, SimulationWorkspace& work, const double* line_x, int32_t count,
+                   Comparison& comparison);
+
+// Adds the exact curve at the same x values and the exact mean time to failure.
+void AddExact(const ExactReliability& exact, Comparison& comparison);
+
+// Both of the above.
 void Compare(const ExactReliability& exact, const ModelState& state, SimulationWorkspace& work,
              const double* line_x, int32_t count, Comparison& comparison);
 

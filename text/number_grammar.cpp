@@ -1,5 +1,6 @@
 #include "text/number_grammar.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <limits>
@@ -94,13 +95,13 @@ std::optional<int64_t> ParseWhole(std::string_view text)
     return FromChars<int64_t>(scan.Ascii());
 }
 
-// The digits of |value| rounded to 15 significant places, trailing zeros
+// The digits of |value| rounded to `significant` places, trailing zeros
 // dropped, and the decimal exponent of the first of them.
-void SignificantDigits(double value, std::string& digits, int& exponent)
+void SignificantDigits(double value, int significant, std::string& digits, int& exponent)
 {
     char buffer[40];
     const auto end = std::to_chars(buffer, buffer + sizeof buffer, std::fabs(value), std::chars_format::scientific,
-                                   kSignificantDigits - 1).ptr;
+                                   significant - 1).ptr;
     const std::string_view text(buffer, static_cast<size_t>(end - buffer));
     const size_t e = text.find('e');
     digits.assign(1, text[0]);
@@ -199,12 +200,17 @@ std::optional<double> ParseDouble(std::string_view text, std::string_view separa
 
 std::string FormatGeneral(double value, std::string_view separator)
 {
+    return FormatSignificant(value, kSignificantDigits, separator);
+}
+
+std::string FormatSignificant(double value, int significant, std::string_view separator)
+{
     if (std::isnan(value)) return "NAN";
     if (std::isinf(value)) return value < 0 ? "-INF" : "INF";
     if (value == 0.0) return "0";
     std::string digits;
     int exponent = 0;
-    SignificantDigits(value, digits, exponent);
+    SignificantDigits(value, std::clamp(significant, 1, 17), digits, exponent);
     const std::string sign = value < 0 ? "-" : "";
     if (exponent >= kLowestFixedExponent && exponent < kFirstScientificExponent)
         return sign + FixedText(digits, exponent, separator);

@@ -30,6 +30,10 @@ std::optional<double> ParseDouble(std::string_view text, std::string_view separa
 // "-INF" and "NAN".
 std::string FormatGeneral(double value, std::string_view separator);
 
+// The same rules with fewer significant digits (1 to 17), for texts meant to be
+// read rather than copied: FormatSignificant(6233.2853, 6, ".") is "6233.29".
+std::string FormatSignificant(double value, int digits, std::string_view separator);
+
 // A value in a picture format made of "#" (a digit shown only where
 // significant), "0" (a digit always shown), "." (the place of the decimal
 // separator) and "," (grouping by thousands): "######" gives whole numbers and

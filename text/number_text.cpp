@@ -29,6 +29,11 @@ QString IntToStr(int32_t value) { return QString::number(value); }
 
 QString FloatToStr(double value) { return QString::fromStdString(FormatGeneral(value, DecimalSeparator())); }
 
+QString FloatToStr(double value, int significant_digits)
+{
+    return QString::fromStdString(FormatSignificant(value, significant_digits, DecimalSeparator()));
+}
+
 int32_t StrToInt(const QString& text)
 {
     const std::optional<int32_t> value = ParseInt32(Typed(text));

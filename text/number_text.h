@@ -26,6 +26,9 @@ QString IntToStr(int32_t value);
 // The general format with 15 significant digits (FormatGeneral).
 QString FloatToStr(double value);
 
+// The same with fewer significant digits, for texts in the chart.
+QString FloatToStr(double value, int significant_digits);
+
 // Throws ConversionError "'<text>' is not a valid integer value".
 int32_t StrToInt(const QString& text);
 

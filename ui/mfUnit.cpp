@@ -1,6 +1,7 @@
 #include "ui/mfUnit.h"
 
 #include <ctime>
+#include <vector>
 
 #include <QCheckBox>
 #include <QLabel>
@@ -12,6 +13,7 @@
 
 #include "ui/abfUnit.h"
 #include "ui/error_display.h"
+#include "model/exact_reliability.h"
 #include "model/modeling.h"
 #include "text/number_text.h"
 #include "chart/reliability_chart.h"
@@ -127,8 +129,47 @@ void TForm1::RunFromFields()
         });
         ExchangeData(1);
         RunModeling(model_, network_, random_, *workspace_, *bgChart, options_);
+        RememberRun();
+        if (show_exact_) ShowErrorsOf([this] { ShowComparison(); });
     }
     ExchangeData(0);
+}
+
+void TForm1::RememberRun()
+{
+    last_run_ = {true, network_, model_.jstart, model_.jend, model_.recovery != 0};
+    const std::vector<double> x = bgChart->LineKeys();
+    CompareTrials(model_, workspace_->trials, x.data(), static_cast<int32_t>(x.size()), *comparison_);
+}
+
+void TForm1::ShowComparison()
+{
+    if (!last_run_.made) return;
+    if (!comparison_->has_exact)
+        AddExact(ExactReliability(last_run_.network, last_run_.jstart, last_run_.jend), *comparison_);
+    const Comparison& c = *comparison_;
+    QString text = (last_run_.repair ? QStringLiteral("Tточн (без восст.) = ") : QStringLiteral("Tточн = ")) +
+                   FloatToStr(c.exact_mttf, 6) + QStringLiteral("   Tc = ") + FloatToStr(model_.Tc, 6);
+    if (c.has_interval)
+        text += QStringLiteral(" ± ") + FloatToStr((c.tc_ci95.high - c.tc_ci95.low) / 2, 4) + QStringLiteral(" (95 %)");
+    bgChart->ShowComparison(c, text);
+}
+
+void TForm1::ExactReliabilityToggled(bool on)
+{
+    ShowErrorsOf([this, on] {
+        show_exact_ = on;
+        const ScopeExit replot([this] { bgChart->replot(); });
+        if (on)
+            ShowComparison();
+        else
+            bgChart->HideComparison();
+    });
+}
+
+void TForm1::ProportionalChooserToggled(bool on)
+{
+    options_.chooser = on ? ElementChooser::Proportional : ElementChooser::ListOrder;
 }
 
 void TForm1::Button1Click()

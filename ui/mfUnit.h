@@ -11,6 +11,7 @@
 #include <QMainWindow>
 
 #include "model/model_state.h"
+#include "model/comparison.h"
 #include "model/modeling.h"
 #include "model/network.h"
 #include "model/random.h"
@@ -56,6 +57,9 @@ public slots:
     void CheckBox1Click();
     void N3Click();
     void N4Click();
+    // The analysis menu: the exact comparison on the chart, and the chooser of the next runs.
+    void ExactReliabilityToggled(bool on);
+    void ProportionalChooserToggled(bool on);
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -112,7 +116,12 @@ private:
     void FillNetworkFields();
     void RunFromFields();
     void ApplyNetworkFields();
+    // After a run: what its trials say, kept for the chart's comparison.
+    void RememberRun();
+    // The exact comparison of the last run on the chart, computed on first need.
+    void ShowComparison();
 
+    void CreateAnalysisMenu();
     void CreateMenu();
     void CreateAreas();
     void CreateParameterPanel();
@@ -127,6 +136,15 @@ private:
     std::unique_ptr<RunWorkspace> workspace_ = std::make_unique<RunWorkspace>();
     RunOptions options_;
     bool frame_centred_ = false;
+    // The last successful run's system and its comparison with the exact engine.
+    struct LastRun {
+        bool made = false;
+        NetworkDescription network;
+        int32_t jstart, jend;
+        bool repair;
+    } last_run_;
+    std::unique_ptr<Comparison> comparison_ = std::make_unique<Comparison>();
+    bool show_exact_ = false;
 };
 
 // The one main window, set while it exists.

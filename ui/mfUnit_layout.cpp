@@ -114,12 +114,29 @@ void TForm1::CreateMenu()
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);
     N3->setObjectName(QStringLiteral("N3"));
     N3->setShortcut(QKeySequence(Qt::ALT | Qt::Key_X));
+    CreateAnalysisMenu();
     N2 = menuBar()->addMenu(QStringLiteral("&?"));
     N2->setObjectName(QStringLiteral("N2"));
     N4 = N2->addAction(QStringLiteral("О &программе"));
     connect(N4, &QAction::triggered, this, &TForm1::N4Click);
     N4->setObjectName(QStringLiteral("N4"));
     N4->setShortcut(QKeySequence(Qt::Key_F1));
+}
+
+// Both items start unchecked, so that the window opens as it always did.
+void TForm1::CreateAnalysisMenu()
+{
+    QMenu* analysis = menuBar()->addMenu(QStringLiteral("&Анализ"));
+    analysis->setObjectName(QStringLiteral("AnalysisMenu"));
+    QAction* exact = analysis->addAction(QStringLiteral("&Точная надёжность"));
+    exact->setObjectName(QStringLiteral("ExactReliability"));
+    exact->setCheckable(true);
+    exact->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_E));
+    connect(exact, &QAction::toggled, this, &TForm1::ExactReliabilityToggled);
+    QAction* proportional = analysis->addAction(QStringLiteral("&Пропорциональный выбор элемента"));
+    proportional->setObjectName(QStringLiteral("ProportionalChooser"));
+    proportional->setCheckable(true);
+    connect(proportional, &QAction::toggled, this, &TForm1::ProportionalChooserToggled);
 }
 
 // The parameter panel keeps its width and the network panel its height; the

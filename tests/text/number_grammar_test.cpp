@@ -154,6 +154,23 @@ TEST(NumberGrammar, GeneralFormat)
     for (const auto& c : cases) EXPECT_EQ(FormatGeneral(c.value, c.separator), c.text) << c.value;
 }
 
+TEST(NumberGrammar, FewerSignificantDigits)
+{
+    const struct {
+        int digits;
+        double value;
+        const char* separator;
+        const char* text;
+    } cases[] = {
+        {6, 6233.2853115639855, ".", "6233.29"}, {6, 6049.394080578254, ",", "6049,39"},
+        {4, 138.50360727308, ".", "138.5"},      {6, 999999.7, ".", "1000000"},
+        {6, 1234567.0, ".", "1234570"},          {6, 1e15, ".", "1E15"},
+        {3, 0.000123456, ".", "0.000123"},       {3, 0.0000123456, ".", "1.23E-5"},
+        {1, 0.96, ".", "1"},                     {17, 0.1, ".", "0.10000000000000001"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatSignificant(c.value, c.digits, c.separator), c.text) << c.value;
+}
+
 TEST(NumberGrammar, PictureFormats)
 {
     const struct {

@@ -1,0 +1,177 @@
+// The analysis menu driven from the keyboard and the mouse: the exact
+// comparison on the chart and the proportional chooser. Off, the window is the
+// plain one; on, the chart shows what the model's comparison says.
+#include <memory>
+#include <vector>
+
+#include <QAction>
+#include <QMenu>
+#include <QMenuBar>
+#include <QtTest>
+
+#include "model/comparison.h"
+#include "model/exact_reliability.h"
+#include "model/recording_chart_sink.h"
+#include "tests/ui/window_driver.h"
+
+using namespace velmira;
+using namespace velmira_test;
+
+namespace {
+
+QAction* Action(const TForm1& form, const char* name) { return Find<QAction>(form, name); }
+
+// The comparison the model gives for a default run with this seed and chooser.
+struct Expected {
+    ModelState state;
+    std::unique_ptr<Comparison> comparison = std::make_unique<Comparison>();
+};
+
+Expected ExpectedRun(uint32_t seed, ElementChooser chooser, int32_t ntests)
+{
+    Expected e;
+    e.state.ntests = ntests;
+    Random random(seed);
+    auto workspace = std::make_unique<RunWorkspace>();
+    RecordingChartSink sink;
+    RunModeling(e.state, DefaultNetwork(), random, *workspace, sink, {PathCheck::Reachability, chooser});
+    std::vector<double> x;
+    for (const auto& p : sink.Points(Series::Line)) x.push_back(p.x);
+    Compare(ExactReliability(DefaultNetwork(), 0, 8), e.state, workspace->trials, x.data(),
+            static_cast<int32_t>(x.size()), *e.comparison);
+    return e;
+}
+
+void CompareGraph(const QCPGraph* graph, const Comparison& c, const double* values)
+{
+    QCOMPARE(graph->data()->size(), c.count);
+    for (int i = 0; i < c.count; ++i) {
+        QCOMPARE(graph->data()->at(i)->key, c.x[i]);
+        QCOMPARE(graph->data()->at(i)->value, values[i]);
+    }
+}
+
+}  // namespace
+
+class AnalysisMenuTest : public QObject {
+    Q_OBJECT
+
+    WindowFixture window_;
+
+private slots:
+    void initTestCase() { QuietOffscreenNotes(); }
+    void init() { ResetProcess(); }
+    void cleanup() { window_.Close(); }
+
+    void menuStandsBetweenFileAndHelpWithBothItemsOff()
+    {
+        TForm1& form = window_.Shown();
+        QStringList titles;
+        for (QAction* menu : form.menuBar()->actions()) titles << menu->text();
+        QCOMPARE(titles, QStringList({"&Файл", "&Анализ", "&?"}));
+        QVERIFY(!Action(form, "ExactReliability")->isChecked());
+        QVERIFY(!Action(form, "ProportionalChooser")->isChecked());
+        QCOMPARE(Action(form, "ExactReliability")->shortcut(), QKeySequence("Ctrl+E"));
+        QCOMPARE(Action(form, "ExactReliability")->text(), "&Точная надёжность");
+        QCOMPARE(Action(form, "ProportionalChooser")->text(), "&Пропорциональный выбор элемента");
+        SeedWindow(form, 1);
+        Click(Button(form, "btnModeling"));
+        ReliabilityChart* chart = Chart(form);
+        QCOMPARE(chart->ExactSeries(), nullptr);  // the plain chart holds nothing more
+        QVERIFY(!chart->legend->visible());
+        QCOMPARE(chart->itemCount(), 2 * chart->Series1->data()->size());  // marks and connectors only
+    }
+
+    // Ctrl+E after a run shows its comparison at once; again, it goes.
+    void ctrlEShowsTheComparisonOfTheLastRunAndTakesItAway()
+    {
+        TForm1& form = window_.Shown();
+        SeedWindow(form, 1);
+        Click(Button(form, "btnModeling"));
+        QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(Action(form, "ExactReliability")->isChecked());
+        ReliabilityChart* chart = Chart(form);
+        const Expected expected = ExpectedRun(1, ElementChooser::ListOrder, 6000);
+        QCOMPARE(form.Model().Tc, expected.state.Tc);
+        QVERIFY(chart->ComparisonShown());
+        CompareGraph(chart->ExactSeries(), *expected.comparison, expected.comparison->exact);
+        if (QTest::currentTestFailed()) return;
+        CompareGraph(chart->SurvivalSeries(), *expected.comparison, expected.comparison->survival);
+        if (QTest::currentTestFailed()) return;
+        QCOMPARE(chart->ExactSeries()->pen(), QPen(QColor(255, 255, 255), 2));
+        QCOMPARE(chart->SurvivalSeries()->pen(), QPen(QColor(255, 128, 0), 2));
+        QCOMPARE(chart->SurvivalSeries()->lineStyle(), QCPGraph::lsStepLeft);
+        QVERIFY(chart->legend->visible());
+        QStringList names;
+        for (int i = 0; i < chart->legend->itemCount(); ++i)
+            names << static_cast<QCPPlottableLegendItem*>(chart->legend->item(i))->plottable()->name();
+        QCOMPARE(names, QStringList({"Пути независимы", "Точно", "Испытания"}));
+        const double half = (expected.comparison->tc_ci95.high - expected.comparison->tc_ci95.low) / 2;
+        QCOMPARE(chart->ComparisonText()->text(),
+                 "Tточн = 6233.29   Tc = " + FloatToStr(expected.state.Tc, 6) + " ± " + FloatToStr(half, 4) +
+                     " (95 %)");
+        QVERIFY(chart->ComparisonText()->visible());
+
+        QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(!chart->ComparisonShown());
+        QVERIFY(!chart->SurvivalSeries()->visible());
+        QVERIFY(!chart->ComparisonText()->visible());
+        QVERIFY(!chart->legend->visible());
+        QCOMPARE(chart->Series2->name(), "Graph");
+    }
+
+    // On before any run: nothing to compare yet; the next runs bring it,
+    // in the comma locale too, and with repair the text says what it is.
+    void comparisonFollowsEveryRun()
+    {
+        UseCommaLocale();
+        TForm1& form = window_.Shown();
+        QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(Chart(form)->ExactSeries() == nullptr || !Chart(form)->ComparisonShown());
+        SeedWindow(form, 2);
+        Click(Button(form, "btnModeling"));
+        QVERIFY(Chart(form)->ComparisonShown());
+        QVERIFY(Chart(form)->ComparisonText()->text().startsWith("Tточн = 6233,29   Tc = "));
+        const QString before = Chart(form)->ComparisonText()->text();
+        QTest::mouseClick(RepairBox(form), Qt::LeftButton);
+        Click(Button(form, "btnModeling"));
+        QVERIFY(Chart(form)->ComparisonText()->text().startsWith("Tточн (без восст.) = 6233,29   Tc = "));
+        QVERIFY(Chart(form)->ComparisonText()->text() != before);
+    }
+
+    // One trial has no interval: the text names Tc alone.
+    void oneTrialHasNoInterval()
+    {
+        TForm1& form = window_.Shown();
+        Field(form, "edit_ntests")->selectAll();
+        QTest::keyClicks(Field(form, "edit_ntests"), "1");
+        SeedWindow(form, 1);
+        Click(Button(form, "btnModeling"));
+        QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+        QCOMPARE(Chart(form)->ComparisonText()->text(), "Tточн = 6233.29   Tc = " + FloatToStr(form.Model().Tc, 6));
+    }
+
+    void proportionalChooserDrivesTheNextRuns()
+    {
+        TForm1& form = window_.Shown();
+        QMenu* analysis = Find<QMenu>(form, "AnalysisMenu");
+        // Through the menu, as a user opens it with Alt and picks the item.
+        analysis->popup(form.mapToGlobal(QPoint(60, 20)));
+        QVERIFY(QTest::qWaitForWindowExposed(analysis));
+        QTest::mouseClick(analysis, Qt::LeftButton, {},
+                          analysis->actionGeometry(Action(form, "ProportionalChooser")).center());
+        QVERIFY(Action(form, "ProportionalChooser")->isChecked());
+        Field(form, "edit_ntests")->selectAll();
+        QTest::keyClicks(Field(form, "edit_ntests"), "3000");
+        SeedWindow(form, 7);
+        Click(Button(form, "btnModeling"));
+        QCOMPARE(form.Model().Tc, ExpectedRun(7, ElementChooser::Proportional, 3000).state.Tc);
+        Action(form, "ProportionalChooser")->trigger();
+        SeedWindow(form, 7);
+        Click(Button(form, "btnModeling"));
+        QCOMPARE(form.Model().Tc, ExpectedRun(7, ElementChooser::ListOrder, 3000).state.Tc);
+    }
+};
+
+VELMIRA_UI_TEST_MAIN(AnalysisMenuTest)
+#include "analysis_menu_test.moc"
