@@ -6,9 +6,11 @@
 // step and no more.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QMainWindow>
+#include <QString>
 
 #include "model/model_state.h"
 #include "model/modeling.h"
@@ -48,6 +50,15 @@ public:
     // The generator of the runs, seeded from the clock when the window is created.
     Random& Generator() { return random_; }
     const Random& Generator() const { return random_; }
+
+    // How the file menu asks for a path: given a caption and a filter, returns
+    // the path chosen or "" when the user cancels. The standard file dialogs
+    // unless a test puts others here.
+    struct FileDialogs {
+        std::function<QString(const QString& caption, const QString& filter)> open;
+        std::function<QString(const QString& caption, const QString& filter)> save;
+    };
+    FileDialogs& Dialogs() { return dialogs_; }
 
     // The areas of the client area.
     QSplitter* Splitter1;
@@ -99,6 +110,9 @@ public slots:
     void CheckBox1Click();
     void N3Click();
     void N4Click();
+    void OpenNetworkClick();
+    void SaveNetworkClick();
+    void ExportChartClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -108,6 +122,11 @@ private:
     void FillNetworkFields();
     void RunFromFields();
     void ApplyNetworkFields();
+    // The grids and the link-rate field into a network, entry by entry.
+    void ReadNetworkFields(NetworkDescription& network) const;
+    void OpenNetworkFile(const QString& path);
+    void FinishCellEditing();
+    static FileDialogs StandardFileDialogs(TForm1* form);
 
     void CreateMenu();
     void CreateAreas();
@@ -122,6 +141,12 @@ private:
     Random random_;
     std::unique_ptr<RunWorkspace> workspace_ = std::make_unique<RunWorkspace>();
     RunOptions options_;
+    // The file menu's network and chart items.
+    QAction* open_network_ = nullptr;
+    QAction* save_network_ = nullptr;
+    QAction* export_chart_ = nullptr;
+    FileDialogs dialogs_ = StandardFileDialogs(this);
+    QString file_folder_;  // where the dialogs open: the folder of the last file opened or saved
 };
 
 // The one main window, set while it exists.
