@@ -7,6 +7,7 @@
 #include <climits>
 #include <clocale>
 #include <cmath>
+#include <csignal>
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
@@ -14,6 +15,7 @@
 #include <memory>
 #include <sstream>
 
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -274,14 +276,37 @@ TEST_F(NetworkFileOnDisk, AFailedSaveNamesTheFileAndTheReasonAndLeavesNothingBeh
     EXPECT_EQ(Names(), (std::vector<std::string>{"folder.json", "kept.json"}));
 }
 
+// A file size limit stops the write partway, as a full disk would, for root too.
+TEST_F(NetworkFileOnDisk, AWriteThatFailsHalfwayKeepsTheOldFile)
+{
+    const std::string path = Path("net.json");
+    Put(path, "old");
+    rlimit old_limit{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old_limit), 0);
+    const auto old_handler = std::signal(SIGXFSZ, SIG_IGN);
+    const rlimit small{100, old_limit.rlim_max};
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    std::string message;
+    try {
+        WriteNetworkFile(path, DefaultNetwork());
+    } catch (const NetworkFileError& e) {
+        message = e.what();
+    }
+    setrlimit(RLIMIT_FSIZE, &old_limit);
+    std::signal(SIGXFSZ, old_handler);
+    EXPECT_EQ(message, "The network file '" + path + "' cannot be written: File too large");
+    EXPECT_EQ(Contents(path), "old");
+    EXPECT_EQ(Names(), std::vector<std::string>{"net.json"});
+}
+
 TEST_F(NetworkFileOnDisk, ASaveIntoAReadOnlyFolderFailsAndKeepsTheOldFile)
 {
     const std::string path = Path("net.json");
     Put(path, "old");
     ASSERT_EQ(chmod(folder_.c_str(), 0555), 0);
     if (geteuid() == 0) {
-        // Root writes into a read-only folder all the same; the other failures
-        // above show that a refused save keeps the old file.
+        // Root writes into a read-only folder all the same; the write that
+        // fails halfway above shows that a failed save keeps the old file.
         chmod(folder_.c_str(), 0755);
         GTEST_SKIP() << "running as root, which a read-only folder does not stop";
     }
