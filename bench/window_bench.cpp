@@ -8,7 +8,7 @@
 
 #include "ui/mfUnit.h"
 #include "model/random.h"
-#include "ui/reliability_chart.h"
+#include "chart/reliability_chart.h"
 
 using namespace velmira;
 

@@ -5,6 +5,8 @@
 #include <ctime>
 #include <functional>
 #include <iostream>
+#include <map>
+#include <vector>
 #include <memory>
 #include <optional>
 #include <string>
@@ -12,6 +14,8 @@
 #include <CLI/CLI.hpp>
 
 #include "files/network_file.h"
+#include "model/comparison.h"
+#include "model/exact_reliability.h"
 #include "model/exception.h"
 #include "model/modeling.h"
 #include "model/random.h"
@@ -35,6 +39,8 @@ struct Options {
     std::string save_network_file;
     bool json = false;
     bool paths = false;
+    bool exact = false;
+    ElementChooser chooser = ElementChooser::ListOrder;
 };
 
 // A number option read like the window's fields, with "." as the decimal
@@ -82,6 +88,16 @@ void AddOptions(CLI::App& app, Options& o)
         ->type_name("FILE");
     app.add_flag("--json", o.json, "print one JSON object instead of text");
     app.add_flag("--paths", o.paths, "with --json, also list the paths between the two nodes");
+    app.add_flag("--exact", o.exact,
+                 "also give the exact mean time to failure and R(t) of the network without repair, the 95 % "
+                 "interval of Tc and the trials' survival curve");
+    const std::map<std::string, ElementChooser> choosers = {{"list", ElementChooser::ListOrder},
+                                                            {"proportional", ElementChooser::Proportional}};
+    app.add_option("--chooser", o.chooser,
+                   "how a failing element is chosen: list (in list order, each against a fresh draw) or "
+                   "proportional (each working element with probability rate / total) (default list)")
+        ->transform(CLI::CheckedTransformer(choosers, CLI::ignore_case))
+        ->type_name("list|proportional");
 }
 
 ModelState StateFor(const Options& o)
@@ -95,6 +111,17 @@ ModelState StateFor(const Options& o)
     if (o.repair) state.repair_speed = *o.repair;
     state.repair_speed = ClampRepairSpeed(state.repair_speed);
     return state;
+}
+
+std::unique_ptr<Comparison> CompareWithExact(const ModelState& state, const NetworkDescription& network,
+                                             const RecordingChartSink& chart, RunWorkspace& workspace)
+{
+    const ExactReliability exact(network, state.jstart, state.jend);
+    std::vector<double> x;
+    for (const auto& point : chart.Points(Series::Line)) x.push_back(point.x);
+    auto comparison = std::make_unique<Comparison>();
+    Compare(exact, state, workspace.trials, x.data(), static_cast<int32_t>(x.size()), *comparison);
+    return comparison;
 }
 
 }  // namespace
@@ -127,14 +154,16 @@ int main(int argc, char** argv)
     Random random(seed);
     const auto workspace = std::make_unique<RunWorkspace>();
     RunSummary summary{};
+    std::unique_ptr<Comparison> comparison;
     try {
-        summary = RunModeling(state, network, random, *workspace, chart);
+        summary = RunModeling(state, network, random, *workspace, chart, {PathCheck::Reachability, options.chooser});
+        if (options.exact) comparison = CompareWithExact(state, network, chart, *workspace);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
     }
 
-    const RunReport report{state, chart, seed, summary};
+    const RunReport report{state, chart, seed, summary, options.chooser, comparison.get()};
     if (options.json)
         WriteJsonReport(std::cout, report, options.paths);
     else

@@ -45,6 +45,46 @@ void WritePaths(std::ostream& out, const PathTable& table)
     out << "]";
 }
 
+void WriteTextComparison(std::ostream& out, const ModelState& s, const Comparison& c)
+{
+    out << "Tc 95 %        "
+        << (c.has_interval ? Human(c.tc_ci95.low) + " to " + Human(c.tc_ci95.high) : std::string("none (one trial)"))
+        << "\n"
+        << "Exact MTTF     " << Human(c.exact_mttf) << (s.recovery ? " (the network without repair)" : "") << "\n";
+}
+
+void WriteTextCurves(std::ostream& out, const RecordingChartSink& chart, const Comparison& c)
+{
+    const auto& line = chart.Points(Series::Line);
+    out << "\n           time          line       exact R      trials S\n";
+    for (int32_t i = 0; i < c.count; ++i) {
+        char text[96];
+        std::snprintf(text, sizeof text, "%15.6g %13.6f %13.6f %13.6f\n", c.x[i],
+                      i < static_cast<int32_t>(line.size()) ? line[i].y : 0.0, c.exact[i], c.survival[i]);
+        out << text;
+    }
+}
+
+void WriteJsonPairs(std::ostream& out, const double* x, const double* y, int32_t count)
+{
+    out << "[";
+    for (int32_t i = 0; i < count; ++i) out << (i ? ", [" : "[") << JsonNumber(x[i]) << ", " << JsonNumber(y[i]) << "]";
+    out << "]";
+}
+
+void WriteJsonComparison(std::ostream& out, const Comparison& c)
+{
+    out << ", \"exact\": {\"MTTF\": " << JsonNumber(c.exact_mttf) << ", \"curve\": ";
+    WriteJsonPairs(out, c.x, c.exact, c.count);
+    out << "}, \"Tc_ci95\": ";
+    if (c.has_interval)
+        out << "[" << JsonNumber(c.tc_ci95.low) << ", " << JsonNumber(c.tc_ci95.high) << "]";
+    else
+        out << "null";
+    out << ", \"survival\": ";
+    WriteJsonPairs(out, c.x, c.survival, c.count);
+}
+
 }  // namespace
 
 void WriteTextReport(std::ostream& out, const RunReport& r)
@@ -56,6 +96,7 @@ void WriteTextReport(std::ostream& out, const RunReport& r)
         << "Bars           " << s.nbars << "\n"
         << "Repair         " << (s.recovery ? "on, rate " + Human(s.repair_speed) : std::string("off")) << "\n"
         << "Seed           " << r.seed << "\n"
+        << (r.chooser == ElementChooser::Proportional ? "Chooser        proportional\n" : "")
         << "Paths          " << r.summary.path_count << "\n"
         << "Elements       " << r.summary.element_count << " (" << r.summary.element_count - r.summary.link_count << " nodes, "
         << r.summary.link_count << " links)\n"
@@ -66,12 +107,14 @@ void WriteTextReport(std::ostream& out, const RunReport& r)
         out << "Trep           " << Human(s.Trep) << "\n"
             << "Kr             " << Human(s.Kr) << "\n";
     }
+    if (r.comparison) WriteTextComparison(out, s, *r.comparison);
     out << "\n     bar centre        height   label\n";
     for (const auto& bar : r.chart.Points(Series::Bars)) {
         char line[96];
         std::snprintf(line, sizeof line, "%15.6g %13.6f %7s\n", bar.x, bar.y, bar.label.c_str());
         out << line;
     }
+    if (r.comparison) WriteTextCurves(out, r.chart, *r.comparison);
 }
 
 void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)
@@ -79,7 +122,8 @@ void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)
     const ModelState& s = r.state;
     out << "{\"parameters\": {\"start\": " << s.jstart << ", \"end\": " << s.jend << ", \"trials\": " << s.ntests
         << ", \"bars\": " << s.nbars << ", \"repair\": " << (s.recovery ? "true" : "false")
-        << ", \"repair_rate\": " << JsonNumber(s.repair_speed) << ", \"seed\": " << r.seed << "}";
+        << ", \"repair_rate\": " << JsonNumber(s.repair_speed) << ", \"seed\": " << r.seed
+        << (r.chooser == ElementChooser::Proportional ? ", \"chooser\": \"proportional\"" : "") << "}";
     out << ", \"path_count\": " << r.summary.path_count << ", \"element_count\": " << r.summary.element_count
         << ", \"link_count\": " << r.summary.link_count;
     out << ", \"statistics\": {\"Tc\": " << JsonNumber(s.Tc) << ", \"Tmin\": " << JsonNumber(s.Tmin)
@@ -103,6 +147,7 @@ void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)
         out << ", \"paths\": ";
         WritePaths(out, s.path_backup);
     }
+    if (r.comparison) WriteJsonComparison(out, *r.comparison);
     out << "}\n";
 }
 

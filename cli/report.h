@@ -1,12 +1,15 @@
 // Writes one finished run as text for a person or as one JSON object for a
 // program. JSON doubles carry 17 significant digits, so they read back to the
-// same double; a value that is not finite is written as null.
+// same double; a value that is not finite is written as null. Without a
+// comparison and with the default chooser, the output is that of every
+// earlier version, byte for byte.
 #pragma once
 
 #include <cstdint>
 #include <ostream>
 
 #include "model/model_state.h"
+#include "model/comparison.h"
 #include "model/modeling.h"
 #include "model/recording_chart_sink.h"
 
@@ -17,6 +20,8 @@ struct RunReport {
     const RecordingChartSink& chart;
     uint32_t seed;
     RunSummary summary;
+    ElementChooser chooser = ElementChooser::ListOrder;  // named only when not the default
+    const Comparison* comparison = nullptr;              // with --exact: the exact values beside the run's
 };
 
 void WriteTextReport(std::ostream& out, const RunReport& report);

@@ -3,7 +3,7 @@
 # all present. Non-interactive; uses sudo when not run as root.
 #   scripts/install-deps.sh [group...]
 #     program  what building and running Velmira needs (the default)
-#     test     the program's and the tests' needs
+#     test     the program's and the tests' needs (openbox: a window manager for the screen test)
 #     fuzz     clang and its sanitizer runtime, for scripts/fuzz.sh
 #     package  the tools that build and check the .deb and its data files
 set -euo pipefail
@@ -14,7 +14,7 @@ program=(
   libcli11-dev nlohmann-json3-dev libboost-dev
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth
 )
-test=("${program[@]}" libgtest-dev libgmock-dev libbenchmark-dev xdotool)
+test=("${program[@]}" libgtest-dev libgmock-dev libbenchmark-dev xdotool openbox)
 fuzz=(clang libclang-rt-dev)
 package=(dpkg-dev file desktop-file-utils appstream lintian)
 

@@ -3,7 +3,7 @@
 #include <QLabel>
 #include <QPushButton>
 
-#include "ui/window_font.h"
+#include "chart/fonts.h"
 
 namespace velmira {
 
@@ -38,6 +38,8 @@ Tform_about::Tform_about(QWidget* parent)
     connect(btn_ok, &QPushButton::clicked, this, &Tform_about::btn_okClick);
     StaticText1 = PlaceText(this, "StaticText1", QStringLiteral("Velmira — оценка надёжности"), QRect(16, 24, 177, 17));
     StaticText2 = PlaceText(this, "StaticText2", QStringLiteral("сети"), QRect(196, 24, 58, 17));
+    // The first half ends where the second begins, so that the two read as one line.
+    StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     btn_ok->setFocus();
 }
 

@@ -13,10 +13,10 @@
 #include "ui/abfUnit.h"
 #include "ui/error_display.h"
 #include "model/modeling.h"
-#include "ui/number_text.h"
-#include "ui/reliability_chart.h"
+#include "text/number_text.h"
+#include "chart/reliability_chart.h"
 #include "ui/scope_exit.h"
-#include "ui/window_font.h"
+#include "chart/fonts.h"
 
 namespace velmira {
 

@@ -60,6 +60,25 @@ public:
     };
     FileDialogs& Dialogs() { return dialogs_; }
 
+public slots:
+    void FormShow();
+    void btnModelingClick();
+    void Button1Click();
+    void CheckBox1Click();
+    void N3Click();
+    void N4Click();
+    void OpenNetworkClick();
+    void SaveNetworkClick();
+    void ExportChartClick();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    // Centres the window again once its frame is known.
+    void moveEvent(QMoveEvent* event) override;
+
+private:
+    // The controls, each with its member's name as object name, by which
+    // others find them (findChild). mfUnit_layout.cpp creates and places them.
     // The areas of the client area.
     QSplitter* Splitter1;
     QGroupBox* GroupBox1;
@@ -103,21 +122,6 @@ public:
     QMenu* N2;
     QAction* N4;
 
-public slots:
-    void FormShow();
-    void btnModelingClick();
-    void Button1Click();
-    void CheckBox1Click();
-    void N3Click();
-    void N4Click();
-    void OpenNetworkClick();
-    void SaveNetworkClick();
-    void ExportChartClick();
-
-protected:
-    void showEvent(QShowEvent* event) override;
-
-private:
     // The handlers' work; each handler runs its part through ShowErrorsOf.
     void FillNetworkFields();
     void RunFromFields();
@@ -147,6 +151,7 @@ private:
     QAction* export_chart_ = nullptr;
     FileDialogs dialogs_ = StandardFileDialogs(this);
     QString file_folder_;  // where the dialogs open: the folder of the last file opened or saved
+    bool frame_centred_ = false;
 };
 
 // The one main window, set while it exists.

@@ -9,15 +9,17 @@
 #include <QLineEdit>
 #include <QMenuBar>
 #include <QPushButton>
-#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QTableWidget>
 
 #include "ui/bevelled_splitter.h"
+#include "ui/captioned_group_box.h"
 #include "ui/client_align.h"
+#include "ui/digit_edit.h"
 #include "ui/mfUnit.h"
 #include "model/network.h"
-#include "ui/reliability_chart.h"
+#include "ui/network_grid.h"
+#include "chart/reliability_chart.h"
 
 namespace velmira {
 
@@ -59,20 +61,16 @@ QLabel* PlaceStaticText(QWidget* parent, const char* name, int left, int top)
     return text;
 }
 
-// One optional decimal digit: a single digit 0 to 9 or nothing.
 QLineEdit* PlaceNodeEdit(QWidget* parent, const char* name, int left, int top)
 {
-    auto* edit = Place<QLineEdit>(parent, name, left, top, 44, 21);
-    edit->setMaxLength(1);
-    edit->setValidator(new QRegularExpressionValidator(QRegularExpression(QStringLiteral("[0-9]?")), edit));
-    return edit;
+    return Place<DigitEdit>(parent, name, left, top, 44, 21);
 }
 
 QTableWidget* PlaceGrid(QWidget* parent, const char* name, QRect geometry, int rows, int columns, int column_width)
 {
-    auto* grid = Place<QTableWidget>(parent, name, geometry.left(), geometry.top(), geometry.width(), geometry.height());
-    grid->setRowCount(rows);
-    grid->setColumnCount(columns);
+    auto* grid = new NetworkGrid(rows, columns, parent);
+    grid->setObjectName(QLatin1String(name));
+    grid->setGeometry(geometry);
     for (QHeaderView* header : {grid->horizontalHeader(), grid->verticalHeader()}) {
         header->hide();
         header->setMinimumSectionSize(1);
@@ -80,10 +78,7 @@ QTableWidget* PlaceGrid(QWidget* parent, const char* name, QRect geometry, int r
     grid->horizontalHeader()->setDefaultSectionSize(column_width);
     grid->verticalHeader()->setDefaultSectionSize(kCellSize);
     grid->setShowGrid(true);
-    grid->setWordWrap(false);
     grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    grid->setEditTriggers(QAbstractItemView::DoubleClicked | QAbstractItemView::SelectedClicked |
-                          QAbstractItemView::EditKeyPressed | QAbstractItemView::AnyKeyPressed);
     grid->setTabKeyNavigation(false);
     for (int row = 0; row < rows; ++row)
         for (int column = 0; column < columns; ++column) grid->setItem(row, column, new QTableWidgetItem);
@@ -194,7 +189,7 @@ void TForm1::CreateParameterPanel()
     CheckBox1->setText(QStringLiteral("Восст"));
     connect(CheckBox1, &QCheckBox::toggled, this, &TForm1::CheckBox1Click);
     edit_repair_speed = Place<QLineEdit>(panel, "edit_repair_speed", 64, 116, 89, 21);
-    GroupBox4 = Place<QGroupBox>(panel, "GroupBox4", 8, 136, 173, 129);
+    GroupBox4 = Place<CaptionedGroupBox>(panel, "GroupBox4", 8, 136, 173, 129);
     GroupBox4->setTitle(QStringLiteral("Статистика"));
     btnModeling = Place<QPushButton>(panel, "btnModeling", 12, 272, 105, 25);
     btnModeling->setText(QStringLiteral("Моделирование"));
@@ -241,10 +236,21 @@ void TForm1::SetFocusOrder()
     btnModeling->setFocus();
 }
 
+// The window's frame, which a window manager adds, is centred on the desktop.
+// Its size is known only once the window is on screen and framed; until then
+// the frame is taken to be the window itself.
 void TForm1::PlaceOnScreen()
 {
     if (const QScreen* screen = QGuiApplication::primaryScreen())
-        move(screen->availableGeometry().center() - rect().center());
+        move(screen->availableGeometry().center() - QRect(QPoint(), frameGeometry().size()).center());
+}
+
+void TForm1::moveEvent(QMoveEvent* event)
+{
+    QMainWindow::moveEvent(event);
+    if (frame_centred_ || !isVisible() || frameGeometry().size() == size()) return;
+    frame_centred_ = true;
+    PlaceOnScreen();
 }
 
 }  // namespace velmira

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -66,6 +67,63 @@ TEST(Cli, JsonRunIsReproducibleAndReadsBackExactly)
     char text[64];
     std::snprintf(text, sizeof text, "%.17g", tmax);
     EXPECT_THAT(a.out, HasSubstr(std::string("\"Tmax\": ") + text));
+}
+
+// --exact adds the exact values and what the trials say, and changes nothing else.
+TEST(Cli, ExactAddsTheTruthBesideTheRun)
+{
+    const Result plain = RunCli("--seed 3 --trials 2000 --json");
+    const Result exact = RunCli("--seed 3 --trials 2000 --json --exact");
+    ASSERT_EQ(exact.code, 0) << exact.err;
+    auto with = nlohmann::json::parse(exact.out);
+    const auto without = nlohmann::json::parse(plain.out);
+    const double mttf = with["exact"]["MTTF"].get<double>();
+    EXPECT_NEAR(mttf, 6233.285, 0.001);
+    const auto& line = with["line"];
+    const auto& curve = with["exact"]["curve"];
+    const auto& survival = with["survival"];
+    ASSERT_EQ(curve.size(), line.size());
+    ASSERT_EQ(survival.size(), line.size());
+    for (size_t i = 0; i < line.size(); ++i) {
+        EXPECT_EQ(curve[i][0], line[i][0]);
+        EXPECT_EQ(survival[i][0], line[i][0]);
+        // Paths taken as independent overstate the truth, never understate it.
+        EXPECT_LE(curve[i][1].get<double>(), line[i][1].get<double>() + 1e-12) << i;
+        const double share = survival[i][1].get<double>() * 2000;
+        EXPECT_EQ(share, std::round(share)) << "a share of 2000 trials";
+    }
+    EXPECT_EQ(curve[0][1], 1.0);
+    const double tc = with["statistics"]["Tc"].get<double>();
+    const double low = with["Tc_ci95"][0].get<double>(), high = with["Tc_ci95"][1].get<double>();
+    EXPECT_LT(low, tc);
+    EXPECT_NEAR(tc - low, high - tc, 1e-9 * tc);
+    for (const char* added : {"exact", "Tc_ci95", "survival"}) with.erase(added);
+    EXPECT_EQ(with, without);
+
+    const Result one = RunCli("--seed 3 --trials 1 --json --exact");
+    EXPECT_TRUE(nlohmann::json::parse(one.out)["Tc_ci95"].is_null());
+
+    const Result text = RunCli("--seed 3 --trials 500 --repair 0.001 --exact");
+    EXPECT_THAT(text.out, HasSubstr("Exact MTTF     6233.28531156"));
+    EXPECT_THAT(text.out, HasSubstr("(the network without repair)"));
+    EXPECT_THAT(text.out, HasSubstr("Tc 95 %        "));
+    EXPECT_THAT(text.out, HasSubstr("exact R"));
+}
+
+TEST(Cli, ChooserIsAnOptionOfTheRun)
+{
+    const Result list = RunCli("--seed 9 --trials 300 --json");
+    const Result named = RunCli("--seed 9 --trials 300 --json --chooser list");
+    EXPECT_EQ(list.out, named.out);
+    const Result proportional = RunCli("--seed 9 --trials 300 --json --chooser proportional");
+    ASSERT_EQ(proportional.code, 0) << proportional.err;
+    const auto j = nlohmann::json::parse(proportional.out);
+    EXPECT_EQ(j["parameters"]["chooser"], "proportional");
+    EXPECT_NE(j["statistics"]["Tc"], nlohmann::json::parse(list.out)["statistics"]["Tc"]);
+    EXPECT_EQ(RunCli("--seed 9 --trials 300 --json --chooser proportional").out, proportional.out);
+    const Result bad = RunCli("--chooser random");
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_THAT(bad.err, HasSubstr("random"));
 }
 
 TEST(Cli, TextRunShowsRepairResultsOnlyWithRepair)

@@ -6,6 +6,7 @@
 #include <cstdlib>
 #include <new>
 
+#include "model/exact_reliability.h"
 #include "model/modeling.h"
 #include "model/random.h"
 #include "model/statistics.h"
@@ -73,6 +74,17 @@ TEST(Allocation, RunsAllocateNothing)
     EXPECT_ANY_THROW(RunModeling(refused, network, random, *workspace, sink));
     EXPECT_GT(allocations.load(), before);
     delete workspace;
+}
+
+// The exact curve is drawn after every run, so its points must not touch the heap.
+TEST(Allocation, ExactCurvePointsAllocateNothing)
+{
+    const ExactReliability exact(DefaultNetwork(), 0, 8);
+    double sum = 0.0;
+    const long before = allocations.load();
+    for (int32_t i = 0; i <= 100; ++i) sum += exact.Reliability(250.0 * i);
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_GT(sum, 1.0);  // the points were computed
 }
 
 }  // namespace

@@ -132,4 +132,26 @@ inline bool SameTable(const PathTable& a, const PathTable& b)
 
 inline bool SameMatrix(const Matrix& a, const Matrix& b) { return std::memcmp(a, b, sizeof(Matrix)) == 0; }
 
+// The largest decision diagram found among networks with 144 paths from node 0
+// to node 9 (a random search over matrices, asymmetric ones included): 45
+// elements, 9982 decisions. The default rates.
+inline NetworkDescription WorstAcceptedNetwork()
+{
+    NetworkDescription n = DefaultNetwork();
+    const int32_t rows[kNodeCount][kNodeCount] = {
+        {0, 1, 0, 0, 0, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 1, 0, 1, 0, 1},
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {1, 0, 1, 0, 1, 1, 0, 0, 0, 1},
+        {1, 0, 1, 1, 0, 0, 0, 1, 0, 1},
+        {0, 1, 1, 1, 1, 0, 1, 0, 1, 0},
+        {1, 1, 1, 0, 1, 1, 0, 1, 0, 1},
+        {1, 1, 0, 0, 1, 0, 1, 0, 1, 1},
+        {1, 1, 1, 0, 1, 1, 1, 1, 0, 0},
+        {1, 1, 1, 1, 1, 0, 1, 1, 1, 0},
+    };
+    std::memcpy(n.connectivity, rows, sizeof rows);
+    return n;
+}
+
 }  // namespace velmira

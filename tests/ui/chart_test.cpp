@@ -1,9 +1,11 @@
 // The chart as the run sees it (ChartSink) and as the user sees it (labels,
 // bar widths, marks and pixels), without any window around it.
+#include <clocale>
+
 #include <QRegularExpression>
 #include <QtTest>
 
-#include "ui/reliability_chart.h"
+#include "chart/reliability_chart.h"
 #include "tests/ui/ui_test_main.h"
 
 using namespace velmira;
@@ -18,6 +20,15 @@ SeriesPoint Point(double x, double y, const char* label = "")
     SeriesPoint point{x, y, {}};
     qstrncpy(point.label, label, sizeof point.label);
     return point;
+}
+
+// The texts of the chart that follow a picture format.
+enum Text { kLeftAxis, kBottomAxis, kMark };
+
+void UseLocale(const char* name)
+{
+    std::setlocale(LC_ALL, name);
+    QLocale::setDefault(QByteArray(name).startsWith("ru") ? QLocale(QLocale::Russian, QLocale::Russia) : QLocale::c());
 }
 
 QStringList Labels(QCPAxis* axis)
@@ -54,8 +65,71 @@ private:
 
 private slots:
     void initTestCase() { velmira_test::QuietOffscreenNotes(); }
-    void init() { QLocale::setDefault(QLocale::c()); }
-    void cleanup() { chart_.reset(); }
+    void init() { UseLocale("C.UTF-8"); }
+    void cleanup()
+    {
+        chart_.reset();
+        UseLocale("C.UTF-8");
+    }
+
+    // Every text of the chart follows its picture, in the "." locale and in
+    // the "," locale alike, set as the program sees it at start-up: the C
+    // library's locale from the environment, and Qt's default from it.
+    void picturesReadAlikeInEveryLocale_data()
+    {
+        QTest::addColumn<QString>("locale");
+        QTest::addColumn<int>("text");  // which texts: Text
+        QTest::addColumn<double>("value");  // the bottom axis's maximum, or a mark's bar height
+        QTest::addColumn<QStringList>("shown");
+        const QString nbsp(QChar(0x00A0));
+        for (const char* locale : {"C.UTF-8", "ru_RU.UTF-8"}) {
+            const bool comma = QByteArray(locale).startsWith("ru");
+            const auto row = [locale](const char* what) {
+                return &QTest::newRow(qPrintable(QString("%1, %2").arg(locale, what)));
+            };
+            const QString point = comma ? "," : ".";
+            const QString group = comma ? nbsp : ",";
+            *row("left axis, #0.#") << QString(locale) << int(kLeftAxis) << 0.0
+                                    << QStringList({"0", "0" + point + "2", "0" + point + "4", "0" + point + "6",
+                                                    "0" + point + "8", "1"});
+            *row("bottom axis, ######") << QString(locale) << int(kBottomAxis) << 50000.0
+                                        << QStringList({"", "10000", "20000", "30000", "40000", "50000"});
+            *row("mark of 1234.5678, ###,###.##") << QString(locale) << int(kMark) << 1234.5678
+                                                  << QStringList({"1" + group + "234" + point + "57"});
+            *row("mark of 1000000, ###,###.##") << QString(locale) << int(kMark) << 1000000.0
+                                                << QStringList({"1" + group + "000" + group + "000"});
+            *row("mark of 0.255, ###,###.##") << QString(locale) << int(kMark) << 0.255
+                                              << QStringList({point + "26"});
+            *row("mark of 0.8, ###,###.##") << QString(locale) << int(kMark) << 0.8 << QStringList({point + "8"});
+            *row("mark of 0, ###,###.##") << QString(locale) << int(kMark) << 0.0 << QStringList({""});
+        }
+    }
+
+    void picturesReadAlikeInEveryLocale()
+    {
+        QFETCH(QString, locale);
+        QFETCH(int, text);
+        QFETCH(double, value);
+        QFETCH(QStringList, shown);
+        UseLocale(qPrintable(locale));
+        ReliabilityChart& chart = Fresh();
+        switch (text) {
+        case kLeftAxis:
+            QCOMPARE(Labels(chart.yAxis), shown);
+            break;
+        case kBottomAxis:
+            chart.SetBottomMaximum(value);
+            chart.replot();
+            QCOMPARE(Labels(chart.xAxis), shown);
+            break;
+        default:
+            chart.SetBottomMaximum(10.0);
+            chart.AddPoint(Series::Bars, Point(5.0, value), kSeriesOwnColour);
+            QCOMPARE(chart.BarMarks().size(), 1);
+            QCOMPARE(QStringList({chart.BarMarks()[0]->text()}), shown);
+            break;
+        }
+    }
 
     void probabilityAxisReadsInTenths_data()
     {

@@ -1,32 +1,18 @@
 // The main window driven as a user drives it: fields, grids, the run button,
 // the check box, the apply button, the splitter and the keyboard.
-#include <cstring>
-#include <functional>
-#include <memory>
-
-#include <QCheckBox>
-#include <QGroupBox>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QSplitter>
 #include <QSplitterHandle>
-#include <QTableWidget>
+#include <QToolTip>
 #include <QtTest>
 
-#include "tests/ui/error_box_watcher.h"
 #include "model/exception.h"
-#include "ui/mfUnit.h"
-#include "model/modeling.h"
-#include "model/network.h"
-#include "ui/number_text.h"
-#include "model/random.h"
 #include "model/recording_chart_sink.h"
 #include "model/refusals.h"
-#include "ui/reliability_chart.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/error_box_watcher.h"
+#include "tests/ui/window_driver.h"
+#include "ui/abfUnit.h"
 
 using namespace velmira;
+using namespace velmira_test;
 
 namespace {
 
@@ -43,28 +29,13 @@ ReferenceRun RunLikeTheWindow(int32_t ntests, uint8_t recovery, const NetworkDes
     ReferenceRun run;
     run.state.ntests = ntests;
     run.state.recovery = recovery;
-    Random random(kSeed);
-    const auto workspace = std::make_unique<RunWorkspace>();
-    RunModeling(run.state, network, random, *workspace, run.sink);
+    RunSeeded(run.state, network, run.sink, kSeed);
     return run;
 }
-
-bool SameNetwork(const NetworkDescription& a, const NetworkDescription& b)
-{
-    return std::memcmp(&a, &b, sizeof a) == 0;
-}
-
-void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
 
 void Type(QLineEdit* edit, const QString& text) { edit->setText(text); }
 
 void TypeCell(QTableWidget* grid, int row, int column, const QString& text) { grid->item(row, column)->setText(text); }
-
-QStringList Statistics(const TForm1& form)
-{
-    return {form.text_Tc->text(), form.text_Tmin->text(), form.text_Tmax->text(), form.text_Trep->text(),
-            form.text_Kr->text()};
-}
 
 // Drags a splitter handle by dy pixels with the left button held.
 void DragHandle(QSplitterHandle* handle, int dy)
@@ -89,7 +60,7 @@ QRect InClientArea(const TForm1& form, const QWidget* widget)
 // A thin handle reaches beyond what it shows, to be easier to grab.
 QRect VisibleHandle(const TForm1& form)
 {
-    const QSplitterHandle* handle = form.Splitter1->handle(1);
+    const QSplitterHandle* handle = Splitter(form)->handle(1);
     const QRect shown = handle->contentsRect();
     return QRect(handle->mapTo(form.centralWidget(), shown.topLeft()), shown.size());
 }
@@ -100,59 +71,54 @@ class MainWindowTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> form_;
+    WindowFixture window_;
 
-    // A new window, shown; before_show may change it first (its network, say).
-    TForm1& Shown(const std::function<void(TForm1&)>& before_show = {})
-    {
-        form_ = std::make_unique<TForm1>();
-        if (before_show) before_show(*form_);
-        velmira_test::ShowActive(*form_);
-        return *form_;
-    }
+    TForm1& Shown() { return window_.Shown(); }
 
 private slots:
-    void initTestCase() { velmira_test::QuietOffscreenNotes(); }
+    void initTestCase() { QuietOffscreenNotes(); }
 
-    void init()
+    void init() { ResetProcess(); }
+
+    void cleanup()
     {
-        QLocale::setDefault(QLocale::c());
+        window_.Close();
+        ResetProcess();
     }
-
-    void cleanup() { form_.reset(); }
 
     void startUpShowsDefaults()
     {
         TForm1& form = Shown();
-        QCOMPARE(form.edit_jstart->text(), "0");
-        QCOMPARE(form.edit_jend->text(), "8");
-        QCOMPARE(form.edit_ntests->text(), "6000");
-        QCOMPARE(form.edit_nbars->text(), "20");
-        QCOMPARE(form.edit_repair_speed->text(), "0.0007");
+        QCOMPARE(Field(form, "edit_jstart")->text(), "0");
+        QCOMPARE(Field(form, "edit_jend")->text(), "8");
+        QCOMPARE(Field(form, "edit_ntests")->text(), "6000");
+        QCOMPARE(Field(form, "edit_nbars")->text(), "20");
+        QCOMPARE(Field(form, "edit_repair_speed")->text(), "0.0007");
         QCOMPARE(Statistics(form), QStringList({"0", "0", "0", "0", "0"}));
-        QVERIFY(!form.CheckBox1->isChecked());
+        QVERIFY(!RepairBox(form)->isChecked());
         QCOMPARE(form.Model().recovery, 0);
-        QCOMPARE(form.edit_frtie->text(), "2E-7");
-        QCOMPARE(form.jfrTable->item(0, 0)->text(), "6.77718E-5");
-        QVERIFY(form.bgChart->Series1->data()->isEmpty());
-        QVERIFY(form.bgChart->Series2->data()->isEmpty());
-        QVERIFY(form.bgChart->BarMarks().isEmpty());
+        QCOMPARE(Field(form, "edit_frtie")->text(), "2E-7");
+        QCOMPARE(Grid(form, "jfrTable")->item(0, 0)->text(), "6.77718E-5");
+        QVERIFY(Chart(form)->Series1->data()->isEmpty());
+        QVERIFY(Chart(form)->Series2->data()->isEmpty());
+        QVERIFY(Chart(form)->BarMarks().isEmpty());
     }
 
     void startUpFillsGridsFromTheNetwork()
     {
-        // one-way, so that rows and columns cannot be confused
-        TForm1& form = Shown([](TForm1& f) { f.Network().connectivity[2][5] = 1; });
-        QCOMPARE(form.ConnectivityTable->item(3, 6)->text(), "1");
-        QCOMPARE(form.ConnectivityTable->item(6, 3)->text(), "0");
-        QTableWidget* grid = form.ConnectivityTable;
+        TForm1& form = window_.Created();
+        NetworkOf(form).connectivity[2][5] = 1;  // one-way, so that rows and columns cannot be confused
+        window_.Show();
+        QCOMPARE(Grid(form, "ConnectivityTable")->item(3, 6)->text(), "1");
+        QCOMPARE(Grid(form, "ConnectivityTable")->item(6, 3)->text(), "0");
+        QTableWidget* grid = Grid(form, "ConnectivityTable");
         QCOMPARE(grid->item(0, 0)->text(), "");
         for (int n = 0; n < kNodeCount; ++n) {
             QCOMPARE(grid->item(0, n + 1)->text(), QString::number(n));
             QCOMPARE(grid->item(n + 1, 0)->text(), QString::number(n));
-            QCOMPARE(form.jfrTable->item(n, 0)->text(), FloatToStr(form.Network().jfr[n]));
+            QCOMPARE(Grid(form, "jfrTable")->item(n, 0)->text(), FloatToStr(NetworkOf(form).jfr[n]));
             for (int k = 0; k < kNodeCount; ++k)
-                QCOMPARE(grid->item(k + 1, n + 1)->text(), QString::number(form.Network().connectivity[k][n]));
+                QCOMPARE(grid->item(k + 1, n + 1)->text(), QString::number(NetworkOf(form).connectivity[k][n]));
         }
         // Node 0's neighbours 1, 4 and 7, read along the header row.
         QCOMPARE(grid->item(1, 2)->text(), "1");
@@ -163,7 +129,7 @@ private slots:
     void gridCellsEditInPlaceButHeadersDoNot()
     {
         TForm1& form = Shown();
-        QTableWidget* grid = form.ConnectivityTable;
+        QTableWidget* grid = Grid(form, "ConnectivityTable");
         grid->setFocus();
         grid->setCurrentCell(3, 6);
         QTest::keyClick(grid, Qt::Key_1);
@@ -181,20 +147,20 @@ private slots:
     void defaultRunShowsTheModelsResults()
     {
         TForm1& form = Shown();
-        form.Generator() = Random(kSeed);
-        Click(form.btnModeling);
-        const ReferenceRun expected = RunLikeTheWindow(6000, 0, form.Network());
+        SeedWindow(form, kSeed);
+        Click(Button(form, "btnModeling"));
+        const ReferenceRun expected = RunLikeTheWindow(6000, 0, NetworkOf(form));
 
-        QVERIFY(form.btnModeling->isEnabled());
-        QCOMPARE(form.text_Tc->text(), FloatToStr(expected.state.Tc));
-        QCOMPARE(form.text_Tmin->text(), FloatToStr(expected.state.Tmin));
-        QCOMPARE(form.text_Tmax->text(), FloatToStr(expected.state.Tmax));
-        QVERIFY(form.text_Tc->text() != "0");
-        QCOMPARE(form.text_Trep->text(), "0");
-        QCOMPARE(form.text_Kr->text(), "0");
-        QCOMPARE(form.edit_ntests->text(), "6000");
+        QVERIFY(Button(form, "btnModeling")->isEnabled());
+        QCOMPARE(Label(form, "text_Tc")->text(), FloatToStr(expected.state.Tc));
+        QCOMPARE(Label(form, "text_Tmin")->text(), FloatToStr(expected.state.Tmin));
+        QCOMPARE(Label(form, "text_Tmax")->text(), FloatToStr(expected.state.Tmax));
+        QVERIFY(Label(form, "text_Tc")->text() != "0");
+        QCOMPARE(Label(form, "text_Trep")->text(), "0");
+        QCOMPARE(Label(form, "text_Kr")->text(), "0");
+        QCOMPARE(Field(form, "edit_ntests")->text(), "6000");
 
-        ReliabilityChart* chart = form.bgChart;
+        ReliabilityChart* chart = Chart(form);
         QCOMPARE(chart->xAxis->range().lower, 0.0);
         QCOMPARE(chart->xAxis->range().upper, expected.state.Tmax);
         const auto& bars = expected.sink.Points(Series::Bars);
@@ -218,12 +184,12 @@ private slots:
     void secondRunReplacesTheChart()
     {
         TForm1& form = Shown();
-        Click(form.btnModeling);
-        Type(form.edit_nbars, "7");
-        Click(form.btnModeling);
-        QCOMPARE(form.bgChart->Series1->data()->size(), 7);
-        QCOMPARE(form.bgChart->BarMarks().size(), 7);
-        QVERIFY(form.bgChart->Series2->data()->size() <= 36);
+        Click(Button(form, "btnModeling"));
+        Type(Field(form, "edit_nbars"), "7");
+        Click(Button(form, "btnModeling"));
+        QCOMPARE(Chart(form)->Series1->data()->size(), 7);
+        QCOMPARE(Chart(form)->BarMarks().size(), 7);
+        QVERIFY(Chart(form)->Series2->data()->size() <= 36);
     }
 
     void repairRateIsKeptInRange_data()
@@ -246,31 +212,31 @@ private slots:
         QFETCH(double, used);
         QFETCH(QString, shown);
         TForm1& form = Shown();
-        Type(form.edit_ntests, "200");
-        Type(form.edit_repair_speed, typed);
+        Type(Field(form, "edit_ntests"), "200");
+        Type(Field(form, "edit_repair_speed"), typed);
         form.ExchangeData(1);
         QCOMPARE(form.Model().repair_speed, used);
-        QCOMPARE(form.edit_repair_speed->text(), typed);  // reading leaves the field as typed
-        Click(form.btnModeling);
+        QCOMPARE(Field(form, "edit_repair_speed")->text(), typed);  // reading leaves the field as typed
+        Click(Button(form, "btnModeling"));
         QCOMPARE(form.Model().repair_speed, used);
-        QCOMPARE(form.edit_repair_speed->text(), shown);
+        QCOMPARE(Field(form, "edit_repair_speed")->text(), shown);
     }
 
     void trialsThatAreNotANumberStopTheRun()
     {
         TForm1& form = Shown();
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
         const QStringList statistics = Statistics(form);
         const double tmax = form.Model().Tmax;
-        const int line_points = form.bgChart->Series2->data()->size();
+        const int line_points = Chart(form)->Series2->data()->size();
 
-        Type(form.edit_jstart, "3");
-        Type(form.edit_jend, "7");
-        Type(form.edit_ntests, "abc");
-        Type(form.edit_nbars, "15");
-        Type(form.edit_repair_speed, "0.002");
+        Type(Field(form, "edit_jstart"), "3");
+        Type(Field(form, "edit_jend"), "7");
+        Type(Field(form, "edit_ntests"), "abc");
+        Type(Field(form, "edit_nbars"), "15");
+        Type(Field(form, "edit_repair_speed"), "0.002");
         ErrorBoxWatcher watcher;
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
 
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(watcher.boxes[0].text, "'abc' is not a valid integer value.");
@@ -281,25 +247,25 @@ private slots:
         QCOMPARE(form.Model().repair_speed, 0.0007);
         QCOMPARE(form.Model().Tmax, tmax);
         QCOMPARE(Statistics(form), statistics);
-        QCOMPARE(form.edit_ntests->text(), "abc");
-        QCOMPARE(form.bgChart->Series1->data()->size(), 20);
-        QCOMPARE(form.bgChart->Series2->data()->size(), line_points);
-        QCOMPARE(form.bgChart->xAxis->range().upper, tmax);
-        QVERIFY(form.btnModeling->isEnabled());
+        QCOMPARE(Field(form, "edit_ntests")->text(), "abc");
+        QCOMPARE(Chart(form)->Series1->data()->size(), 20);
+        QCOMPARE(Chart(form)->Series2->data()->size(), line_points);
+        QCOMPARE(Chart(form)->xAxis->range().upper, tmax);
+        QVERIFY(Button(form, "btnModeling")->isEnabled());
 
-        Type(form.edit_ntests, "300");
-        Click(form.btnModeling);
+        Type(Field(form, "edit_ntests"), "300");
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(form.Model().ntests, 300);
-        QCOMPARE(form.bgChart->Series1->data()->size(), 15);
+        QCOMPARE(Chart(form)->Series1->data()->size(), 15);
     }
 
     void emptyNodeFieldIsAnEmptyInteger()
     {
         TForm1& form = Shown();
-        Type(form.edit_jend, "");
+        Type(Field(form, "edit_jend"), "");
         ErrorBoxWatcher watcher;
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(watcher.boxes[0].text, "'' is not a valid integer value.");
     }
@@ -314,63 +280,63 @@ private slots:
             refusal = QString::fromStdString(error.what());
         }
         QVERIFY(!refusal.isEmpty());
-        Type(form.edit_jstart, "4");
-        Type(form.edit_jend, "4");
+        Type(Field(form, "edit_jstart"), "4");
+        Type(Field(form, "edit_jend"), "4");
         ErrorBoxWatcher watcher;
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(watcher.boxes[0].title, ApplicationTitle());
         QCOMPARE(watcher.boxes[0].icon, QMessageBox::Critical);
         QCOMPARE(watcher.boxes[0].text, refusal + ".");
         QCOMPARE(watcher.boxes[0].buttons, QMessageBox::StandardButtons(QMessageBox::Ok));
         QCOMPARE(Statistics(form), QStringList({"0", "0", "0", "0", "0"}));
-        QVERIFY(form.bgChart->Series1->data()->isEmpty());
-        QVERIFY(form.btnModeling->isEnabled());
+        QVERIFY(Chart(form)->Series1->data()->isEmpty());
+        QVERIFY(Button(form, "btnModeling")->isEnabled());
     }
 
     void applyStopsAtTheFirstBadCell()
     {
         TForm1& form = Shown();
         for (int n = 0; n < kNodeCount; ++n) {
-            TypeCell(form.jfrTable, n, 0, FloatToStr(1e-4 * (n + 1)));
+            TypeCell(Grid(form, "jfrTable"), n, 0, FloatToStr(1e-4 * (n + 1)));
             for (int k = 0; k < kNodeCount; ++k)
-                TypeCell(form.ConnectivityTable, k + 1, n + 1, QString::number(1 - form.Network().connectivity[k][n]));
+                TypeCell(Grid(form, "ConnectivityTable"), k + 1, n + 1, QString::number(1 - NetworkOf(form).connectivity[k][n]));
         }
-        TypeCell(form.jfrTable, 3, 0, "x");
-        Type(form.edit_frtie, "3E-7");
+        TypeCell(Grid(form, "jfrTable"), 3, 0, "x");
+        Type(Field(form, "edit_frtie"), "3E-7");
         ErrorBoxWatcher watcher;
-        Click(form.Button1);
+        Click(Button(form, "Button1"));
 
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(watcher.boxes[0].text, "'x' is not a valid floating point value.");
         const NetworkDescription before = DefaultNetwork();
         for (int n = 0; n < kNodeCount; ++n) {
             const bool applied = n < 3;
-            QCOMPARE(form.Network().jfr[n], applied ? 1e-4 * (n + 1) : before.jfr[n]);
+            QCOMPARE(NetworkOf(form).jfr[n], applied ? 1e-4 * (n + 1) : before.jfr[n]);
             for (int k = 0; k < kNodeCount; ++k)
-                QCOMPARE(form.Network().connectivity[k][n],
+                QCOMPARE(NetworkOf(form).connectivity[k][n],
                          applied ? 1 - before.connectivity[k][n] : before.connectivity[k][n]);
         }
-        QCOMPARE(form.Network().frtie, before.frtie);
-        QCOMPARE(form.jfrTable->item(3, 0)->text(), "x");
+        QCOMPARE(NetworkOf(form).frtie, before.frtie);
+        QCOMPARE(Grid(form, "jfrTable")->item(3, 0)->text(), "x");
     }
 
     void applyReadsRowAsFirstIndex()
     {
         TForm1& form = Shown();
-        Click(form.Button1);
-        QVERIFY(SameNetwork(form.Network(), DefaultNetwork()));
+        Click(Button(form, "Button1"));
+        QVERIFY(SameNetwork(NetworkOf(form), DefaultNetwork()));
 
-        TypeCell(form.ConnectivityTable, 3, 6, "1");
-        TypeCell(form.ConnectivityTable, 4, 4, "2");
-        TypeCell(form.jfrTable, 9, 0, "4.5E-5");
-        Type(form.edit_frtie, "1E-6");
-        Click(form.Button1);
-        QCOMPARE(form.Network().connectivity[2][5], 1);
-        QCOMPARE(form.Network().connectivity[5][2], 0);
-        QCOMPARE(form.Network().connectivity[3][3], 2);
-        QCOMPARE(form.Network().jfr[9], 4.5e-5);
-        QCOMPARE(form.Network().frtie, 1e-6);
+        TypeCell(Grid(form, "ConnectivityTable"), 3, 6, "1");
+        TypeCell(Grid(form, "ConnectivityTable"), 4, 4, "2");
+        TypeCell(Grid(form, "jfrTable"), 9, 0, "4.5E-5");
+        Type(Field(form, "edit_frtie"), "1E-6");
+        Click(Button(form, "Button1"));
+        QCOMPARE(NetworkOf(form).connectivity[2][5], 1);
+        QCOMPARE(NetworkOf(form).connectivity[5][2], 0);
+        QCOMPARE(NetworkOf(form).connectivity[3][3], 2);
+        QCOMPARE(NetworkOf(form).jfr[9], 4.5e-5);
+        QCOMPARE(NetworkOf(form).frtie, 1e-6);
     }
 
     void onlyAppliedEditsReachARun()
@@ -378,19 +344,19 @@ private slots:
         TForm1& form = Shown();
         // Cut node 0 off in the grid, without applying.
         for (int v = 1; v <= kNodeCount; ++v) {
-            TypeCell(form.ConnectivityTable, 1, v, "0");
-            TypeCell(form.ConnectivityTable, v, 1, "0");
+            TypeCell(Grid(form, "ConnectivityTable"), 1, v, "0");
+            TypeCell(Grid(form, "ConnectivityTable"), v, 1, "0");
         }
-        Type(form.edit_ntests, "500");
-        form.Generator() = Random(kSeed);
-        Click(form.btnModeling);
+        Type(Field(form, "edit_ntests"), "500");
+        SeedWindow(form, kSeed);
+        Click(Button(form, "btnModeling"));
         const ReferenceRun expected = RunLikeTheWindow(500, 0, DefaultNetwork());
         QCOMPARE(form.Model().Tc, expected.state.Tc);
-        QVERIFY(SameNetwork(form.Network(), DefaultNetwork()));
+        QVERIFY(SameNetwork(NetworkOf(form), DefaultNetwork()));
 
-        Click(form.Button1);
+        Click(Button(form, "Button1"));
         ErrorBoxWatcher watcher;
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 1);
         QVERIFY2(watcher.boxes[0].text.startsWith("No path joins node 0 and node 8"), qPrintable(watcher.boxes[0].text));
     }
@@ -398,25 +364,25 @@ private slots:
     void repairStatisticsShowOnlyWithRepair()
     {
         TForm1& form = Shown();
-        Type(form.edit_ntests, "300");
-        form.CheckBox1->click();
+        Type(Field(form, "edit_ntests"), "300");
+        RepairBox(form)->click();
         QCOMPARE(form.Model().recovery, 1);
-        QCOMPARE(form.text_Trep->text(), "0");  // the box alone changes nothing on screen
-        form.Generator() = Random(kSeed);
-        Click(form.btnModeling);
+        QCOMPARE(Label(form, "text_Trep")->text(), "0");  // the box alone changes nothing on screen
+        SeedWindow(form, kSeed);
+        Click(Button(form, "btnModeling"));
         QVERIFY(form.Model().Trep != 0.0);
-        QCOMPARE(form.text_Trep->text(), FloatToStr(form.Model().Trep));
-        QCOMPARE(form.text_Kr->text(), FloatToStr(form.Model().Kr));
+        QCOMPARE(Label(form, "text_Trep")->text(), FloatToStr(form.Model().Trep));
+        QCOMPARE(Label(form, "text_Kr")->text(), FloatToStr(form.Model().Kr));
 
         const QStringList with_repair = Statistics(form);
-        form.CheckBox1->click();
+        RepairBox(form)->click();
         QCOMPARE(form.Model().recovery, 0);
         QCOMPARE(Statistics(form), with_repair);
         form.Model().Trep = 12.5;
         form.Model().Kr = 0.5;
         form.ExchangeData(0);
-        QCOMPARE(form.text_Trep->text(), "0");
-        QCOMPARE(form.text_Kr->text(), "0");
+        QCOMPARE(Label(form, "text_Trep")->text(), "0");
+        QCOMPARE(Label(form, "text_Kr")->text(), "0");
         QCOMPARE(form.Model().Trep, 12.5);
     }
 
@@ -425,32 +391,35 @@ private slots:
         TForm1& form = Shown();
         form.Model().Tmin = -3.0;
         form.ExchangeData(0);
-        QCOMPARE(form.text_Tmin->text(), "0");
+        QCOMPARE(Label(form, "text_Tmin")->text(), "0");
         QCOMPARE(form.Model().Tmin, 0.0);
     }
 
     void commaLocaleBothWays()
     {
-        QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+        UseCommaLocale();
         TForm1& form = Shown();
-        QCOMPARE(form.edit_repair_speed->text(), "0,0007");
-        QCOMPARE(form.jfrTable->item(0, 0)->text(), "6,77718E-5");
-        QCOMPARE(form.edit_frtie->text(), "2E-7");
+        QCOMPARE(Field(form, "edit_repair_speed")->text(), "0,0007");
+        QCOMPARE(Grid(form, "jfrTable")->item(0, 0)->text(), "6,77718E-5");
+        QCOMPARE(Field(form, "edit_frtie")->text(), "2E-7");
 
-        Type(form.edit_ntests, "200");
-        Type(form.edit_repair_speed, "0,01");
-        form.Generator() = Random(kSeed);
-        Click(form.btnModeling);
-        QCOMPARE(form.edit_repair_speed->text(), "0,005");
-        QVERIFY(form.text_Tc->text().contains(','));
+        Type(Field(form, "edit_ntests"), "200");
+        Type(Field(form, "edit_repair_speed"), "0,01");
+        SeedWindow(form, kSeed);
+        Click(Button(form, "btnModeling"));
+        QCOMPARE(Field(form, "edit_repair_speed")->text(), "0,005");
+        QVERIFY(Label(form, "text_Tc")->text().contains(','));
+        QStringList probabilities;
+        for (const QString& label : Chart(form)->yAxis->tickVectorLabels()) probabilities << label;
+        QCOMPARE(probabilities, QStringList({"0", "0,2", "0,4", "0,6", "0,8", "1"}));
 
-        TypeCell(form.jfrTable, 0, 0, "7,5E-5");
-        Click(form.Button1);
-        QCOMPARE(form.Network().jfr[0], 7.5e-5);
+        TypeCell(Grid(form, "jfrTable"), 0, 0, "7,5E-5");
+        Click(Button(form, "Button1"));
+        QCOMPARE(NetworkOf(form).jfr[0], 7.5e-5);
 
-        Type(form.edit_repair_speed, "0.01");
+        Type(Field(form, "edit_repair_speed"), "0.01");
         ErrorBoxWatcher watcher;
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(watcher.boxes[0].text, "'0.01' is not a valid floating point value.");
     }
@@ -458,29 +427,262 @@ private slots:
     void fieldsAdmitWhatTheyHold()
     {
         TForm1& form = Shown();
-        for (QLineEdit* node : {form.edit_jstart, form.edit_jend}) {
+        for (QLineEdit* node : {Field(form, "edit_jstart"), Field(form, "edit_jend")}) {
             node->clear();
             QTest::keyClicks(node, "a-7");
             QCOMPARE(node->text(), "7");
             QTest::keyClicks(node, "3");
-            QCOMPARE(node->text(), "7");
+            QCOMPARE(node->text(), "3");  // one place: the new digit replaces the old
         }
-        form.edit_nbars->clear();
-        QTest::keyClicks(form.edit_nbars, "12345");
-        QCOMPARE(form.edit_nbars->text(), "123");
-        form.edit_ntests->clear();
-        QTest::keyClicks(form.edit_ntests, "123456789012");
-        QCOMPARE(form.edit_ntests->text(), "123456789012");
+        Field(form, "edit_nbars")->clear();
+        QTest::keyClicks(Field(form, "edit_nbars"), "12345");
+        QCOMPARE(Field(form, "edit_nbars")->text(), "123");
+        Field(form, "edit_ntests")->clear();
+        QTest::keyClicks(Field(form, "edit_ntests"), "123456789012");
+        QCOMPARE(Field(form, "edit_ntests")->text(), "123456789012");
+    }
+
+    // A digit typed into a node field replaces the one there, wherever the
+    // cursor stands; other keys change nothing.
+    void nodeFieldTakesTheTypedDigit_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<int>("key");  // pressed before typing, 0 for none
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("held");
+        QTest::newRow("start: Home, then 5") << "edit_jstart" << int(Qt::Key_Home) << "5" << "5";
+        QTest::newRow("start: End, then 5") << "edit_jstart" << int(Qt::Key_End) << "5" << "5";
+        QTest::newRow("start: clicked, then 5") << "edit_jstart" << 0 << "5" << "5";
+        QTest::newRow("end: Home, then 2") << "edit_jend" << int(Qt::Key_Home) << "2" << "2";
+        QTest::newRow("end: Home, then 4 and 1") << "edit_jend" << int(Qt::Key_Home) << "41" << "1";
+        QTest::newRow("end: Home, then a letter") << "edit_jend" << int(Qt::Key_Home) << "x" << "7";
+        QTest::newRow("end: Backspace, then 3") << "edit_jend" << int(Qt::Key_Backspace) << "3" << "3";
+    }
+
+    void nodeFieldTakesTheTypedDigit()
+    {
+        QFETCH(QString, field);
+        QFETCH(int, key);
+        QFETCH(QString, typed);
+        QFETCH(QString, held);
+        TForm1& form = Shown();
+        QLineEdit* edit = Field(form, qPrintable(field));
+        edit->setText("7");
+        QTest::mouseClick(edit, Qt::LeftButton, Qt::NoModifier, edit->rect().center());
+        QCOMPARE(QApplication::focusWidget(), edit);
+        if (key) PressKey(Qt::Key(key));
+        TypeKeys(typed);
+        QCOMPARE(edit->text(), held);
+    }
+
+    // Clicking a cell, clicking it again and typing at once puts the text into
+    // that cell, not into the next cell whose text begins with the first key.
+    void typingIntoAClickedCellEditsThatCell_data()
+    {
+        QTest::addColumn<QString>("grid");
+        QTest::addColumn<int>("row");
+        QTest::addColumn<int>("column");
+        QTest::addColumn<int>("clicks");
+        QTest::addColumn<QString>("typed");
+        QTest::newRow("node rate of node 1, clicked twice") << "jfrTable" << 1 << 0 << 2 << "6.64203E-5";
+        QTest::newRow("node rate of node 1, clicked once") << "jfrTable" << 1 << 0 << 1 << "6.64203E-5";
+        QTest::newRow("node rate of node 0, clicked twice") << "jfrTable" << 0 << 0 << 2 << "7E-5";
+        QTest::newRow("connectivity [4][4], clicked twice") << "ConnectivityTable" << 5 << 5 << 2 << "1";
+        QTest::newRow("connectivity [0][1], clicked twice") << "ConnectivityTable" << 1 << 2 << 2 << "0";
+        QTest::newRow("connectivity [2][5], clicked once") << "ConnectivityTable" << 3 << 6 << 1 << "12";
+    }
+
+    void typingIntoAClickedCellEditsThatCell()
+    {
+        QFETCH(QString, grid);
+        QFETCH(int, row);
+        QFETCH(int, column);
+        QFETCH(int, clicks);
+        QFETCH(QString, typed);
+        TForm1& form = Shown();
+        // Room for the whole grid, so that every cell can be clicked.
+        Splitter(form)->setSizes({100, 280});
+        QTableWidget* table = Grid(form, qPrintable(grid));
+        QStringList before;
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c) before << table->item(r, c)->text();
+
+        for (int i = 0; i < clicks; ++i) ClickCell(table, row, column);
+        TypeKeys(typed);
+        PressKey(Qt::Key_Return);
+
+        QTRY_COMPARE(table->item(row, column)->text(), typed);
+        for (int r = 0; r < table->rowCount(); ++r)
+            for (int c = 0; c < table->columnCount(); ++c)
+                if (r != row || c != column)
+                    QCOMPARE(table->item(r, c)->text(), before[r * table->columnCount() + c]);
+    }
+
+    // A double-click and F2 open the editor on the cell, with its text
+    // selected, so that typing replaces it.
+    void doubleClickAndF2EditTheCell()
+    {
+        TForm1& form = Shown();
+        Splitter(form)->setSizes({100, 280});
+        QTableWidget* rates = Grid(form, "jfrTable");
+        DoubleClickCell(rates, 2, 0);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        TypeKeys("3E-5");
+        PressKey(Qt::Key_Return);
+        QTRY_COMPARE(rates->item(2, 0)->text(), "3E-5");
+
+        QTableWidget* links = Grid(form, "ConnectivityTable");
+        const QString old = links->item(4, 7)->text();
+        ClickCell(links, 4, 7);
+        PressKey(Qt::Key_F2);
+        QTRY_VERIFY(qobject_cast<QLineEdit*>(QApplication::focusWidget()));
+        PressKey(Qt::Key_End);
+        TypeKeys("5");
+        PressKey(Qt::Key_Return);
+        QTRY_COMPARE(links->item(4, 7)->text(), old + "5");
+    }
+
+    // A cell too narrow for its text shows the text's beginning, clipped, not an
+    // ellipsis in place of it: texts that differ in their first character look
+    // different. The whole text shows as the cell's tool tip.
+    void narrowCellsShowTheStartOfTheirText_data()
+    {
+        QTest::addColumn<QString>("first");
+        QTest::addColumn<QString>("second");
+        QTest::newRow("1.0 and 7.0") << "1.0" << "7.0";
+        QTest::newRow("12 and 72") << "12" << "72";
+        QTest::newRow("bad and mad") << "bad" << "mad";
+    }
+
+    void narrowCellsShowTheStartOfTheirText()
+    {
+        QFETCH(QString, first);
+        QFETCH(QString, second);
+        TForm1& form = Shown();
+        Splitter(form)->setSizes({100, 280});
+        QTableWidget* grid = Grid(form, "ConnectivityTable");
+        ClickCell(grid, 2, 2);
+        TypeKeys(first);
+        PressKey(Qt::Key_Return);
+        ClickCell(grid, 4, 2);
+        TypeKeys(second);
+        PressKey(Qt::Key_Return);
+        ClickCell(grid, 8, 8);  // the current cell elsewhere, so that both look alike but for their text
+        QTRY_COMPARE(grid->item(4, 2)->text(), second);
+
+        const QImage shown = grid->viewport()->grab().toImage();
+        const QImage a = shown.copy(grid->visualItemRect(grid->item(2, 2)));
+        const QImage b = shown.copy(grid->visualItemRect(grid->item(4, 2)));
+        QVERIFY2(a != b, "both cells show the same picture");
+
+        QTest::mouseMove(grid->viewport(), grid->visualItemRect(grid->item(8, 8)).center());
+        QTest::mouseMove(grid->viewport(), grid->visualItemRect(grid->item(2, 2)).center());
+        QTRY_COMPARE(QToolTip::text(), first);
+    }
+
+    // The marks of the tallest bars stand inside the chart, above the plot,
+    // whatever the size of the window; the probability axis still ends at 1.
+    void barMarksStayInsideTheChart_data()
+    {
+        QTest::addColumn<QSize>("window");  // added to the window's first size
+        QTest::newRow("first size") << QSize(0, 0);
+        QTest::newRow("lower and narrower") << QSize(-100, -90);
+        QTest::newRow("larger") << QSize(300, 250);
+        QTest::newRow("wider, as low") << QSize(350, 0);
+    }
+
+    void barMarksStayInsideTheChart()
+    {
+        QFETCH(QSize, window);
+        TForm1& form = Shown();
+        const QSize client = form.centralWidget()->size();
+        form.resize(form.size() + window);
+        QTRY_COMPARE(form.centralWidget()->size(), client + window);
+        Type(Field(form, "edit_ntests"), "2000");
+        SeedWindow(form, kSeed);
+        Click(Button(form, "btnModeling"));
+        QCoreApplication::processEvents();
+
+        ReliabilityChart* chart = Chart(form);
+        QCOMPARE(chart->yAxis->range().upper, 1.0);
+        QCOMPARE(chart->yAxis->tickVectorLabels().last(), "1");
+        const QRect inside = chart->rect().adjusted(3, 3, -3, -3);  // within the chart's border
+        QCOMPARE(chart->BarMarks().size(), 20);
+        for (const QCPItemText* mark : chart->BarMarks()) {
+            const QRectF drawn(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition());
+            QVERIFY2(QRectF(inside).contains(drawn),
+                     qPrintable(QString("mark %1 at %2,%3 %4 x %5 is not inside %6,%7 %8 x %9")
+                                    .arg(mark->text())
+                                    .arg(drawn.left()).arg(drawn.top()).arg(drawn.width()).arg(drawn.height())
+                                    .arg(inside.left()).arg(inside.top()).arg(inside.width()).arg(inside.height())));
+        }
+    }
+
+    // F1 opens the About dialog: its credit line reads as one line, the gap
+    // between its two halves no wider than a space or two.
+    void aboutCreditReadsAsOneLine()
+    {
+        Tform_about about;
+        form_about = &about;
+        TForm1& form = Shown();
+        int gap = -1;
+        int space = 0;
+        QTimer::singleShot(100, [&] {
+            const QImage shown = about.grab().toImage();
+            const QLabel* first = Find<QLabel>(about, "StaticText1");
+            const QLabel* second = Find<QLabel>(about, "StaticText2");
+            space = first->fontMetrics().horizontalAdvance(' ');
+            const QRgb face = shown.pixel(first->geometry().topLeft() + QPoint(1, 1));
+            int right = -1, left = -1;  // the last inked column of the first half, the first of the second
+            for (int x = first->geometry().left(); x <= second->geometry().right(); ++x)
+                for (int y = first->geometry().top(); y <= first->geometry().bottom(); ++y) {
+                    if (shown.pixel(x, y) == face) continue;
+                    if (x <= first->geometry().right()) right = x;
+                    else if (left < 0) left = x;
+                }
+            gap = left - right - 1;
+            QTest::mouseClick(Find<QPushButton>(about, "btn_ok"), Qt::LeftButton);
+        });
+        QTest::keyClick(&form, Qt::Key_F1);
+        form_about = nullptr;
+        QVERIFY2(gap >= 0 && gap <= 2 * space + 1, qPrintable(QString("gap %1, space %2").arg(gap).arg(space)));
+    }
+
+    // "Tc:" stands inside the statistics box, clear of its frame: between the
+    // frame's top line and the label's ink there is a free row of pixels.
+    void statisticsLabelsStandClearOfTheFrame()
+    {
+        TForm1& form = Shown();
+        QGroupBox* box = Panel(form, "GroupBox4");
+        const QImage shown = box->grab().toImage();
+        const QLabel* tc = Label(form, "Label5");
+        const QRgb face = shown.pixel(box->width() - 8, box->height() / 2);  // no text there
+        // The frame's top line, right of the caption.
+        const int x = box->width() - 20;
+        int frame = -1;
+        for (int y = 0; y < box->height() / 2 && frame < 0; ++y)
+            if (shown.pixel(x, y) != face) frame = y;
+        int frame_bottom = frame;
+        while (frame_bottom + 1 < box->height() && shown.pixel(x, frame_bottom + 1) != face) ++frame_bottom;
+        int ink = -1;
+        for (int y = tc->geometry().top(); y <= tc->geometry().bottom() && ink < 0; ++y)
+            for (int lx = tc->geometry().left(); lx <= tc->geometry().right(); ++lx)
+                if (shown.pixel(lx, y) != face) {
+                    ink = y;
+                    break;
+                }
+        QVERIFY(frame >= 0 && ink >= 0);
+        QVERIFY2(ink > frame_bottom + 1, qPrintable(QString("frame ends at %1, Tc: begins at %2").arg(frame_bottom).arg(ink)));
     }
 
     void tabWalksTheFieldsInOrder()
     {
         TForm1& form = Shown();
-        QCOMPARE(QApplication::focusWidget(), form.btnModeling);
-        const QList<QWidget*> order = {form.edit_jstart,       form.edit_jend,         form.edit_ntests,
-                                       form.edit_nbars,        form.CheckBox1,         form.edit_repair_speed,
-                                       form.ConnectivityTable, form.jfrTable,          form.edit_frtie,
-                                       form.Button1,           form.btnModeling};
+        QCOMPARE(QApplication::focusWidget(), Button(form, "btnModeling"));
+        const QList<QWidget*> order = {Field(form, "edit_jstart"),       Field(form, "edit_jend"),         Field(form, "edit_ntests"),
+                                       Field(form, "edit_nbars"),        RepairBox(form),         Field(form, "edit_repair_speed"),
+                                       Grid(form, "ConnectivityTable"), Grid(form, "jfrTable"),          Field(form, "edit_frtie"),
+                                       Button(form, "Button1"),           Button(form, "btnModeling")};
         for (QWidget* next : order) {
             QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
             QCOMPARE(QApplication::focusWidget(), next);
@@ -490,37 +692,37 @@ private slots:
     void runKeepsTheFocusOnTheButton()
     {
         TForm1& form = Shown();
-        Type(form.edit_ntests, "100");
-        QTest::keyClick(form.btnModeling, Qt::Key_Space);
-        QVERIFY(form.text_Tc->text() != "0");
-        QCOMPARE(QApplication::focusWidget(), form.btnModeling);
+        Type(Field(form, "edit_ntests"), "100");
+        QTest::keyClick(Button(form, "btnModeling"), Qt::Key_Space);
+        QVERIFY(Label(form, "text_Tc")->text() != "0");
+        QCOMPARE(QApplication::focusWidget(), Button(form, "btnModeling"));
     }
 
     void areasFollowResizeAndSplitter()
     {
         TForm1& form = Shown();
         QCOMPARE(form.centralWidget()->size(), QSize(601, 382));
-        QCOMPARE(InClientArea(form, form.GroupBox1), QRect(0, 0, 189, 305));
-        QCOMPARE(InClientArea(form, form.GroupBox3), QRect(189, 0, 412, 305));
+        QCOMPARE(InClientArea(form, Panel(form, "GroupBox1")), QRect(0, 0, 189, 305));
+        QCOMPARE(InClientArea(form, Panel(form, "GroupBox3")), QRect(189, 0, 412, 305));
         QCOMPARE(VisibleHandle(form), QRect(0, 305, 601, 3));
-        QCOMPARE(InClientArea(form, form.GroupBox2), QRect(0, 308, 601, 74));
+        QCOMPARE(InClientArea(form, Panel(form, "GroupBox2")), QRect(0, 308, 601, 74));
         // The chart fills its group box inside the frame, below the caption line.
-        QCOMPARE(form.bgChart->geometry(), QRect(2, 15, 408, 288));
+        QCOMPARE(Chart(form)->geometry(), QRect(2, 15, 408, 288));
 
         form.resize(form.width() + 200, form.height() + 100);
         QTRY_COMPARE(form.centralWidget()->size(), QSize(801, 482));
-        QCOMPARE(InClientArea(form, form.GroupBox1), QRect(0, 0, 189, 405));
-        QCOMPARE(InClientArea(form, form.GroupBox3), QRect(189, 0, 612, 405));
-        QCOMPARE(InClientArea(form, form.GroupBox2), QRect(0, 408, 801, 74));
-        QCOMPARE(form.bgChart->geometry(), QRect(2, 15, 608, 388));
+        QCOMPARE(InClientArea(form, Panel(form, "GroupBox1")), QRect(0, 0, 189, 405));
+        QCOMPARE(InClientArea(form, Panel(form, "GroupBox3")), QRect(189, 0, 612, 405));
+        QCOMPARE(InClientArea(form, Panel(form, "GroupBox2")), QRect(0, 408, 801, 74));
+        QCOMPARE(Chart(form)->geometry(), QRect(2, 15, 608, 388));
 
-        DragHandle(form.Splitter1->handle(1), -180);
-        const QRect parameters = InClientArea(form, form.GroupBox1);
-        const QRect network = InClientArea(form, form.GroupBox2);
+        DragHandle(Splitter(form)->handle(1), -180);
+        const QRect parameters = InClientArea(form, Panel(form, "GroupBox1"));
+        const QRect network = InClientArea(form, Panel(form, "GroupBox2"));
         QVERIFY2(qAbs(network.height() - 254) <= 1, qPrintable(QString::number(network.height())));
         QCOMPARE(network.width(), 801);
         QCOMPARE(parameters.width(), 189);
-        QCOMPARE(InClientArea(form, form.GroupBox3).height(), parameters.height());
+        QCOMPARE(InClientArea(form, Panel(form, "GroupBox3")).height(), parameters.height());
         QCOMPARE(VisibleHandle(form), QRect(0, parameters.height(), 801, 3));
         QCOMPARE(network.top(), parameters.height() + 3);
         QCOMPARE(network.bottom(), 481);

@@ -27,7 +27,7 @@
 #include "tests/ui/error_box_watcher.h"
 #include "tests/ui/ui_test_main.h"
 #include "ui/mfUnit.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 using namespace velmira;
 

@@ -8,7 +8,7 @@
 #include <QtTest>
 
 #include "model/network.h"
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 using namespace velmira;
 

@@ -4,26 +4,16 @@
 // handler had done before the failing step, and the next good run works. Each
 // table row is one input; docs/robustness.md lists them with their outcomes.
 #include <cstring>
-#include <memory>
 
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QtTest>
 
-#include "tests/ui/error_box_watcher.h"
-#include "ui/mfUnit.h"
-#include "model/modeling.h"
-#include "model/network.h"
-#include "ui/number_text.h"
 #include "model/paths.h"
-#include "model/random.h"
 #include "model/recording_chart_sink.h"
-#include "ui/reliability_chart.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/error_box_watcher.h"
+#include "tests/ui/window_driver.h"
 
 using namespace velmira;
+using namespace velmira_test;
 
 namespace {
 
@@ -36,7 +26,7 @@ bool SameDouble(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0;
              qPrintable(QString("%1 is %2, not %3").arg(#actual).arg(actual, 0, 'g', 17).arg(expected, 0, 'g', 17)))
 
 // The parameter fields in the order a run reads them.
-enum Field { kStart, kEnd, kTrials, kBars, kRepair, kFieldCount };
+enum ParameterField { kStart, kEnd, kTrials, kBars, kRepair, kFieldCount };
 
 struct Parameters {
     int32_t jstart, jend, ntests, nbars;
@@ -69,8 +59,8 @@ QString FieldText(double value, int field)
 
 QLineEdit* FieldEdit(TForm1& form, int field)
 {
-    QLineEdit* const edits[] = {form.edit_jstart, form.edit_jend, form.edit_ntests, form.edit_nbars,
-                                form.edit_repair_speed};
+    QLineEdit* const edits[] = {Field(form, "edit_jstart"), Field(form, "edit_jend"), Field(form, "edit_ntests"), Field(form, "edit_nbars"),
+                                Field(form, "edit_repair_speed")};
     return edits[field];
 }
 
@@ -84,12 +74,6 @@ QStringList FieldTexts(TForm1& form)
     QStringList texts;
     for (int field = 0; field < kFieldCount; ++field) texts << FieldEdit(form, field)->text();
     return texts;
-}
-
-QStringList Statistics(const TForm1& form)
-{
-    return {form.text_Tc->text(), form.text_Tmin->text(), form.text_Tmax->text(), form.text_Trep->text(),
-            form.text_Kr->text()};
 }
 
 QStringList StatisticsOfTheModel(TForm1& form)
@@ -130,7 +114,7 @@ struct Screen {
     uint32_t generator;  // the generator's state: a trial that draws changes it
 };
 
-Screen ScreenOf(const TForm1& form) { return {Statistics(form), PictureOf(*form.bgChart), form.Generator().State()}; }
+Screen ScreenOf(const TForm1& form) { return {Statistics(form), PictureOf(*Chart(form)), GeneratorOf(form)}; }
 
 // Records failures through QCOMPARE; the caller checks QTest::currentTestFailed().
 void CompareScreens(const Screen& now, const Screen& before)
@@ -167,22 +151,10 @@ QLocale LocaleNamed(const QString& name)
     return name == "de" ? QLocale(QLocale::German, QLocale::Germany) : QLocale::c();
 }
 
-void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
 // The grid cell of connectivity[k][n], of jfr[n], and the link-rate field.
-QTableWidgetItem* EntryCell(TForm1& form, int k, int n) { return form.ConnectivityTable->item(k + 1, n + 1); }
-QTableWidgetItem* RateCell(TForm1& form, int n) { return form.jfrTable->item(n, 0); }
+QTableWidgetItem* EntryCell(TForm1& form, int k, int n) { return Grid(form, "ConnectivityTable")->item(k + 1, n + 1); }
+QTableWidgetItem* RateCell(TForm1& form, int n) { return Grid(form, "jfrTable")->item(n, 0); }
 
-void TypeNetwork(TForm1& form, const NetworkDescription& network)
-{
-    for (int n = 0; n < kNodeCount; ++n) {
-        RateCell(form, n)->setText(FloatToStr(network.jfr[n]));
-        for (int k = 0; k < kNodeCount; ++k) EntryCell(form, k, n)->setText(IntToStr(network.connectivity[k][n]));
-    }
-    form.edit_frtie->setText(FloatToStr(network.frtie));
-}
-
-bool SameNetwork(const NetworkDescription& a, const NetworkDescription& b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
 // "Применить" reads jfr[n], then column n from row 0 to row 9, for n = 0 to 9,
 // then the link rate: the place of each value in that order.
@@ -241,14 +213,9 @@ class RobustnessTest : public QObject {
     Q_OBJECT
 
 private:
-    std::unique_ptr<TForm1> form_;
+    WindowFixture window_;
 
-    TForm1& Shown()
-    {
-        form_ = std::make_unique<TForm1>();
-        velmira_test::ShowActive(*form_);
-        return *form_;
-    }
+    TForm1& Shown() { return window_.Shown(); }
 
     // A window after one good run with kFirst, so that statistics and chart
     // hold something that a failed run must leave alone.
@@ -256,8 +223,8 @@ private:
     {
         TForm1& form = Shown();
         TypeParameters(form, kFirst);
-        form.Generator() = Random(kSeed);
-        Click(form.btnModeling);
+        SeedWindow(form, kSeed);
+        Click(Button(form, "btnModeling"));
         if (!watcher.boxes.isEmpty()) qWarning("the first run failed: %s", qPrintable(watcher.boxes[0].text));
         return form;
     }
@@ -267,22 +234,19 @@ private:
     bool Apply(TForm1& form, const NetworkDescription& network)
     {
         TypeNetwork(form, network);
-        Click(form.Button1);
-        return SameNetwork(form.Network(), network);
+        Click(Button(form, "Button1"));
+        return SameNetwork(NetworkOf(form), network);
     }
 
 private slots:
-    void initTestCase() { velmira_test::QuietOffscreenNotes(); }
+    void initTestCase() { QuietOffscreenNotes(); }
 
-    void init()
-    {
-        QLocale::setDefault(QLocale::c());
-    }
+    void init() { ResetProcess(); }
 
     void cleanup()
     {
-        form_.reset();
-        QLocale::setDefault(QLocale::c());
+        window_.Close();
+        ResetProcess();
     }
 
     // Text typed key by key into one parameter field (so that each field's
@@ -305,13 +269,14 @@ private slots:
             QTest::newRow(name) << field << QString(locale) << typed << held << converted << stored << message;
         };
 
-        // The node fields refuse every key but a digit, and hold one.
+        // The node fields refuse every key but a digit, and hold one: the last
+        // digit typed.
         row("start: empty", kStart, "C", "", "", false, none, IntegerError(""));
         row("start: spaces", kStart, "C", "   ", "", false, none, IntegerError(""));
         row("start: abc", kStart, "C", "abc", "", false, none, IntegerError(""));
-        row("start: 1.5 keeps the first digit", kStart, "C", "1.5", "1", true, 1, "");
+        row("start: 1.5 keeps the last digit", kStart, "C", "1.5", "5", true, 5, "");
         row("start: -0 keeps the digit", kStart, "C", "-0", "0", true, 0, "");
-        row("start: 0x10 keeps the first digit", kStart, "C", "0x10", "0", true, 0, "");
+        row("start: 0x10 keeps the last digit", kStart, "C", "0x10", "0", true, 0, "");
         row("start: signs and spaces are dropped", kStart, "C", " +3 ", "3", true, 3, "");
         row("start: inf", kStart, "C", "inf", "", false, none, IntegerError(""));
         row("start: beyond 32 bits keeps 9, the end node", kStart, "C", "99999999999", "9", true, 9,
@@ -319,7 +284,7 @@ private slots:
         row("end: empty", kEnd, "C", "", "", false, none, IntegerError(""));
         row("end: nan", kEnd, "C", "nan", "", false, none, IntegerError(""));
         row("end: -0 keeps the digit", kEnd, "C", "-0", "0", true, 0, "");
-        row("end: 1e999 keeps the first digit", kEnd, "C", "1e999", "1", true, 1, "");
+        row("end: 1e999 keeps the last digit", kEnd, "C", "1e999", "9", true, 9, "");
         row("end: the start node", kEnd, "C", "2", "2", true, 2,
             "The start node and the end node are both 2; choose two different nodes.");
 
@@ -422,17 +387,17 @@ private slots:
         QTest::keyClicks(edit, typed);
         QCOMPARE(edit->text(), held);
         const QStringList typed_texts = FieldTexts(form);
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
 
-        QVERIFY(form.btnModeling->isEnabled());
+        QVERIFY(Button(form, "btnModeling")->isEnabled());
         const Parameters now = ParametersOf(form.Model());
         if (message.isEmpty()) {
             QVERIFY2(watcher.boxes.isEmpty(), qPrintable(watcher.boxes.value(0).text));
             for (int f = 0; f < kFieldCount; ++f)
                 COMPARE_EXACTLY(Member(now, f), f == field ? stored : Member(kNext, f));
-            QVERIFY(form.Generator().State() != before.generator);
+            QVERIFY(GeneratorOf(form) != before.generator);
             QCOMPARE(Statistics(form), StatisticsOfTheModel(form));
-            QCOMPARE(form.bgChart->Series1->data()->size(), now.nbars);
+            QCOMPARE(Chart(form)->Series1->data()->size(), now.nbars);
             QCOMPARE(edit->text(), FieldText(stored, field));  // the run writes the value back
         } else {
             CompareBox(watcher, 1, message);
@@ -446,7 +411,7 @@ private slots:
                                                    : Member(read ? kNext : kFirst, f);
                 COMPARE_EXACTLY(Member(now, f), expected);
             }
-            QCOMPARE(form.Generator().State(), before.generator);  // no trial
+            QCOMPARE(GeneratorOf(form), before.generator);  // no trial
             CompareScreens(ScreenOf(form), before);
             if (QTest::currentTestFailed()) return;
             QCOMPARE(FieldTexts(form), typed_texts);  // nothing written back
@@ -454,13 +419,13 @@ private slots:
 
         // A good value in its place, and the next run works.
         edit->setText(FieldText(Member(kNext, field), field));
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), message.isEmpty() ? 0 : 1);
         const Parameters good = ParametersOf(form.Model());
         for (int f = 0; f < kFieldCount; ++f) COMPARE_EXACTLY(Member(good, f), Member(kNext, f));
-        QCOMPARE(form.bgChart->Series1->data()->size(), kNext.nbars);
+        QCOMPARE(Chart(form)->Series1->data()->size(), kNext.nbars);
         QCOMPARE(Statistics(form), StatisticsOfTheModel(form));
-        QVERIFY(form.text_Tc->text() != before.statistics[0]);
+        QVERIFY(Label(form, "text_Tc")->text() != before.statistics[0]);
     }
 
     // A cell "Применить" cannot convert: the values before it in the apply
@@ -535,32 +500,32 @@ private slots:
         if (cell)
             cell->setText(typed);
         else
-            form.edit_frtie->setText(typed);
+            Field(form, "edit_frtie")->setText(typed);
         const int failing = target == kEntry ? EntryPlace(k, n) : target == kRate ? RatePlace(n) : kLinkRatePlace;
 
         ErrorBoxWatcher watcher;
-        Click(form.Button1);
+        Click(Button(form, "Button1"));
         CompareBox(watcher, 1, message);
         if (QTest::currentTestFailed()) return;
         for (int node = 0; node < kNodeCount; ++node) {
             const NetworkDescription& rate_from = RatePlace(node) < failing ? wanted : old;
-            COMPARE_EXACTLY(form.Network().jfr[node], rate_from.jfr[node]);
+            COMPARE_EXACTLY(NetworkOf(form).jfr[node], rate_from.jfr[node]);
             for (int row = 0; row < kNodeCount; ++row) {
                 const NetworkDescription& entry_from = EntryPlace(row, node) < failing ? wanted : old;
-                QCOMPARE(form.Network().connectivity[row][node], entry_from.connectivity[row][node]);
+                QCOMPARE(NetworkOf(form).connectivity[row][node], entry_from.connectivity[row][node]);
             }
         }
-        COMPARE_EXACTLY(form.Network().frtie, old.frtie);
-        QCOMPARE(cell ? cell->text() : form.edit_frtie->text(), typed);
+        COMPARE_EXACTLY(NetworkOf(form).frtie, old.frtie);
+        QCOMPARE(cell ? cell->text() : Field(form, "edit_frtie")->text(), typed);
 
         // Put right, the whole network applies.
         if (cell)
             cell->setText(target == kEntry ? IntToStr(wanted.connectivity[k][n]) : FloatToStr(wanted.jfr[n]));
         else
-            form.edit_frtie->setText(FloatToStr(wanted.frtie));
-        Click(form.Button1);
+            Field(form, "edit_frtie")->setText(FloatToStr(wanted.frtie));
+        Click(Button(form, "Button1"));
         QCOMPARE(watcher.boxes.size(), 1);
-        QVERIFY(SameNetwork(form.Network(), wanted));
+        QVERIFY(SameNetwork(NetworkOf(form), wanted));
     }
 
     // Any 32-bit integer in the connectivity grid is stored as typed; only 1
@@ -589,33 +554,31 @@ private slots:
         TForm1& form = Shown();
         // Entry [0][1], a link of the default network: node 0 reaches node 1.
         EntryCell(form, 0, 1)->setText(typed);
-        form.edit_ntests->setText("300");
+        Field(form, "edit_ntests")->setText("300");
         ErrorBoxWatcher watcher;
-        Click(form.Button1);
+        Click(Button(form, "Button1"));
         QCOMPARE(watcher.boxes.size(), 0);
         NetworkDescription expected = DefaultNetwork();
         expected.connectivity[0][1] = stored;
-        QVERIFY(SameNetwork(form.Network(), expected));
+        QVERIFY(SameNetwork(NetworkOf(form), expected));
         QCOMPARE(EntryCell(form, 0, 1)->text(), typed);
 
-        form.Generator() = Random(kSeed);
-        Click(form.btnModeling);
+        SeedWindow(form, kSeed);
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 0);
         NetworkDescription as_link = DefaultNetwork();
         as_link.connectivity[0][1] = link ? 1 : 0;
         ModelState reference;
         reference.ntests = 300;
         RecordingChartSink sink;
-        Random random(kSeed);
-        const auto workspace = std::make_unique<RunWorkspace>();
-        RunModeling(reference, as_link, random, *workspace, sink);
+        RunSeeded(reference, as_link, sink, kSeed);
         const ModelState& run = form.Model();
         QCOMPARE(PathCount(run.path_backup), PathCount(reference.path_backup));
         QCOMPARE(PathCount(run.path_backup) == 67, link);  // the entry matters
         COMPARE_EXACTLY(run.Tc, reference.Tc);
         COMPARE_EXACTLY(run.Tmin, reference.Tmin);
         COMPARE_EXACTLY(run.Tmax, reference.Tmax);
-        QCOMPARE(form.bgChart->Series2->data()->size(), static_cast<int>(sink.Points(Series::Line).size()));
+        QCOMPARE(Chart(form)->Series2->data()->size(), static_cast<int>(sink.Points(Series::Line).size()));
     }
 
     // An asymmetric matrix is stored as typed: paths follow the one-way entry,
@@ -624,12 +587,12 @@ private slots:
     {
         TForm1& form = Shown();
         EntryCell(form, 9, 3)->setText("0");  // [3][9] stays 1: node 3 reaches 9, not the reverse
-        form.edit_ntests->setText("300");
+        Field(form, "edit_ntests")->setText("300");
         ErrorBoxWatcher watcher;
-        Click(form.Button1);
-        QCOMPARE(form.Network().connectivity[9][3], 0);
-        QCOMPARE(form.Network().connectivity[3][9], 1);
-        Click(form.btnModeling);
+        Click(Button(form, "Button1"));
+        QCOMPARE(NetworkOf(form).connectivity[9][3], 0);
+        QCOMPARE(NetworkOf(form).connectivity[3][9], 1);
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 0);
         const ModelState& run = form.Model();
         const int paths = PathCount(run.path_backup);
@@ -646,7 +609,7 @@ private slots:
         QCOMPARE(run.node_used[3], 1);
         QCOMPARE(run.node_used[9], 1);
         QCOMPARE(Statistics(form), StatisticsOfTheModel(form));
-        QVERIFY(form.text_Tc->text() != "0");
+        QVERIFY(Label(form, "text_Tc")->text() != "0");
     }
 
     // A network or a rate the model cannot serve, typed into the grids and
@@ -708,23 +671,23 @@ private slots:
         NetworkDescription refused = NetworkOfKind(network);
         TypeNetwork(form, refused);
         if (rate_node == kNodeCount) {
-            form.edit_frtie->setText(rate_text);
+            Field(form, "edit_frtie")->setText(rate_text);
             refused.frtie = rate;
         } else if (rate_node >= 0) {
             RateCell(form, rate_node)->setText(rate_text);
             refused.jfr[rate_node] = rate;
         }
-        Click(form.Button1);
+        Click(Button(form, "Button1"));
         QCOMPARE(watcher.boxes.size(), 0);
-        QVERIFY(SameNetwork(form.Network(), refused));  // stored as typed, -0 included
+        QVERIFY(SameNetwork(NetworkOf(form), refused));  // stored as typed, -0 included
 
-        form.edit_jstart->setText(IntToStr(start));
-        form.edit_jend->setText(IntToStr(end));
-        Click(form.btnModeling);
+        Field(form, "edit_jstart")->setText(IntToStr(start));
+        Field(form, "edit_jend")->setText(IntToStr(end));
+        Click(Button(form, "btnModeling"));
         CompareBox(watcher, 1, message);
         if (QTest::currentTestFailed()) return;
-        QVERIFY(form.btnModeling->isEnabled());
-        QCOMPARE(form.Generator().State(), before.generator);
+        QVERIFY(Button(form, "btnModeling")->isEnabled());
+        QCOMPARE(GeneratorOf(form), before.generator);
         CompareScreens(ScreenOf(form), before);
         if (QTest::currentTestFailed()) return;
         COMPARE_EXACTLY(form.Model().Tc, results.Tc);
@@ -735,9 +698,9 @@ private slots:
 
         // The built-in network typed back and applied: runs work again.
         QVERIFY(Apply(form, DefaultNetwork()));
-        form.edit_jstart->setText("0");
-        form.edit_jend->setText("8");
-        Click(form.btnModeling);
+        Field(form, "edit_jstart")->setText("0");
+        Field(form, "edit_jend")->setText("8");
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(PathCount(form.Model().path_backup), 67);
         QCOMPARE(Statistics(form), StatisticsOfTheModel(form));
@@ -756,17 +719,17 @@ private slots:
         NetworkDescription lopsided = NetworkOfKind(kTriangle);
         lopsided.jfr[2] = 1e17;
         QVERIFY(Apply(form, lopsided));
-        form.edit_jstart->setText("0");
-        form.edit_jend->setText("1");
-        form.edit_ntests->setText("100");
-        form.Generator() = Random(1);
-        Click(form.btnModeling);
+        Field(form, "edit_jstart")->setText("0");
+        Field(form, "edit_jend")->setText("1");
+        Field(form, "edit_ntests")->setText("100");
+        SeedWindow(form, 1);
+        Click(Button(form, "btnModeling"));
         CompareBox(watcher, 1,
                    "The failure rates are too far apart: rounding drove the total rate to 0 while a path was left; "
                    "bring the node and link rates closer together.");
         if (QTest::currentTestFailed()) return;
-        QVERIFY(form.btnModeling->isEnabled());
-        QVERIFY(form.Generator().State() != before.generator);  // the trials had begun
+        QVERIFY(Button(form, "btnModeling")->isEnabled());
+        QVERIFY(GeneratorOf(form) != before.generator);  // the trials had begun
         CompareScreens(ScreenOf(form), before);
         if (QTest::currentTestFailed()) return;
         // The model keeps the previous run too, as the screen does.
@@ -775,10 +738,10 @@ private slots:
                                  {form.Model().Kr, previous.Kr}})
             COMPARE_EXACTLY(now, then);
         QVERIFY(std::memcmp(&form.Model().path_backup, &previous.path_backup, sizeof previous.path_backup) == 0);
-        QCOMPARE(form.edit_ntests->text(), "100");
+        QCOMPARE(Field(form, "edit_ntests")->text(), "100");
 
         QVERIFY(Apply(form, DefaultNetwork()));
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
         QCOMPARE(watcher.boxes.size(), 1);
         QCOMPARE(form.Model().ntests, 100);
         QCOMPARE(Statistics(form), StatisticsOfTheModel(form));
@@ -797,13 +760,13 @@ private slots:
         for (double& rate : slow.jfr) rate = 1e-16;
         slow.frtie = 1e-18;
         QVERIFY(Apply(form, slow));
-        Click(form.btnModeling);
+        Click(Button(form, "btnModeling"));
         CompareBox(watcher, 1,
                    "The path 1 0 4 3 2 6 5 9 8 7 fails at a total rate of 1.009e-15; a run needs every path's nodes and "
                    "links to add up to at least 6.93147180559945e-11, or most intervals would reach 1E10 and be "
                    "drawn again.");
         if (QTest::currentTestFailed()) return;
-        QVERIFY(form.btnModeling->isEnabled());
+        QVERIFY(Button(form, "btnModeling")->isEnabled());
         CompareScreens(ScreenOf(form), before);  // no draw, statistics and chart as they were
     }
 };

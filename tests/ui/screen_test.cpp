@@ -2,17 +2,18 @@
 // the aqua bars and the yellow line as pixels on the screen. Run with
 // "--screenshot FILE [--splitter HEIGHT]" it saves the window after a run with
 // a fixed seed instead, the network panel HEIGHT pixels high if given.
+#include <QProcess>
 #include <QPushButton>
 #include <QScreen>
+#include <QStandardPaths>
 #include <QSplitter>
 #include <QtTest>
 
+#include "tests/ui/window_driver.h"
 #include "ui/application.h"
-#include "ui/mfUnit.h"
-#include "model/random.h"
-#include "ui/reliability_chart.h"
 
 using namespace velmira;
+using namespace velmira_test;
 
 namespace {
 
@@ -23,11 +24,11 @@ QImage ShowAndRun(TForm1& form, int network_height)
     form.show();
     if (!QTest::qWaitForWindowExposed(&form)) return QImage();
     if (network_height > 0) {
-        const int total = form.Splitter1->height() - form.Splitter1->handleWidth();
-        form.Splitter1->setSizes({total - network_height, network_height});
+        const int total = Splitter(form)->height() - Splitter(form)->handleWidth();
+        Splitter(form)->setSizes({total - network_height, network_height});
     }
-    form.Generator() = Random(kSeed);
-    QTest::mouseClick(form.btnModeling, Qt::LeftButton);
+    SeedWindow(form, kSeed);
+    QTest::mouseClick(Button(form, "btnModeling"), Qt::LeftButton);
     QTest::qWait(300);  // let the X server receive the new frame
     return form.screen()->grabWindow(form.winId()).toImage().convertToFormat(QImage::Format_RGB32);
 }
@@ -54,7 +55,7 @@ private slots:
         TForm1 form;
         const QImage image = ShowAndRun(form, 0);
         QVERIFY(!image.isNull());
-        const QRect chart(form.bgChart->mapTo(&form, QPoint(0, 0)), form.bgChart->size());
+        const QRect chart(Chart(form)->mapTo(&form, QPoint(0, 0)), Chart(form)->size());
         const int area = chart.width() * chart.height();
         // The background shows around and through the plot; the bars fill a
         // good part of it; the line is thin but long.
@@ -62,8 +63,34 @@ private slots:
         QVERIFY(CountColour(image, chart, qRgb(0, 255, 255)) > area / 10);
         QVERIFY(CountColour(image, chart, qRgb(255, 255, 0)) > 200);
         // Nothing of the chart leaks outside its area: the parameter panel has none of it.
-        const QRect panel(form.GroupBox1->mapTo(&form, QPoint(0, 0)), form.GroupBox1->size());
+        const QRect panel(Panel(form, "GroupBox1")->mapTo(&form, QPoint(0, 0)), Panel(form, "GroupBox1")->size());
         QCOMPARE(CountColour(image, panel, qRgb(0, 255, 255)), 0);
+    }
+
+    // Under a window manager the window's frame, not only its client area,
+    // stands centred on the desktop when the window first shows.
+    void frameIsCentredUnderAWindowManager()
+    {
+        const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));
+        if (openbox.isEmpty()) QSKIP("needs the openbox window manager");
+        QProcess manager;
+        manager.start(openbox, {});
+        QVERIFY(manager.waitForStarted());
+        QTest::qWait(1500);  // until it manages the screen
+        {
+            TForm1 form;
+            form.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&form));
+            QTRY_VERIFY(form.frameGeometry().height() > form.height());  // framed
+            const QPoint centre = form.screen()->availableGeometry().center();
+            QTRY_VERIFY2((form.frameGeometry().center() - centre).manhattanLength() <= 2,
+                         qPrintable(QString("frame %1,%2 %3 x %4, centre of the desktop %5,%6")
+                                        .arg(form.frameGeometry().left()).arg(form.frameGeometry().top())
+                                        .arg(form.frameGeometry().width()).arg(form.frameGeometry().height())
+                                        .arg(centre.x()).arg(centre.y())));
+        }
+        manager.terminate();
+        manager.waitForFinished();
     }
 };
 

@@ -7,24 +7,15 @@
 #include <cstring>
 #include <random>
 
-#include <QCheckBox>
 #include <QElapsedTimer>
 #include <QFile>
-#include <QLabel>
-#include <QLineEdit>
-#include <QPushButton>
-#include <QTableWidget>
 #include <QtTest>
 
 #include "tests/ui/error_box_watcher.h"
-#include "ui/mfUnit.h"
-#include "model/network.h"
-#include "ui/number_text.h"
-#include "model/random.h"
-#include "ui/reliability_chart.h"
-#include "tests/ui/ui_test_main.h"
+#include "tests/ui/window_driver.h"
 
 using namespace velmira;
+using namespace velmira_test;
 
 namespace {
 
@@ -59,14 +50,6 @@ long ResidentKiB()
     return -1;
 }
 
-void Click(QPushButton* button) { QTest::mouseClick(button, Qt::LeftButton); }
-
-QStringList Statistics(const TForm1& form)
-{
-    return {form.text_Tc->text(), form.text_Tmin->text(), form.text_Tmax->text(), form.text_Trep->text(),
-            form.text_Kr->text()};
-}
-
 // All that a run leaves: the texts, the model's results and working tables,
 // and the chart's points.
 struct Outcome {
@@ -91,7 +74,7 @@ Outcome OutcomeOf(TForm1& form)
     o.path_backup = s.path_backup;
     std::memcpy(o.node_used, s.node_used, sizeof o.node_used);
     std::memcpy(o.link_taken, s.link_taken, sizeof o.link_taken);
-    const ReliabilityChart& chart = *form.bgChart;
+    const ReliabilityChart& chart = *Chart(form);
     for (auto it = chart.Series1->data()->constBegin(); it != chart.Series1->data()->constEnd(); ++it)
         o.chart << it->key << it->value;
     for (auto it = chart.Series2->data()->constBegin(); it != chart.Series2->data()->constEnd(); ++it)
@@ -112,16 +95,6 @@ bool SameBits(const Outcome& a, const Outcome& b)
            a.chart.size() == b.chart.size() &&
            std::memcmp(a.chart.constData(), b.chart.constData(), sizeof(double) * a.chart.size()) == 0 &&
            a.marks == b.marks;
-}
-
-void TypeNetwork(TForm1& form, const NetworkDescription& network)
-{
-    for (int n = 0; n < kNodeCount; ++n) {
-        form.jfrTable->item(n, 0)->setText(FloatToStr(network.jfr[n]));
-        for (int k = 0; k < kNodeCount; ++k)
-            form.ConnectivityTable->item(k + 1, n + 1)->setText(IntToStr(network.connectivity[k][n]));
-    }
-    form.edit_frtie->setText(FloatToStr(network.frtie));
 }
 
 // The built-in network after a few random edits, with rates around the
@@ -184,7 +157,7 @@ bool TypeBadNetwork(TForm1& form, std::mt19937& rng, int stretch)
     }
     TypeNetwork(form, bad);
     if (stretch % 5 != 4) return false;
-    form.jfrTable->item(static_cast<int>(rng() % kNodeCount), 0)->setText(QStringLiteral("fast"));
+    Grid(form, "jfrTable")->item(static_cast<int>(rng() % kNodeCount), 0)->setText(QStringLiteral("fast"));
     return true;
 }
 
@@ -195,16 +168,16 @@ void TypeParameters(TForm1& form, std::mt19937& rng)
     const int32_t start = static_cast<int32_t>(rng() % kNodeCount);
     int32_t end = static_cast<int32_t>(rng() % kNodeCount);
     if (end == start && rng() % 4 != 0) end = (end + 1 + static_cast<int32_t>(rng() % 9)) % kNodeCount;
-    form.edit_jstart->setText(IntToStr(start));
-    form.edit_jend->setText(IntToStr(end));
+    Field(form, "edit_jstart")->setText(IntToStr(start));
+    Field(form, "edit_jend")->setText(IntToStr(end));
     const uint32_t dice = rng() % 200;
-    form.edit_ntests->setText(dice == 0 ? QStringLiteral("abc") : IntToStr(1 + static_cast<int32_t>(rng() % 1200)));
+    Field(form, "edit_ntests")->setText(dice == 0 ? QStringLiteral("abc") : IntToStr(1 + static_cast<int32_t>(rng() % 1200)));
     const int32_t bars = dice == 1 ? 999 : dice < 4 ? 400 + static_cast<int32_t>(rng() % 100)
                                                     : 1 + static_cast<int32_t>(rng() % 40);
-    form.edit_nbars->setText(IntToStr(bars));
+    Field(form, "edit_nbars")->setText(IntToStr(bars));
     const char* const repair[] = {"0.0001", "0.0007", "0.003", "0.01", "0"};
-    form.edit_repair_speed->setText(QString::fromLatin1(repair[rng() % 5]));
-    if (rng() % 40 == 0) form.CheckBox1->click();
+    Field(form, "edit_repair_speed")->setText(QString::fromLatin1(repair[rng() % 5]));
+    if (rng() % 40 == 0) RepairBox(form)->click();
 }
 
 }  // namespace
@@ -215,30 +188,30 @@ class SoakTest : public QObject {
 private slots:
     void initTestCase()
     {
-        velmira_test::QuietOffscreenNotes();
-        QLocale::setDefault(QLocale::c());
+        QuietOffscreenNotes();
+        ResetProcess();
     }
 
-
+    void cleanupTestCase() { ResetProcess(); }
 
     void tenThousandRunsLeaveMemoryAndResultsAsTheyWere()
     {
-        TForm1 form;
-        velmira_test::ShowActive(form);
+        WindowFixture window;
+        TForm1& form = window.Shown();
         ErrorBoxWatcher watcher;
 
         // The seeded run with the built-in parameters and network.
         const auto seeded_run = [&form] {
             TypeNetwork(form, DefaultNetwork());
-            Click(form.Button1);
-            if (form.CheckBox1->isChecked()) form.CheckBox1->click();
-            form.edit_jstart->setText("0");
-            form.edit_jend->setText("8");
-            form.edit_ntests->setText("6000");
-            form.edit_nbars->setText("20");
-            form.edit_repair_speed->setText("0.0007");
-            form.Generator() = Random(1);
-            Click(form.btnModeling);
+            Click(Button(form, "Button1"));
+            if (RepairBox(form)->isChecked()) RepairBox(form)->click();
+            Field(form, "edit_jstart")->setText("0");
+            Field(form, "edit_jend")->setText("8");
+            Field(form, "edit_ntests")->setText("6000");
+            Field(form, "edit_nbars")->setText("20");
+            Field(form, "edit_repair_speed")->setText("0.0007");
+            SeedWindow(form, 1);
+            Click(Button(form, "btnModeling"));
             return OutcomeOf(form);
         };
         const Outcome first = seeded_run();
@@ -246,7 +219,7 @@ private slots:
         QVERIFY(first.statistics[0] != "0");
 
         std::mt19937 rng(20240611);
-        form.Generator() = Random(7);
+        SeedWindow(form, 7);
         int shown = 0, refused = 0, applies = 0, applies_refused = 0;
         QStringList problems;
         // Checks the boxes of one step and forgets them, so that their records
@@ -260,7 +233,7 @@ private slots:
             return count;
         };
         const auto apply = [&](bool refusal_expected) {
-            Click(form.Button1);
+            Click(Button(form, "Button1"));
             ++applies;
             const int boxes = take_boxes();
             applies_refused += boxes;
@@ -284,16 +257,16 @@ private slots:
             }
             TypeParameters(form, rng);
             const QStringList before = Statistics(form);
-            Click(form.btnModeling);
+            Click(Button(form, "btnModeling"));
             const int boxes = take_boxes();
-            if (!form.btnModeling->isEnabled()) problems << QString("run %1 left the button disabled").arg(run);
+            if (!Button(form, "btnModeling")->isEnabled()) problems << QString("run %1 left the button disabled").arg(run);
             if (boxes == 1) {
                 // Refused: the screen shows the previous results.
                 if (Statistics(form) != before) problems << QString("refused run %1 changed the statistics").arg(run);
                 ++refused;
             } else if (boxes == 0) {
                 const ModelState& s = form.Model();
-                if (form.text_Tc->text() != FloatToStr(s.Tc) || form.bgChart->Series1->data()->size() != s.nbars)
+                if (Label(form, "text_Tc")->text() != FloatToStr(s.Tc) || Chart(form)->Series1->data()->size() != s.nbars)
                     problems << QString("run %1 does not show its results").arg(run);
                 ++shown;
             } else {

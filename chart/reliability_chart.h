@@ -39,6 +39,7 @@ private:
     void AddBarMark(double x, double y, const QString& text);
     void FitBarWidth();
     bool PlaceAxisEnds();
+    int TopGap(int height) const;
 
     QList<QCPItemText*> marks_;
     QList<QCPItemLine*> connectors_;

@@ -1,4 +1,4 @@
-#include "ui/window_font.h"
+#include "chart/fonts.h"
 
 #include <QStringList>
 

@@ -1,10 +1,11 @@
-#include "ui/reliability_chart.h"
+#include "chart/reliability_chart.h"
 
+#include <algorithm>
 #include <cmath>
 
-#include "ui/number_text.h"
-#include "ui/picture_ticker.h"
-#include "ui/window_font.h"
+#include "text/number_text.h"
+#include "chart/picture_ticker.h"
+#include "chart/fonts.h"
 
 namespace velmira {
 
@@ -21,7 +22,8 @@ constexpr int kConnectorLength = 10;
 constexpr int kAxisLabelPixels = 11;
 constexpr int kMarkPixels = 8;
 // The time axis ends at 95 % of the plot's width, the probability axis starts
-// 5 % below its top: the marks of the tallest bars need that room.
+// 5 % below its top, or lower where the marks of the tallest bars need more
+// room (ReliabilityChart::TopGap).
 constexpr double kAxisEndGap = 0.05;
 constexpr double kProbabilityStep = 0.2;
 // A value-less mark shows its bar's height this way.
@@ -171,10 +173,21 @@ bool ReliabilityChart::PlaceAxisEnds()
     const QRect outer = rect->outerRect();
     const QMargins margins = rect->margins();
     const int right = static_cast<int>(std::lround(kAxisEndGap * (outer.width() - margins.left())));
-    const int top = static_cast<int>(std::lround(kAxisEndGap * (outer.height() - margins.bottom())));
+    const int top = TopGap(outer.height() - margins.bottom());
     if (right == margins.right() && top == margins.top()) return false;
     rect->setMargins(QMargins(margins.left(), top, right, margins.bottom()));
     return true;
+}
+
+// A mark on a bar of full height stands above the plot, its connector and its
+// text together; the gap above the plot leaves it that room inside the chart.
+int ReliabilityChart::TopGap(int height) const
+{
+    const int gap = static_cast<int>(std::lround(kAxisEndGap * height));
+    if (marks_.isEmpty()) return gap;
+    const QCPItemText* mark = marks_.first();
+    const int text = QFontMetrics(mark->font()).height() + mark->padding().top() + mark->padding().bottom();
+    return std::max(gap, kConnectorLength + text + 2);  // and a pixel of air
 }
 
 }  // namespace velmira

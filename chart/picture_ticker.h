@@ -5,7 +5,7 @@
 
 #include <qcustomplot.h>
 
-#include "ui/number_text.h"
+#include "text/number_text.h"
 
 namespace velmira {
 
