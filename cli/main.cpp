@@ -1,6 +1,6 @@
 // velmira-cli: one modeling run without a window, printed as text or JSON.
 // Exit codes: 0 after a run, 1 when the model refuses the run, 2 for wrong
-// options or an unusable network file.
+// options, an unusable network file or a network that cannot be saved.
 #include <cstdint>
 #include <ctime>
 #include <functional>
@@ -13,11 +13,11 @@
 
 #include <CLI/CLI.hpp>
 
+#include "files/network_file.h"
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
 #include "model/exception.h"
 #include "model/modeling.h"
-#include "cli/network_file.h"
 #include "model/random.h"
 #include "model/recording_chart_sink.h"
 #include "cli/report.h"
@@ -36,6 +36,7 @@ struct Options {
     std::optional<double> repair;
     std::optional<uint32_t> seed;
     std::string network_file;
+    std::string save_network_file;
     bool json = false;
     bool paths = false;
     bool exact = false;
@@ -82,6 +83,9 @@ void AddOptions(CLI::App& app, Options& o)
                         [&o](uint32_t seed) { o.seed = seed; })
         ->type_name("UINT");
     app.add_option("--network", o.network_file, "JSON network file (default: the built-in network)");
+    app.add_option("--save-network", o.save_network_file,
+                   "write the network of this run to this JSON file before the run (then run as usual)")
+        ->type_name("FILE");
     app.add_flag("--json", o.json, "print one JSON object instead of text");
     app.add_flag("--paths", o.paths, "with --json, also list the paths between the two nodes");
     app.add_flag("--exact", o.exact,
@@ -137,6 +141,8 @@ int main(int argc, char** argv)
     NetworkDescription network = DefaultNetwork();
     try {
         if (!options.network_file.empty()) network = ReadNetworkFile(options.network_file);
+        // Before the run, so that a network the model refuses can be saved and mended.
+        if (!options.save_network_file.empty()) WriteNetworkFile(options.save_network_file, network);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 2;

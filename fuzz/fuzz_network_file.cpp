@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <string>
 
-#include "cli/network_file.h"
+#include "files/network_file.h"
 
 using namespace velmira;
 

@@ -178,14 +178,16 @@ void TForm1::Button1Click()
 }
 
 // Entry by entry, as typed: a conversion error leaves the entries before it applied.
-void TForm1::ApplyNetworkFields()
+void TForm1::ApplyNetworkFields() { ReadNetworkFields(network_); }
+
+void TForm1::ReadNetworkFields(NetworkDescription& network) const
 {
     for (int n = 0; n < kNodeCount; ++n) {
-        network_.jfr[n] = StrToFloat(CellText(jfrTable, n, 0));
+        network.jfr[n] = StrToFloat(CellText(jfrTable, n, 0));
         for (int k = 0; k < kNodeCount; ++k)
-            network_.connectivity[k][n] = StrToInt(CellText(ConnectivityTable, k + 1, n + 1));
+            network.connectivity[k][n] = StrToInt(CellText(ConnectivityTable, k + 1, n + 1));
     }
-    network_.frtie = StrToFloat(edit_frtie->text());
+    network.frtie = StrToFloat(edit_frtie->text());
 }
 
 void TForm1::CheckBox1Click() { model_.recovery = CheckBox1->isChecked() ? 1 : 0; }

@@ -6,9 +6,11 @@
 // step and no more.
 #pragma once
 
+#include <functional>
 #include <memory>
 
 #include <QMainWindow>
+#include <QString>
 
 #include "model/model_state.h"
 #include "model/comparison.h"
@@ -50,6 +52,15 @@ public:
     Random& Generator() { return random_; }
     const Random& Generator() const { return random_; }
 
+    // How the file menu asks for a path: given a caption and a filter, returns
+    // the path chosen or "" when the user cancels. The standard file dialogs
+    // unless a test puts others here.
+    struct FileDialogs {
+        std::function<QString(const QString& caption, const QString& filter)> open;
+        std::function<QString(const QString& caption, const QString& filter)> save;
+    };
+    FileDialogs& Dialogs() { return dialogs_; }
+
 public slots:
     void FormShow();
     void btnModelingClick();
@@ -60,6 +71,9 @@ public slots:
     // The analysis menu: the exact comparison on the chart, and the chooser of the next runs.
     void ExactReliabilityToggled(bool on);
     void ProportionalChooserToggled(bool on);
+    void OpenNetworkClick();
+    void SaveNetworkClick();
+    void ExportChartClick();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -120,6 +134,11 @@ private:
     void RememberRun();
     // The exact comparison of the last run on the chart, computed on first need.
     void ShowComparison();
+    // The grids and the link-rate field into a network, entry by entry.
+    void ReadNetworkFields(NetworkDescription& network) const;
+    void OpenNetworkFile(const QString& path);
+    void FinishCellEditing();
+    static FileDialogs StandardFileDialogs(TForm1* form);
 
     void CreateAnalysisMenu();
     void CreateMenu();
@@ -135,6 +154,12 @@ private:
     Random random_;
     std::unique_ptr<RunWorkspace> workspace_ = std::make_unique<RunWorkspace>();
     RunOptions options_;
+    // The file menu's network and chart items.
+    QAction* open_network_ = nullptr;
+    QAction* save_network_ = nullptr;
+    QAction* export_chart_ = nullptr;
+    FileDialogs dialogs_ = StandardFileDialogs(this);
+    QString file_folder_;  // where the dialogs open: the folder of the last file opened or saved
     bool frame_centred_ = false;
     // The last successful run's system and its comparison with the exact engine.
     struct LastRun {

@@ -6,6 +6,7 @@
 #include <array>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <string>
 
@@ -13,6 +14,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "files/network_file.h"
+#include "model/network.h"
 
 namespace {
 
@@ -178,6 +181,7 @@ TEST(Cli, ExitCodesAndMessages)
     const Result help = RunCli("--help");
     EXPECT_EQ(help.code, 0);
     EXPECT_THAT(help.out, HasSubstr("--network"));
+    EXPECT_THAT(help.out, HasSubstr("--save-network FILE"));
 }
 
 TEST(Cli, VersionFlagPrintsTheProjectVersionAndRunsNothing)
@@ -212,6 +216,44 @@ TEST(Cli, NetworkFileDrivesTheRun)
     EXPECT_EQ(none.code, 1);
     EXPECT_THAT(none.err, HasSubstr("No path joins node 0 and node 8"));
     std::remove(path.c_str());
+}
+
+bool SameNetwork(const velmira::NetworkDescription& a, const velmira::NetworkDescription& b)
+{
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+TEST(Cli, SaveNetworkWritesTheNetworkOfTheRunAndChangesNoOutput)
+{
+    const std::string base = testing::TempDir() + "velmira_cli_save_" + std::to_string(getpid());
+    const std::string saved = base + "_default.json";
+    const Result plain = RunCli("--seed 1 --json");
+    const Result saving = RunCli("--seed 1 --json --save-network " + saved);
+    ASSERT_EQ(saving.code, 0) << saving.err;
+    EXPECT_EQ(saving.out, plain.out);
+    EXPECT_TRUE(saving.err.empty()) << saving.err;
+    EXPECT_TRUE(SameNetwork(velmira::ReadNetworkFile(saved), velmira::DefaultNetwork()));
+    // What --save-network wrote, --network reads back into the same run.
+    EXPECT_EQ(RunCli("--seed 1 --json --network " + saved).out, plain.out);
+
+    // A network read from a file is saved as read, even when the model then refuses the run.
+    velmira::NetworkDescription cut = velmira::DefaultNetwork();
+    for (auto& row : cut.connectivity) row[8] = 0;
+    cut.jfr[3] = 0.1 + 0.2;
+    const std::string read = base + "_cut.json";
+    const std::string copy = base + "_copy.json";
+    velmira::WriteNetworkFile(read, cut);
+    const Result refused = RunCli("--seed 1 --network " + read + " --save-network " + copy);
+    EXPECT_EQ(refused.code, 1);
+    EXPECT_THAT(refused.err, HasSubstr("No path joins node 0 and node 8"));
+    EXPECT_TRUE(SameNetwork(velmira::ReadNetworkFile(copy), cut));
+
+    const Result failed = RunCli("--seed 1 --save-network no/such/folder/net.json");
+    EXPECT_EQ(failed.code, 2);
+    EXPECT_THAT(failed.err,
+                HasSubstr("The network file 'no/such/folder/net.json' cannot be written: No such file or directory"));
+    EXPECT_TRUE(failed.out.empty());
+    for (const std::string& path : {saved, read, copy}) std::remove(path.c_str());
 }
 
 }  // namespace

@@ -1,0 +1,284 @@
+#include "files/network_file.h"
+
+#include <cerrno>
+#include <charconv>
+#include <climits>
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <vector>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <nlohmann/json.hpp>
+
+namespace velmira {
+
+namespace {
+
+using nlohmann::json;
+
+class Reader {
+public:
+    explicit Reader(const std::string& path) : path_(path) {}
+
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw NetworkFileError("The network file '" + path_ + "' " + what);
+    }
+
+    const json& Field(const json& root, const char* name) const
+    {
+        const auto it = root.find(name);
+        if (it == root.end()) Fail(std::string("has no field \"") + name + "\"");
+        return *it;
+    }
+
+    void CheckArray(const json& value, const std::string& name, size_t size, const char* of) const
+    {
+        if (!value.is_array() || value.size() != size)
+            Fail("has a misshapen field \"" + name + "\": it must be an array of " + std::to_string(size) + " " + of +
+                 (value.is_array() ? ", not " + std::to_string(value.size()) : ""));
+    }
+
+    int32_t Integer(const json& value, const std::string& name) const
+    {
+        if (value.is_number_integer()) {
+            const bool fits = value.is_number_unsigned()
+                                  ? value.get<uint64_t>() <= uint64_t(std::numeric_limits<int32_t>::max())
+                                  : value.get<int64_t>() >= std::numeric_limits<int32_t>::min() &&
+                                        value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
+            if (fits) return static_cast<int32_t>(value.get<int64_t>());
+        }
+        Fail("has a misshapen field \"" + name + "\": " + value.dump() + " is not a 32-bit integer");
+    }
+
+    double Number(const json& value, const std::string& name) const
+    {
+        if (!value.is_number()) Fail("has a misshapen field \"" + name + "\": " + value.dump() + " is not a number");
+        return value.get<double>();
+    }
+
+private:
+    std::string path_;
+};
+
+}  // namespace
+
+NetworkDescription ParseNetwork(const std::string& text, const std::string& path)
+{
+    const Reader reader(path);
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        reader.Fail(std::string("is not valid JSON: ") + e.what());
+    }
+    if (!root.is_object()) reader.Fail("must hold one JSON object with the fields connectivity, node_rates and link_rate");
+    for (const auto& item : root.items())
+        if (item.key() != "connectivity" && item.key() != "node_rates" && item.key() != "link_rate")
+            reader.Fail("has an unknown field \"" + item.key() + "\"; allowed are connectivity, node_rates and link_rate");
+
+    NetworkDescription network{};
+    const json& rows = reader.Field(root, "connectivity");
+    reader.CheckArray(rows, "connectivity", kNodeCount, "rows");
+    for (int32_t u = 0; u < kNodeCount; ++u) {
+        const std::string row_name = "connectivity[" + std::to_string(u) + "]";
+        reader.CheckArray(rows[u], row_name, kNodeCount, "integers");
+        for (int32_t v = 0; v < kNodeCount; ++v)
+            network.connectivity[u][v] = reader.Integer(rows[u][v], row_name + "[" + std::to_string(v) + "]");
+    }
+    const json& rates = reader.Field(root, "node_rates");
+    reader.CheckArray(rates, "node_rates", kNodeCount, "numbers");
+    for (int32_t n = 0; n < kNodeCount; ++n)
+        network.jfr[n] = reader.Number(rates[n], "node_rates[" + std::to_string(n) + "]");
+    network.frtie = reader.Number(reader.Field(root, "link_rate"), "link_rate");
+    return network;
+}
+
+namespace {
+
+std::string FileNamed(const std::string& path) { return "The network file '" + path + "' "; }
+
+[[noreturn]] void FailToRead(const std::string& path, int error)
+{
+    throw NetworkFileError(FileNamed(path) + "cannot be read: " + std::strerror(error));
+}
+
+// Closes the descriptor on every way out.
+class Descriptor {
+public:
+    explicit Descriptor(int fd) : fd_(fd) {}
+    Descriptor(const Descriptor&) = delete;
+    Descriptor& operator=(const Descriptor&) = delete;
+    ~Descriptor()
+    {
+        if (fd_ >= 0) ::close(fd_);
+    }
+    int get() const { return fd_; }
+    // Closes now, so that the caller hears of a failing close.
+    int Close()
+    {
+        const int result = ::close(fd_);
+        fd_ = -1;
+        return result;
+    }
+
+private:
+    int fd_;
+};
+
+}  // namespace
+
+NetworkDescription ReadNetworkFile(const std::string& path)
+{
+    // Without O_NONBLOCK a named pipe would hold the open until someone writes to it.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) FailToRead(path, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) FailToRead(path, errno);
+    if (S_ISDIR(status.st_mode)) FailToRead(path, EISDIR);
+    if (!S_ISREG(status.st_mode)) Reader(path).Fail("cannot be read: it is not a regular file");
+    if (status.st_size > kMaxNetworkFileBytes)
+        Reader(path).Fail("is " + std::to_string(status.st_size) + " bytes long; a network file may hold at most " +
+                          std::to_string(kMaxNetworkFileBytes) + " bytes");
+    // One byte more than allowed tells a file that grew since fstat.
+    std::string text(kMaxNetworkFileBytes + 1, '\0');
+    size_t length = 0;
+    while (length < text.size()) {
+        const ssize_t got = ::read(file.get(), &text[length], text.size() - length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailToRead(path, errno);
+        if (got == 0) break;
+        length += size_t(got);
+    }
+    if (length > size_t(kMaxNetworkFileBytes))
+        Reader(path).Fail("is more than " + std::to_string(kMaxNetworkFileBytes) +
+                          " bytes long; a network file may hold at most " + std::to_string(kMaxNetworkFileBytes) +
+                          " bytes");
+    text.resize(length);
+    return ParseNetwork(text, path);
+}
+
+namespace {
+
+// 17 significant digits read back to the same double. A negative zero gets a
+// fraction, since JSON reads "-0" as the integer 0 and would drop its sign.
+std::string RateText(double value)
+{
+    if (value == 0 && std::signbit(value)) return "-0.0";
+    char text[32];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
+    return std::string(text, end);
+}
+
+void CheckFinite(double value, const std::string& field, const std::string& path)
+{
+    if (!std::isfinite(value))
+        throw NetworkFileError(FileNamed(path) + "cannot be written: \"" + field + "\" is " + RateText(value) +
+                               "; a network file holds finite numbers only");
+}
+
+}  // namespace
+
+std::string NetworkText(const NetworkDescription& network, const std::string& path)
+{
+    for (int32_t n = 0; n < kNodeCount; ++n) CheckFinite(network.jfr[n], "node_rates[" + std::to_string(n) + "]", path);
+    CheckFinite(network.frtie, "link_rate", path);
+
+    const std::string rows_indent(std::strlen("  \"connectivity\": ["), ' ');
+    const std::string rates_indent(std::strlen("  \"node_rates\": ["), ' ');
+    std::string text = "{\n  \"connectivity\": [";
+    for (int32_t u = 0; u < kNodeCount; ++u) {
+        if (u > 0) text += ",\n" + rows_indent;
+        text += '[';
+        for (int32_t v = 0; v < kNodeCount; ++v) text += (v > 0 ? "," : "") + std::to_string(network.connectivity[u][v]);
+        text += ']';
+    }
+    text += "],\n  \"node_rates\": [";
+    for (int32_t n = 0; n < kNodeCount; ++n) {
+        if (n > 0) text += n % 5 == 0 ? ",\n" + rates_indent : ", ";
+        text += RateText(network.jfr[n]);
+    }
+    text += "],\n  \"link_rate\": " + RateText(network.frtie) + "\n}\n";
+    return text;
+}
+
+namespace {
+
+// The file a save replaces: the target of a symbolic link rather than the link.
+std::string FileToReplace(const std::string& path)
+{
+    struct stat status {};
+    if (::lstat(path.c_str(), &status) != 0 || !S_ISLNK(status.st_mode)) return path;
+    char* resolved = ::realpath(path.c_str(), nullptr);
+    if (!resolved) return path;  // a dangling link: replaced by the file itself
+    const std::string target = resolved;
+    std::free(resolved);
+    return target;
+}
+
+// The permission bits of the file being replaced, or those of a new file.
+mode_t ModeFor(const std::string& target)
+{
+    struct stat status {};
+    if (::stat(target.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_mode & 07777;
+    // The umask can only be read by setting it; nothing else in the program
+    // creates files at the same moment.
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return 0644 & ~mask;
+}
+
+bool WriteAll(int fd, const std::string& text)
+{
+    size_t done = 0;
+    while (done < text.size()) {
+        const ssize_t wrote = ::write(fd, text.data() + done, text.size() - done);
+        if (wrote < 0 && errno == EINTR) continue;
+        if (wrote == 0) errno = ENOSPC;  // no progress and no reason: a full disk
+        if (wrote <= 0) return false;
+        done += size_t(wrote);
+    }
+    return true;
+}
+
+// Makes the rename itself durable; a folder that cannot be synced costs only that.
+void SyncFolderOf(const std::string& target)
+{
+    const size_t slash = target.rfind('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : target.substr(0, slash);
+    const int fd = ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return;
+    ::fsync(fd);
+    ::close(fd);
+}
+
+}  // namespace
+
+void WriteNetworkFile(const std::string& path, const NetworkDescription& network)
+{
+    const std::string text = NetworkText(network, path);
+    const std::string target = FileToReplace(path);
+    const mode_t mode = ModeFor(target);
+
+    std::vector<char> temporary(target.begin(), target.end());
+    for (char c : std::string(".XXXXXX")) temporary.push_back(c);
+    temporary.push_back('\0');
+    Descriptor file(::mkstemp(temporary.data()));
+    if (file.get() < 0) throw NetworkFileError(FileNamed(path) + "cannot be written: " + std::strerror(errno));
+
+    const bool written = ::fchmod(file.get(), mode) == 0 && WriteAll(file.get(), text) && ::fsync(file.get()) == 0 &&
+                         file.Close() == 0 && ::rename(temporary.data(), target.c_str()) == 0;
+    if (!written) {
+        const int error = errno;
+        ::unlink(temporary.data());
+        throw NetworkFileError(FileNamed(path) + "cannot be written: " + std::strerror(error));
+    }
+    SyncFolderOf(target);
+}
+
+}  // namespace velmira
