@@ -137,6 +137,7 @@ private:
     // The grids and the link-rate field into a network, entry by entry.
     void ReadNetworkFields(NetworkDescription& network) const;
     void OpenNetworkFile(const QString& path);
+    void KeepExactRates(NetworkDescription& edited) const;
     void FinishCellEditing();
     static FileDialogs StandardFileDialogs(TForm1* form);
 

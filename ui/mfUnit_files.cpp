@@ -4,9 +4,12 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QTableWidget>
 
 #include "files/network_file.h"
+#include "model/refusals.h"
+#include "text/number_text.h"
 #include "ui/error_display.h"
 #include "ui/mfUnit.h"
 
@@ -65,9 +68,17 @@ void TForm1::OpenNetworkClick()
 }
 
 // A file that cannot be used throws before anything of the window changes.
+// The file's own rules let any number be a rate, as the grids do; a rate no
+// run accepts is refused here too, so that the window never takes in a file
+// it cannot run.
 void TForm1::OpenNetworkFile(const QString& path)
 {
     const NetworkDescription read = ReadNetworkFile(FileName(path));
+    try {
+        CheckRates(read);
+    } catch (const Exception& e) {
+        throw NetworkFileError("The network file '" + FileName(path) + "' cannot be used: " + e.what());
+    }
     FinishCellEditing();
     network_ = read;
     FillNetworkFields();
@@ -83,12 +94,24 @@ void TForm1::SaveNetworkClick()
         FinishCellEditing();
         NetworkDescription edited = network_;
         ReadNetworkFields(edited);
+        KeepExactRates(edited);
         const QString path = dialogs_.save(QStringLiteral("Сохранить сеть"), kNetworkFilter);
         if (path.isEmpty()) return;
         network_ = edited;
         WriteNetworkFile(FileName(path), network_);
         file_folder_ = QFileInfo(path).absolutePath();
     });
+}
+
+// The grids show a rate to 15 digits, a file may hold 17: a rate whose text is
+// still the one shown for the network's own rate keeps the network's value, so
+// that opening a file and saving it again loses nothing.
+void TForm1::KeepExactRates(NetworkDescription& edited) const
+{
+    for (int n = 0; n < kNodeCount; ++n)
+        if (jfrTable->item(n, 0) && jfrTable->item(n, 0)->text() == FloatToStr(network_.jfr[n]))
+            edited.jfr[n] = network_.jfr[n];
+    if (edit_frtie->text() == FloatToStr(network_.frtie)) edited.frtie = network_.frtie;
 }
 
 void TForm1::ExportChartClick() {}

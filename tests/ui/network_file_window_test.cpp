@@ -283,17 +283,40 @@ private slots:
 
     // The file's rules are those of the command line: a rate of 0 is a number
     // and opens, as "Применить" would store it; the run refuses it.
-    void aRateTheModelRefusesOpensAndTheRunRefusesIt()
+    // The grids show 15 digits of a rate that the file holds to 17: saving the
+    // opened network again keeps all 17, and a rate typed anew is taken as typed.
+    void openingAndSavingAgainLosesNoDigit()
+    {
+        NetworkDescription precise = DefaultNetwork();
+        precise.jfr[4] = 0.1 + 0.2;  // 0.30000000000000004, shown as 0.3
+        precise.frtie = 1.0 / 3.0;
+        WriteNetworkFile(Path("precise.json"), precise);
+        OpenWith(Path("precise.json"));
+        QCOMPARE(Rates()->item(4, 0)->text(), "0.3");
+        SaveTo(Path("again.json"));
+        QVERIFY(SameNetwork(ReadNetworkFile(Path("again.json")), precise));
+        TypeCell(Rates(), 4, 0, "0.3");  // the same text, typed: still the shown value
+        TypeCell(Rates(), 5, 0, "6E-5");
+        SaveTo(Path("edited.json"));
+        const NetworkDescription edited = ReadNetworkFile(Path("edited.json"));
+        QCOMPARE(edited.jfr[4], 0.1 + 0.2);
+        QCOMPARE(edited.jfr[5], 6E-5);
+    }
+
+    // The file's rules take any number as a rate, as "Применить" does; the
+    // window refuses to open one that no run accepts, and keeps its network.
+    void aRateTheModelRefusesDoesNotOpen()
     {
         NetworkDescription zero = DefaultNetwork();
         zero.jfr[3] = 0;
         WriteNetworkFile(Path("zero.json"), zero);
-        OpenWith(Path("zero.json"));
-        QVERIFY(SameNetwork(form_->Network(), zero));
         ErrorBoxWatcher watcher;
-        QTest::mouseClick(form_->findChild<QPushButton*>("btnModeling"), Qt::LeftButton);
+        OpenWith(Path("zero.json"));
         QCOMPARE(watcher.boxes.size(), 1);
-        QCOMPARE(watcher.boxes[0].text, "The failure rate of node 3 is 0; it must be a finite number above 0.");
+        QCOMPARE(watcher.boxes[0].text, QString::fromStdString("The network file '" + Path("zero.json") +
+                                                               "' cannot be used: The failure rate of node 3 is 0; "
+                                                               "it must be a finite number above 0."));
+        QVERIFY(SameNetwork(form_->Network(), DefaultNetwork()));
     }
 
     // Ctrl+S and Ctrl+O pressed while a cell's editor is still open.
@@ -341,6 +364,10 @@ private slots:
         infinite.replace(infinite.find("6.0123e-05"), 10, "1e999");
         std::string nan = good;
         nan.replace(nan.find("6.0123e-05"), 10, "NaN");
+        std::string zero = good;
+        zero.replace(zero.find("6.0123e-05"), 10, "0");
+        std::string negative = good;
+        negative.replace(negative.find("1.9999999999999999e-07"), 22, "-2e-7");
         Put(BadPath("empty.json"), "");
         Put(BadPath("text.json"), "connectivity: yes");
         Put(BadPath("array.json"), "[1, 2]");
@@ -348,6 +375,8 @@ private slots:
         Put(BadPath("rate_text.json"), rate_text);
         Put(BadPath("infinite.json"), infinite);
         Put(BadPath("nan.json"), nan);
+        Put(BadPath("zero.json"), zero);
+        Put(BadPath("negative.json"), negative);
         Put(BadPath("big.json"), good + std::string(kMaxNetworkFileBytes + 1 - good.size(), ' '));
         mkdir(BadPath("folder.json").c_str(), 0755);
         Put(BadPath("locked.json"), good);
@@ -365,6 +394,8 @@ private slots:
             {"rate_text.json", "has a misshapen field \"link_rate\": \"fast\" is not a number."},
             {"infinite.json", "is not valid JSON: [json.exception.out_of_range.406] number overflow parsing '1e999'"},
             {"nan.json", "is not valid JSON: "},
+            {"zero.json", "cannot be used: The failure rate of node 5 is 0; it must be a finite number above 0."},
+            {"negative.json", "cannot be used: The link failure rate is -2e-07; it must be a finite number above 0."},
             {"big.json", "is 1048577 bytes long; a network file may hold at most 1048576 bytes."},
             {"folder.json", "cannot be read: Is a directory."},
             {"locked.json", "cannot be read: Permission denied."},
