@@ -10,6 +10,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <CLI/CLI.hpp>
 
@@ -20,7 +21,9 @@
 #include "model/modeling.h"
 #include "model/random.h"
 #include "model/recording_chart_sink.h"
+#include "cli/plot.h"
 #include "cli/report.h"
+#include "files/run_csv.h"
 #include "text/number_grammar.h"
 #include "velmira/version.h"
 
@@ -41,7 +44,24 @@ struct Options {
     bool paths = false;
     bool exact = false;
     ElementChooser chooser = ElementChooser::ListOrder;
+    std::string plot_file;
+    PlotSize plot_size{601, 305};  // the chart's area in the window
+    std::string csv_file;
 };
+
+constexpr int32_t kMaxPlotSide = 10000;
+
+// "WxH", each side a whole number 1 to kMaxPlotSide.
+std::optional<PlotSize> ParsePlotSize(std::string_view text)
+{
+    const size_t x = text.find_first_of("xX");
+    if (x == std::string_view::npos) return std::nullopt;
+    const std::optional<int32_t> width = ParseInt32(text.substr(0, x));
+    const std::optional<int32_t> height = ParseInt32(text.substr(x + 1));
+    if (!width || !height || *width < 1 || *height < 1 || *width > kMaxPlotSide || *height > kMaxPlotSide)
+        return std::nullopt;
+    return PlotSize{*width, *height};
+}
 
 // A number option read like the window's fields, with "." as the decimal
 // separator; a text that is not one is a usage error.
@@ -98,6 +118,19 @@ void AddOptions(CLI::App& app, Options& o)
                    "proportional (each working element with probability rate / total) (default list)")
         ->transform(CLI::CheckedTransformer(choosers, CLI::ignore_case))
         ->type_name("list|proportional");
+    app.add_option("--plot", o.plot_file,
+                   "draw the run's chart, as the window shows it (with --exact, its comparison too), into this "
+                   "picture file: .png, .pdf or .svg; needs no display")
+        ->type_name("FILE");
+    AddNumber<PlotSize>(app, "--plot-size", ParsePlotSize,
+                        "is not a valid picture size; write WIDTHxHEIGHT, each 1 to 10000",
+                        "size of the --plot picture in pixels (default 601x305, the chart in the window)",
+                        [&o](PlotSize size) { o.plot_size = size; })
+        ->type_name("WxH");
+    app.add_option("--csv", o.csv_file,
+                   "write the run's series (line, bars, and with --exact the exact and survival curves) to this "
+                   "CSV file")
+        ->type_name("FILE");
 }
 
 ModelState StateFor(const Options& o)
@@ -161,6 +194,14 @@ int main(int argc, char** argv)
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
+    }
+
+    try {
+        if (!options.plot_file.empty()) PlotRun(options.plot_file, options.plot_size, chart, comparison.get(), state);
+        if (!options.csv_file.empty()) WriteRunCsv(options.csv_file, chart, comparison.get());
+    } catch (const Exception& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
     }
 
     const RunReport report{state, chart, seed, summary, options.chooser, comparison.get()};

@@ -16,6 +16,7 @@
 #include "model/exact_reliability.h"
 #include "model/modeling.h"
 #include "text/number_text.h"
+#include "chart/comparison_text.h"
 #include "chart/reliability_chart.h"
 #include "ui/scope_exit.h"
 #include "chart/fonts.h"
@@ -147,12 +148,7 @@ void TForm1::ShowComparison()
     if (!last_run_.made) return;
     if (!comparison_->has_exact)
         AddExact(ExactReliability(last_run_.network, last_run_.jstart, last_run_.jend), *comparison_);
-    const Comparison& c = *comparison_;
-    QString text = (last_run_.repair ? QStringLiteral("Tточн (без восст.) = ") : QStringLiteral("Tточн = ")) +
-                   FloatToStr(c.exact_mttf, 6) + QStringLiteral("   Tc = ") + FloatToStr(model_.Tc, 6);
-    if (c.has_interval)
-        text += QStringLiteral(" ± ") + FloatToStr((c.tc_ci95.high - c.tc_ci95.low) / 2, 4) + QStringLiteral(" (95 %)");
-    bgChart->ShowComparison(c, text);
+    bgChart->ShowComparison(*comparison_, ComparisonText(*comparison_, model_.Tc, last_run_.repair));
 }
 
 void TForm1::ExactReliabilityToggled(bool on)

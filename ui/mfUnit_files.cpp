@@ -5,8 +5,11 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QRegularExpression>
 #include <QTableWidget>
 
+#include "chart/chart_export.h"
+#include "chart/reliability_chart.h"
 #include "files/network_file.h"
 #include "model/refusals.h"
 #include "text/number_text.h"
@@ -18,6 +21,15 @@ namespace velmira {
 namespace {
 
 const QString kNetworkFilter = QStringLiteral("Сеть (*.json)");
+const QString kPictureFilter = QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)");
+constexpr double kPngScale = 2.0;  // pixels a PNG has for each pixel on screen, each way
+
+// "png" of "PNG (*.png)" or of "PNG (*.png);;PDF (*.pdf)": the first pattern's.
+QString SuffixOf(const QString& filter)
+{
+    const QRegularExpressionMatch match = QRegularExpression(QStringLiteral("\\*\\.(\\w+)")).match(filter);
+    return match.hasMatch() ? match.captured(1) : QString();
+}
 
 std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -41,12 +53,15 @@ TForm1::FileDialogs TForm1::StandardFileDialogs(TForm1* form)
     dialogs.open = [form](const QString& caption, const QString& filter) {
         return QFileDialog::getOpenFileName(form, caption, form->file_folder_, filter);
     };
-    // A dialog object rather than getSaveFileName: a name typed without ".json"
-    // gets it before the dialog asks whether to replace an existing file.
+    // A dialog object rather than getSaveFileName: a name typed without the
+    // chosen filter's suffix gets it before the dialog asks whether to replace
+    // an existing file.
     dialogs.save = [form](const QString& caption, const QString& filter) {
         QFileDialog dialog(form, caption, form->file_folder_, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
-        dialog.setDefaultSuffix(QStringLiteral("json"));
+        dialog.setDefaultSuffix(SuffixOf(filter));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog](const QString& chosen) { dialog.setDefaultSuffix(SuffixOf(chosen)); });
         return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
                                                                                       : QString();
     };
@@ -114,6 +129,16 @@ void TForm1::KeepExactRates(NetworkDescription& edited) const
     if (edit_frtie->text() == FloatToStr(network_.frtie)) edited.frtie = network_.frtie;
 }
 
-void TForm1::ExportChartClick() {}
+// What the chart shows now, at its size on screen: PDF and SVG as vectors, a
+// PNG with twice the pixels each way, sharp enough for a printed report.
+void TForm1::ExportChartClick()
+{
+    ShowErrorsOf([this] {
+        const QString path = dialogs_.save(QStringLiteral("Экспорт графика"), kPictureFilter);
+        if (path.isEmpty()) return;
+        ExportChart(*bgChart, path, bgChart->size(), kPngScale);
+        file_folder_ = QFileInfo(path).absolutePath();
+    });
+}
 
 }  // namespace velmira

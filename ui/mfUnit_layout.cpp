@@ -122,7 +122,6 @@ void TForm1::CreateMenu()
     connect(export_chart_, &QAction::triggered, this, &TForm1::ExportChartClick);
     export_chart_->setObjectName(QStringLiteral("ExportChart"));
     export_chart_->setShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E));
-    export_chart_->setEnabled(false);
     N1->addSeparator();
     N3 = N1->addAction(QStringLiteral("В&ыход"));
     connect(N3, &QAction::triggered, this, &TForm1::N3Click);

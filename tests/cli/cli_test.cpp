@@ -8,6 +8,10 @@
 #include <cstdio>
 #include <cstring>
 #include <fstream>
+#include <iterator>
+#include <map>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include <nlohmann/json.hpp>
@@ -31,7 +35,10 @@ Result RunCli(const std::string& args)
 {
     // one file per test process: CTest runs the tests side by side
     const std::string err_file = testing::TempDir() + "velmira_cli_stderr_" + std::to_string(getpid()) + ".txt";
-    const std::string command = std::string(VELMIRA_CLI_PATH) + " " + args + " 2>" + err_file;
+    // No display and no platform named: the tool must draw on its own, and its
+    // output must keep "." in a comma locale.
+    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 " +
+                                std::string(VELMIRA_CLI_PATH) + " " + args + " 2>" + err_file;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buffer;
@@ -254,6 +261,119 @@ TEST(Cli, SaveNetworkWritesTheNetworkOfTheRunAndChangesNoOutput)
                 HasSubstr("The network file 'no/such/folder/net.json' cannot be written: No such file or directory"));
     EXPECT_TRUE(failed.out.empty());
     for (const std::string& path : {saved, read, copy}) std::remove(path.c_str());
+}
+
+}  // namespace
+
+namespace {
+
+std::string Contents(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+uint32_t BigEndian(const std::string& bytes, size_t at)
+{
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+std::string TempPath(const std::string& name)
+{
+    return testing::TempDir() + "velmira_cli_" + std::to_string(getpid()) + "_" + name;
+}
+
+// The chart drawn without any display: neither X nor a platform named.
+TEST(Cli, PlotDrawsTheChartHeadlessInEachFormat)
+{
+    const std::string png = TempPath("chart.png"), pdf = TempPath("chart.pdf"), svg = TempPath("chart.svg");
+    const Result plain = RunCli("--seed 1 --json");
+    const Result r = RunCli("--seed 1 --json --plot " + png);
+    ASSERT_EQ(r.code, 0) << r.err;
+    EXPECT_EQ(r.out, plain.out) << "drawing changes nothing of the output";
+    const std::string picture = Contents(png);
+    ASSERT_GT(picture.size(), 24u);
+    EXPECT_EQ(picture.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(BigEndian(picture, 16), 601u);  // the chart's size in the window
+    EXPECT_EQ(BigEndian(picture, 20), 305u);
+
+    const Result sized = RunCli("--seed 1 --exact --plot " + png + " --plot-size 1200x640");
+    ASSERT_EQ(sized.code, 0) << sized.err;
+    EXPECT_EQ(BigEndian(Contents(png), 16), 1200u);
+    EXPECT_EQ(BigEndian(Contents(png), 20), 640u);
+    ASSERT_EQ(RunCli("--seed 1 --plot " + pdf).code, 0);
+    EXPECT_EQ(Contents(pdf).substr(0, 5), "%PDF-");
+    ASSERT_EQ(RunCli("--seed 1 --exact --plot " + svg).code, 0);
+    EXPECT_THAT(Contents(svg), HasSubstr("<svg"));
+    EXPECT_THAT(Contents(svg), HasSubstr("</svg>"));
+
+    const struct {
+        std::string args;
+        const char* message;
+    } refused[] = {
+        {"--plot " + TempPath("chart.gif"), "its name must end in .png, .pdf or .svg"},
+        {"--plot " + TempPath("no/such/chart.png"), "cannot be written"},
+        {"--plot " + png + " --plot-size 0x10", "'0x10' is not a valid picture size"},
+        {"--plot " + png + " --plot-size 640", "'640' is not a valid picture size"},
+        {"--plot " + png + " --plot-size 20000x10", "each 1 to 10000"},
+    };
+    for (const auto& c : refused) {
+        const Result bad = RunCli("--seed 1 " + c.args);
+        EXPECT_EQ(bad.code, 2) << c.args;
+        EXPECT_THAT(bad.err, HasSubstr(c.message)) << c.args;
+    }
+    for (const std::string& path : {png, pdf, svg}) std::remove(path.c_str());
+}
+
+// Read back, the CSV's numbers are the JSON output's, double for double.
+TEST(Cli, CsvHoldsTheSeriesOfTheJsonOutput)
+{
+    const std::string csv = TempPath("run.csv");
+    const Result r = RunCli("--seed 4 --trials 800 --bars 7 --exact --json --csv " + csv);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    std::ifstream in(csv);
+    std::string line;
+    ASSERT_TRUE(std::getline(in, line));
+    EXPECT_EQ(line, "series,x,y,label");
+    std::map<std::string, std::vector<std::array<double, 2>>> rows;
+    std::vector<std::string> labels;
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string series, x, y, label;
+        std::getline(fields, series, ',');
+        std::getline(fields, x, ',');
+        std::getline(fields, y, ',');
+        std::getline(fields, label);
+        rows[series].push_back({std::stod(x), std::stod(y)});
+        if (series == "bar") labels.push_back(label);
+    }
+    const auto same = [](const nlohmann::json& pairs, const std::vector<std::array<double, 2>>& read) {
+        if (pairs.size() != read.size()) return false;
+        for (size_t i = 0; i < read.size(); ++i)
+            if (pairs[i][0].get<double>() != read[i][0] || pairs[i][1].get<double>() != read[i][1]) return false;
+        return true;
+    };
+    EXPECT_TRUE(same(j["line"], rows["line"]));
+    EXPECT_TRUE(same(j["exact"]["curve"], rows["exact"]));
+    EXPECT_TRUE(same(j["survival"], rows["survival"]));
+    ASSERT_EQ(rows["bar"].size(), 7u);
+    for (size_t b = 0; b < 7; ++b) {
+        EXPECT_EQ(j["bars"][b]["x"].get<double>(), rows["bar"][b][0]);
+        EXPECT_EQ(j["bars"][b]["y"].get<double>(), rows["bar"][b][1]);
+        EXPECT_EQ("\"" + j["bars"][b]["label"].get<std::string>() + "\"", labels[b]);
+    }
+    // Without --exact only the run's own series; in any locale the same text.
+    const Result plain = RunCli("--seed 4 --trials 800 --bars 7 --csv " + csv);
+    ASSERT_EQ(plain.code, 0) << plain.err;
+    const std::string dot = Contents(csv);
+    EXPECT_EQ(dot.find("exact"), std::string::npos);
+    ASSERT_EQ(RunCli("--seed 4 --trials 800 --bars 7 --csv " + csv + " --plot " + TempPath("x.png")).code, 0);
+    EXPECT_EQ(Contents(csv), dot);
+    std::remove(csv.c_str());
+    std::remove(TempPath("x.png").c_str());
 }
 
 }  // namespace

@@ -11,6 +11,7 @@
 #include <memory>
 #include <sstream>
 
+#include <QImage>
 #include <QLineEdit>
 #include <QMenu>
 #include <QMenuBar>
@@ -92,10 +93,12 @@ private:
         };
     }
 
-    // A key as the user presses it: to whatever has the focus.
-    static void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
+    // A key as the user presses it: to whatever has the focus, or to the
+    // window itself once an error box has closed and left no widget focused.
+    void Press(Qt::Key key, Qt::KeyboardModifiers modifiers = Qt::ControlModifier)
     {
-        QTest::keyClick(QApplication::focusWidget(), key, modifiers);
+        QWidget* focused = QApplication::focusWidget();
+        QTest::keyClick(focused ? focused : form_.get(), key, modifiers);
     }
 
     void OpenWith(const std::string& path)
@@ -204,7 +207,7 @@ private slots:
         } expected[] = {
             {"OpenNetwork", "&Открыть сеть…", QKeySequence(Qt::CTRL | Qt::Key_O), true},
             {"SaveNetwork", "&Сохранить сеть…", QKeySequence(Qt::CTRL | Qt::Key_S), true},
-            {"ExportChart", "&Экспорт графика…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), false},
+            {"ExportChart", "&Экспорт графика…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), true},
         };
         for (int i = 0; i < 3; ++i) {
             QCOMPARE(items[i]->objectName(), QString::fromUtf8(expected[i].name));
@@ -214,6 +217,61 @@ private slots:
         }
         QVERIFY(items[3]->isSeparator());
         QCOMPARE(items[4]->objectName(), "N3");
+    }
+
+    // Ctrl+Shift+E writes what the chart shows: a PNG with twice its pixels,
+    // PDF and SVG as vectors at its size; another name ending is refused.
+    void exportWritesTheChartInEachFormat()
+    {
+        ErrorBoxWatcher watcher;
+        QTest::mouseClick(form_->findChild<QPushButton*>("btnModeling"), Qt::LeftButton);
+        const QSize size = form_->findChild<QWidget*>("bgChart")->size();
+        const struct {
+            const char* name;
+            const char* start;
+        } formats[] = {{"chart.png", "\x89PNG\r\n\x1a\n"}, {"chart.pdf", "%PDF-"}, {"chart.svg", "<?xml"}};
+        for (const auto& format : formats) {
+            Answer("", Path(format.name));
+            Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+            const std::string contents = Contents(Path(format.name));
+            QVERIFY2(contents.rfind(format.start, 0) == 0, format.name);
+        }
+        QCOMPARE(asked_[1], "PNG (*.png);;PDF (*.pdf);;SVG (*.svg)");
+        QCOMPARE(QImage(QString::fromStdString(Path("chart.png"))).size(), size * 2);
+        QVERIFY(Contents(Path("chart.svg")).find("<svg") != std::string::npos);
+        QVERIFY(watcher.boxes.isEmpty());
+
+        Answer("", Path("chart.gif"));
+        Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(watcher.boxes.size(), 1);
+        QCOMPARE(watcher.boxes[0].text, QString::fromStdString("The picture '" + Path("chart.gif") +
+                                                               "' cannot be written: its name must end in .png, "
+                                                               ".pdf or .svg."));
+        QVERIFY(!std::filesystem::exists(Path("chart.gif")));
+    }
+
+    // A picture that cannot be written names the file and the reason, and
+    // leaves nothing behind: the picture is drawn beside its place first.
+    void aFailedExportNamesTheFileAndLeavesNothingBehind()
+    {
+        ErrorBoxWatcher watcher;
+        QTest::mouseClick(form_->findChild<QPushButton*>("btnModeling"), Qt::LeftButton);
+        Answer("", Path("missing/chart.png"));
+        Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(watcher.boxes.size(), 1);
+        QVERIFY(watcher.boxes[0].text.startsWith(
+            QString::fromStdString("The picture '" + Path("missing/chart.png") + "' cannot be written: ")));
+        // A folder stands where the picture goes: drawing works, the rename fails.
+        mkdir(Path("taken.png").c_str(), 0755);
+        velmira_test::ShowActive(*form_);  // back to the window, as after closing the box
+        Answer("", Path("taken.png"));
+        Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        QCOMPARE(watcher.boxes.size(), 2);
+        QVERIFY2(watcher.boxes[1].text.endsWith("Is a directory."), qPrintable(watcher.boxes[1].text));
+        QVERIFY(std::filesystem::is_directory(Path("taken.png")));
+        int entries = 0;
+        for (const auto& entry : std::filesystem::directory_iterator(folder_)) entries += entry.exists();
+        QCOMPARE(entries, 1);  // the folder alone, no temporary picture
     }
 
     // Edits typed into both grids and the link-rate field reach the file with

@@ -1,0 +1,30 @@
+// The chart as a picture file: PNG (pixels), PDF and SVG (vectors). The format
+// follows the file's extension. A picture is written beside the target and
+// renamed over it, so a failed export leaves no half-written file.
+#pragma once
+
+#include <QSize>
+#include <QString>
+
+#include "model/exception.h"
+
+class QCustomPlot;
+
+namespace velmira {
+
+class ExportError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+enum class PictureFormat { Png, Pdf, Svg };
+
+// By the extension, in any case; throws ExportError for any other.
+PictureFormat PictureFormatOf(const QString& path);
+
+// Writes what chart shows now at size (chart units: pixels on screen); a PNG
+// has png_scale times as many pixels each way. Throws ExportError naming the
+// file and the reason.
+void ExportChart(QCustomPlot& chart, const QString& path, QSize size, double png_scale);
+
+}  // namespace velmira

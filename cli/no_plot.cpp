@@ -1,0 +1,15 @@
+// A build without the window's libraries cannot draw: --plot says so.
+#include "cli/plot.h"
+
+#include "model/exception.h"
+
+namespace velmira {
+
+bool CanPlot() { return false; }
+
+void PlotRun(const std::string& path, PlotSize, const RecordingChartSink&, const Comparison*, const ModelState&)
+{
+    throw Exception("The picture '" + path + "' cannot be drawn: this velmira-cli was built without the chart");
+}
+
+}  // namespace velmira

@@ -1,0 +1,82 @@
+#include "cli/plot.h"
+
+#include <clocale>
+#include <cstdio>
+#include <memory>
+
+#include <QApplication>
+#include <QFile>
+
+#include "chart/chart_export.h"
+#include "chart/comparison_text.h"
+#include "chart/reliability_chart.h"
+
+namespace velmira {
+
+namespace {
+
+// Qt's notes about a desktop session the offscreen platform does not have
+// would only clutter the tool's standard error.
+void QuietSessionNotes(QtMsgType type, const QMessageLogContext& context, const QString& message)
+{
+    if (type == QtWarningMsg && (message.startsWith(QLatin1String("QStandardPaths:")) ||
+                                 message.contains(QLatin1String("propagateSizeHints"))))
+        return;
+    std::fputs(qPrintable(qFormatLogMessage(type, context, message) + QLatin1Char('\n')), stderr);
+}
+
+// The one application object a drawing needs, made on first use.
+void StartQt()
+{
+    if (QCoreApplication::instance()) return;
+    qInstallMessageHandler(QuietSessionNotes);
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+    static int argc = 1;
+    static char name[] = "velmira-cli";
+    static char* argv[] = {name, nullptr};
+    static QApplication application(argc, argv);
+    // Qt takes the user's locale into the C library; the tool's own output
+    // keeps the "." of its number format.
+    std::setlocale(LC_ALL, "C");
+}
+
+// Hands the recorded calls to the chart in the order the run made them.
+void Replay(const RecordingChartSink& recorded, ChartSink& chart)
+{
+    size_t next[2] = {0, 0};
+    for (const RecordingChartSink::Call& call : recorded.calls) {
+        switch (call.kind) {
+        case RecordingChartSink::Call::Clear:
+            chart.ClearSeries(call.series);
+            break;
+        case RecordingChartSink::Call::Maximum:
+            chart.SetBottomMaximum(call.value);
+            break;
+        case RecordingChartSink::Call::Add: {
+            const auto& p = recorded.Points(call.series)[next[static_cast<int>(call.series)]++];
+            SeriesPoint point{p.x, p.y, {}};
+            p.label.copy(point.label, kLabelSize - 1);
+            chart.AddPoint(call.series, point, p.colour);
+            break;
+        }
+        }
+    }
+}
+
+}  // namespace
+
+bool CanPlot() { return true; }
+
+void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& chart, const Comparison* comparison,
+             const ModelState& state)
+{
+    StartQt();
+    ReliabilityChart plot;
+    plot.resize(size.width, size.height);
+    Replay(chart, plot);
+    if (comparison) plot.ShowComparison(*comparison, ComparisonText(*comparison, state.Tc, state.recovery != 0));
+    plot.replot();
+    ExportChart(plot, QFile::decodeName(path.c_str()), QSize(size.width, size.height), 1.0);
+}
+
+}  // namespace velmira

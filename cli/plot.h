@@ -1,0 +1,28 @@
+// The chart of a run drawn without a window, as the window draws it, into a
+// picture file: velmira-cli --plot. Starts Qt on its offscreen platform (unless
+// QT_QPA_PLATFORM names another), so no display is needed.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "model/comparison.h"
+#include "model/model_state.h"
+#include "model/recording_chart_sink.h"
+
+namespace velmira {
+
+struct PlotSize {
+    int32_t width;
+    int32_t height;
+};
+
+// Whether this build can draw (it was built with the window's libraries).
+bool CanPlot();
+
+// Draws chart (and comparison, when not null) at size; the format follows the
+// extension (.png, .pdf, .svg). Throws Exception naming the file.
+void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& chart, const Comparison* comparison,
+             const ModelState& state);
+
+}  // namespace velmira
