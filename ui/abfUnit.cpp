@@ -4,6 +4,7 @@
 #include <QPushButton>
 
 #include "chart/fonts.h"
+#include "velmira/version.h"
 
 namespace velmira {
 
@@ -40,6 +41,8 @@ Tform_about::Tform_about(QWidget* parent)
     StaticText2 = PlaceText(this, "StaticText2", QStringLiteral("сети"), QRect(196, 24, 58, 17));
     // The first half ends where the second begins, so that the two read as one line.
     StaticText1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    VersionText = PlaceText(this, "VersionText", QString::fromLatin1(kVersion), QRect(256, 24, 34, 17));
+    VersionText->setForegroundRole(QPalette::PlaceholderText);
     btn_ok->setFocus();
 }
 

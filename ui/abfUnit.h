@@ -19,6 +19,7 @@ public:
     QPushButton* btn_ok;
     QLabel* StaticText1;
     QLabel* StaticText2;
+    QLabel* VersionText;  // the program's version, beside the credit line
 
 public slots:
     void btn_okClick();

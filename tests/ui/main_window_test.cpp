@@ -9,6 +9,7 @@
 #include "model/refusals.h"
 #include "tests/ui/error_box_watcher.h"
 #include "tests/ui/window_driver.h"
+#include "velmira/version.h"
 #include "ui/abfUnit.h"
 
 using namespace velmira;
@@ -627,6 +628,8 @@ private slots:
         TForm1& form = Shown();
         int gap = -1;
         int space = 0;
+        QString version_text;
+        bool version_beside = false;
         QTimer::singleShot(100, [&] {
             const QImage shown = about.grab().toImage();
             const QLabel* first = Find<QLabel>(about, "StaticText1");
@@ -641,11 +644,20 @@ private slots:
                     else if (left < 0) left = x;
                 }
             gap = left - right - 1;
+            const QLabel* version = Find<QLabel>(about, "VersionText");
+            version_text = version->text();
+            // Beside the line, after its last word, and whole inside the dialog.
+            version_beside = version->geometry().top() == first->geometry().top() &&
+                             version->geometry().left() > second->geometry().left() +
+                                                              second->fontMetrics().horizontalAdvance(second->text()) &&
+                             about.rect().contains(QRect(version->pos(), version->sizeHint()));
             QTest::mouseClick(Find<QPushButton>(about, "btn_ok"), Qt::LeftButton);
         });
         QTest::keyClick(&form, Qt::Key_F1);
         form_about = nullptr;
         QVERIFY2(gap >= 0 && gap <= 2 * space + 1, qPrintable(QString("gap %1, space %2").arg(gap).arg(space)));
+        QCOMPARE(version_text, QString::fromLatin1(velmira::kVersion));
+        QVERIFY(version_beside);
     }
 
     // "Tc:" stands inside the statistics box, clear of its frame: between the
