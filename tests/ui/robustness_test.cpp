@@ -10,6 +10,7 @@
 #include "model/paths.h"
 #include "model/recording_chart_sink.h"
 #include "tests/ui/error_box_watcher.h"
+#include "tests/model/network_fixtures.h"
 #include "tests/ui/window_driver.h"
 
 using namespace velmira;
@@ -165,13 +166,6 @@ int EntryPlace(int k, int n) { return n * (kNodeCount + 1) + 1 + k; }
 // What the cells of the grids stand for in the tables below.
 enum Target { kEntry, kRate, kLinkRate };
 
-NetworkDescription EmptyNetwork()
-{
-    NetworkDescription n = DefaultNetwork();
-    std::memset(n.connectivity, 0, sizeof n.connectivity);
-    return n;
-}
-
 // Networks a run refuses or cannot handle, by name in the tables.
 enum NetworkKind { kDefault, kComplete, kOnePathManyLinks, kEndCutOff, kOnlyFromEndToStart, kTriangle };
 
@@ -180,16 +174,9 @@ NetworkDescription NetworkOfKind(int kind)
     NetworkDescription n = kind == kDefault || kind == kEndCutOff ? DefaultNetwork() : EmptyNetwork();
     switch (kind) {
     case kComplete:
-        for (int a = 0; a < kNodeCount; ++a)
-            for (int b = 0; b < kNodeCount; ++b) n.connectivity[a][b] = a != b;
-        break;
+        return CompleteNetwork();
     case kOnePathManyLinks:
-        // One path 0 1 ... 9, the links pointing one step upward, but every
-        // lower-triangle entry 1: 10 nodes and 45 links lie on the path.
-        for (int j = 1; j < kNodeCount; ++j)
-            for (int k = 0; k < j; ++k) n.connectivity[j][k] = 1;
-        for (int i = 0; i + 1 < kNodeCount; ++i) n.connectivity[i][i + 1] = 1;
-        break;
+        return OnePathManyLinks();
     case kEndCutOff:
         for (auto& row : n.connectivity) row[8] = 0;
         break;
@@ -197,9 +184,9 @@ NetworkDescription NetworkOfKind(int kind)
         n.connectivity[8][0] = 1;
         break;
     case kTriangle:
-        n.connectivity[0][1] = n.connectivity[1][0] = 1;
-        n.connectivity[0][2] = n.connectivity[2][0] = 1;
-        n.connectivity[1][2] = n.connectivity[2][1] = 1;
+        Link(n, 0, 1);
+        Link(n, 0, 2);
+        Link(n, 1, 2);
         break;
     default:
         break;

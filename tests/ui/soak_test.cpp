@@ -12,6 +12,7 @@
 #include <QtTest>
 
 #include "tests/ui/error_box_watcher.h"
+#include "tests/model/network_fixtures.h"
 #include "tests/ui/window_driver.h"
 
 using namespace velmira;
@@ -99,7 +100,7 @@ bool SameBits(const Outcome& a, const Outcome& b)
 
 // The built-in network after a few random edits, with rates around the
 // built-in ones.
-NetworkDescription RandomNetwork(std::mt19937& rng)
+NetworkDescription EditedNetwork(std::mt19937& rng)
 {
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     NetworkDescription n = DefaultNetwork();
@@ -117,29 +118,10 @@ NetworkDescription RandomNetwork(std::mt19937& rng)
     return n;
 }
 
-NetworkDescription CompleteNetwork()
-{
-    NetworkDescription n = DefaultNetwork();
-    for (int a = 0; a < kNodeCount; ++a)
-        for (int b = 0; b < kNodeCount; ++b) n.connectivity[a][b] = a != b;
-    return n;
-}
-
-// One path 0 1 ... 9 with every lower-triangle entry 1: 55 elements.
-NetworkDescription OnePathManyLinks()
-{
-    NetworkDescription n = DefaultNetwork();
-    std::memset(n.connectivity, 0, sizeof n.connectivity);
-    for (int j = 1; j < kNodeCount; ++j)
-        for (int k = 0; k < j; ++k) n.connectivity[j][k] = 1;
-    for (int i = 0; i + 1 < kNodeCount; ++i) n.connectivity[i][i + 1] = 1;
-    return n;
-}
-
 // The network of a stretch of runs: the built-in one or an edit of it.
 NetworkDescription GoodNetwork(std::mt19937& rng, int stretch)
 {
-    return stretch % 4 == 3 ? DefaultNetwork() : RandomNetwork(rng);
+    return stretch % 4 == 3 ? DefaultNetwork() : EditedNetwork(rng);
 }
 
 // A network that every run refuses (too many paths or elements, a rate of 0,
@@ -147,7 +129,7 @@ NetworkDescription GoodNetwork(std::mt19937& rng, int stretch)
 // not a number). Returns whether applying it shows a box.
 bool TypeBadNetwork(TForm1& form, std::mt19937& rng, int stretch)
 {
-    NetworkDescription bad = RandomNetwork(rng);
+    NetworkDescription bad = EditedNetwork(rng);
     switch (stretch % 5) {
     case 0: bad = CompleteNetwork(); break;
     case 1: bad = OnePathManyLinks(); break;
