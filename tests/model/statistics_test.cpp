@@ -19,7 +19,8 @@ TEST(Statistics, RunStartResetsTimesAndKeepsRepairResults)
     RunStartStatistics(s);
     EXPECT_EQ(s.Tc, 0.0);
     EXPECT_EQ(s.Tmax, 0.0);
-    EXPECT_EQ(s.Tmin, 268435455.0);
+    EXPECT_EQ(s.Tmin, kTminStart);
+    EXPECT_EQ(kTminStart, 268435455.0);  // 2^28 - 1, the value a run starts Tmin from
     EXPECT_EQ(s.Trep, 7.0);
     EXPECT_EQ(s.Kr, 0.5);
 }
