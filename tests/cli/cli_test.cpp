@@ -288,6 +288,12 @@ std::string TempPath(const std::string& name)
 // The chart drawn without any display: neither X nor a platform named.
 TEST(Cli, PlotDrawsTheChartHeadlessInEachFormat)
 {
+#ifndef VELMIRA_CLI_CAN_PLOT
+    const Result without = RunCli("--seed 1 --plot " + TempPath("chart.png"));
+    EXPECT_EQ(without.code, 2);
+    EXPECT_THAT(without.err, HasSubstr("built without the chart"));
+    GTEST_SKIP() << "this build has no chart to draw with";
+#endif
     const std::string png = TempPath("chart.png"), pdf = TempPath("chart.pdf"), svg = TempPath("chart.svg");
     const Result plain = RunCli("--seed 1 --json");
     const Result r = RunCli("--seed 1 --json --plot " + png);
@@ -370,8 +376,11 @@ TEST(Cli, CsvHoldsTheSeriesOfTheJsonOutput)
     ASSERT_EQ(plain.code, 0) << plain.err;
     const std::string dot = Contents(csv);
     EXPECT_EQ(dot.find("exact"), std::string::npos);
+#ifdef VELMIRA_CLI_CAN_PLOT
+    // Drawing starts Qt, which takes the comma locale into the C library.
     ASSERT_EQ(RunCli("--seed 4 --trials 800 --bars 7 --csv " + csv + " --plot " + TempPath("x.png")).code, 0);
     EXPECT_EQ(Contents(csv), dot);
+#endif
     std::remove(csv.c_str());
     std::remove(TempPath("x.png").c_str());
 }
