@@ -68,10 +68,7 @@ std::unique_ptr<ModelState> AcceptedPaths(const NetworkDescription& network, int
     auto state = std::make_unique<ModelState>();
     state->jstart = jstart;
     state->jend = jend;
-    const PathsFound found = FindPaths(state->path_table, jstart, jend, network.connectivity);
-    CheckPathCount(found.count, found.overflow, jstart, jend);
-    CheckElementCount(CountElements(state->path_table, network), jstart, jend);
-    CheckPathRates(state->path_table, network);
+    FindServablePaths(state->path_table, network, jstart, jend);
     return state;
 }
 

@@ -1,7 +1,5 @@
 #include "model/modeling.h"
 
-#include "model/elements.h"
-#include "model/paths.h"
 #include "model/refusals.h"
 
 namespace velmira {
@@ -27,16 +25,12 @@ RunSummary RunModeling(ModelState& state, const NetworkDescription& network, Ran
     CheckRunParameters(state, network);
     ModelState& run = workspace.scratch;
     run = state;
-    const PathsFound found = FindPaths(run.path_table, run.jstart, run.jend, network.connectivity);
-    CheckPathCount(found.count, found.overflow, run.jstart, run.jend);
+    const int32_t path_count = FindServablePaths(run.path_table, network, run.jstart, run.jend);
     run.path_backup = run.path_table;
-    const int32_t element_count = CountElements(run.path_backup, network);
-    CheckElementCount(element_count, run.jstart, run.jend);
-    CheckPathRates(run.path_backup, network);
     Simulate(run, network, run.jstart, run.jend, run.ntests, random, workspace.trials, options);
     state = run;
     BuildChartSeries(state, network, sink);
-    return {found.count, workspace.trials.element_count, workspace.trials.link_count, workspace.trials.event_count};
+    return {path_count, workspace.trials.element_count, workspace.trials.link_count, workspace.trials.event_count};
 }
 
 }  // namespace velmira

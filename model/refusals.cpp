@@ -4,6 +4,7 @@
 #include <sstream>
 #include <string>
 
+#include "model/elements.h"
 #include "model/exception.h"
 #include "model/paths.h"
 
@@ -109,6 +110,15 @@ void CheckPathRates(const PathTable& table, const NetworkDescription& network)
                         "; a run needs every path's nodes and links to add up to at least " + Number(kMinPathRate) +
                         ", or most intervals would reach 1E10 and be drawn again");
     }
+}
+
+int32_t FindServablePaths(PathTable& table, const NetworkDescription& network, int32_t jstart, int32_t jend)
+{
+    const PathsFound found = FindPaths(table, jstart, jend, network.connectivity);
+    CheckPathCount(found.count, found.overflow, jstart, jend);
+    CheckElementCount(CountElements(table, network), jstart, jend);
+    CheckPathRates(table, network);
+    return found.count;
 }
 
 }  // namespace velmira

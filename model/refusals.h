@@ -27,4 +27,11 @@ void CheckElementCount(int32_t element_count, int32_t jstart, int32_t jend);
 constexpr double kMinPathRate = 6.931471805599453e-11;  // ln 2 / 1E10
 void CheckPathRates(const PathTable& table, const NetworkDescription& network);
 
+// Lists the paths of the intact network between jstart and jend into table and
+// refuses them as a run does: no path or more than kMaxPaths, more than
+// kMaxElements elements on them, a path slower than kMinPathRate. Returns the
+// number of paths. The run and the exact engine both start here, so that they
+// refuse the same networks with the same messages.
+int32_t FindServablePaths(PathTable& table, const NetworkDescription& network, int32_t jstart, int32_t jend);
+
 }  // namespace velmira
