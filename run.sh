@@ -1,12 +1,27 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and starts Velmira.
+# Installs what the program needs, builds the window and velmira-cli, and starts Velmira.
 #   ./run.sh                  opens the window (under xvfb-run when there is no display)
 #   ./run.sh --cli [options]  one run of velmira-cli instead; see ./run.sh --cli --help
 #   ./run.sh [options]        the same: the window takes no options, so any go to velmira-cli
+# Set-up is quiet: its detail goes to build/logs/setup.log and build/build.log,
+# shown only when something fails. Nothing of the tests is installed or built.
 set -euo pipefail
 cd "$(dirname "$0")"
-scripts/install-deps.sh >&2
-scripts/build.sh build >&2
+scripts/install-deps.sh program
+# The tests' libraries are made unfindable, so that what runs here is proved
+# never to need them, even on a machine that has them.
+scripts/build.sh build -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -- velmira velmira-cli
+
+# A desktop session gives every program a private runtime folder; outside one,
+# Qt warns about its absence, so give it one as the session would.
+if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
+  XDG_RUNTIME_DIR=${TMPDIR:-/tmp}/velmira-runtime-$(id -u)
+  mkdir -p "$XDG_RUNTIME_DIR"
+  chmod 700 "$XDG_RUNTIME_DIR"
+  export XDG_RUNTIME_DIR
+fi
+
 if [ "${1:-}" = "--cli" ]; then
   shift
   exec build/cli/velmira-cli "$@"

@@ -2,16 +2,19 @@
 # Installs what is missing, builds and runs every test.
 #   ./test.sh             the normal build, all tests
 #   ./test.sh --sanitize  the same with address and undefined-behaviour sanitizers
+# Set-up is quiet (its detail in build/logs/setup.log and DIR/build.log); CTest
+# prints each test's result.
 set -euo pipefail
 cd "$(dirname "$0")"
 scripts/install-deps.sh test
 
 dir=build
-flags=()
+flags=(-DVELMIRA_BUILD_TESTS=ON -DVELMIRA_BUILD_BENCH=ON
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=OFF)
 select=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
-  flags=(-DVELMIRA_SANITIZE=ON -DVELMIRA_BUILD_BENCH=OFF)
+  flags=(-DVELMIRA_BUILD_TESTS=ON -DVELMIRA_SANITIZE=ON -DVELMIRA_BUILD_BENCH=OFF)
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1"
   # The soak measures resident memory, which the sanitizers' own bookkeeping swamps.

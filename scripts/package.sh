@@ -5,7 +5,7 @@
 #   scripts/package.sh
 set -euo pipefail
 cd "$(dirname "$0")/.."
-scripts/install-deps.sh program package
+scripts/install-deps.sh package
 
 fail() {
   echo "package.sh: $*" >&2
