@@ -8,13 +8,12 @@
 #include <string>
 #include <unordered_map>
 
-#include <boost/math/quadrature/exp_sinh.hpp>
-
 #include "model/elements.h"
 #include "model/exception.h"
 #include "model/model_state.h"
 #include "model/paths.h"
 #include "model/refusals.h"
+#include "model/survival_integral.h"
 
 namespace velmira {
 
@@ -352,7 +351,7 @@ ExactReliability::ExactReliability(const NetworkDescription& network, int32_t js
         for (uint64_t r = needs; r != 0; r &= r - 1) rate += rates_[__builtin_ctzll(r)];
         slowest = std::min(slowest, rate);
     }
-    mttf_ = Integrate(slowest);
+    mttf_ = Integrate(slowest, "between node " + std::to_string(jstart) + " and node " + std::to_string(jend));
 }
 
 double ExactReliability::Reliability(double t) const
@@ -373,20 +372,13 @@ double ExactReliability::Reliability(double t) const
     return value[root_];
 }
 
-double ExactReliability::Integrate(double slowest_path_rate) const
+double ExactReliability::Integrate(double slowest_path_rate, const std::string& system) const
 {
     // The slowest path alone keeps R(t) above e^(-rate t), and the start and
     // end node alone keep it below their own survival; measuring t in units of
-    // 1 / rate of the slowest path puts the bulk of the integral near 1, where
-    // the rule's points are dense, however far apart the rates are. The rule
-    // stops when a level changes the sum by less than 1E-9 of it; the last
-    // level's own error is far below that, since on an integrand as smooth as
-    // a sum of exponentials each level roughly squares the error of the one
-    // before (1E-15 or better against every closed form of the tests).
-    const double scale = 1.0 / slowest_path_rate;
-    boost::math::quadrature::exp_sinh<double> integrator;
-    const auto integrand = [&](double s) { return Reliability(s * scale); };
-    return integrator.integrate(integrand, 1e-9) * scale;
+    // 1 / rate of the slowest path puts the bulk of the integral near 1 however
+    // far apart the rates are.
+    return MeanTimeToFailure([this](double t) { return Reliability(t); }, 1.0 / slowest_path_rate, system);
 }
 
 double ExactReliability::Mttf() const { return mttf_; }

@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "model/network.h"
@@ -37,7 +38,7 @@ public:
     };
 
 private:
-    double Integrate(double slowest_path_rate) const;
+    double Integrate(double slowest_path_rate, const std::string& system) const;
 
     std::vector<double> rates_;         // failure rate of each variable, in the diagram's order
     std::vector<Decision> decisions_;   // children before parents
