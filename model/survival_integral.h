@@ -1,5 +1,6 @@
 // The mean time to failure as the integral over [0, inf) of a survival curve,
-// by exp-sinh quadrature, for the exact engine.
+// by exp-sinh quadrature, for the exact engine. A value comes only with the
+// rule's own error estimate below kMttfTolerance of it; otherwise a refusal.
 #pragma once
 
 #include <functional>
@@ -7,10 +8,14 @@
 
 namespace velmira {
 
+// The relative error the exact mean time to failure is promised within.
+constexpr double kMttfTolerance = 1e-9;
+
 // The integral of survival(t) over t >= 0, the curve sampled at t = s * scale:
 // a scale near the mean time puts the bulk of the integral near s = 1, where
-// the rule's points are dense. system names the curve's system in messages,
-// e.g. "between node 0 and node 8".
+// the rule's points are dense. Throws Exception when the rule's estimate of
+// its relative error, after all its levels, is still above kMttfTolerance;
+// system names the curve's system in the message, e.g. "between node 0 and node 8".
 double MeanTimeToFailure(const std::function<double(double)>& survival, double scale, const std::string& system);
 
 }  // namespace velmira
