@@ -135,10 +135,13 @@ bool RegisterExactBenchmarks()
 {
     const NetworkDescription d = DefaultNetwork();
     const NetworkDescription w = WorstAcceptedNetwork();
+    const NetworkDescription c = ClimbedNetwork();
     benchmark::RegisterBenchmark("exact_default_0_8", ExactJob, d, 0, 8)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("exact_worst_0_9", ExactJob, w, 0, 9)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("exact_climbed_0_9", ExactJob, c, 0, 9)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("exact_point_default_0_8", ExactPoint, d, 0, 8)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("exact_point_worst_0_9", ExactPoint, w, 0, 9)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("exact_point_climbed_0_9", ExactPoint, c, 0, 9)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("bruteforce_point_default_0_8_2^20_states", BruteForcePoint, d, 0, 8)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bruteforce_point_worst_0_9_2^20_states", BruteForcePoint, w, 0, 9)

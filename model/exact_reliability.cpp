@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -172,6 +173,34 @@ void ForEach(const PathSet& set, Visit visit)
         for (uint64_t bits = set[w]; bits != 0; bits &= bits - 1) visit(w * 64 + __builtin_ctzll(bits));
 }
 
+// Keeps a running count of the bytes it hands out, so that the memo's growth
+// is seen as it happens.
+template <typename T>
+struct CountingAllocator {
+    using value_type = T;
+    explicit CountingAllocator(int64_t* counter) : held(counter) {}
+    template <typename U>
+    CountingAllocator(const CountingAllocator<U>& other) : held(other.held) {}
+
+    T* allocate(size_t n)
+    {
+        T* p = std::allocator<T>().allocate(n);
+        *held += static_cast<int64_t>(n * sizeof(T));
+        return p;
+    }
+    void deallocate(T* p, size_t n)
+    {
+        *held -= static_cast<int64_t>(n * sizeof(T));
+        std::allocator<T>().deallocate(p, n);
+    }
+    template <typename U>
+    bool operator==(const CountingAllocator<U>& other) const { return held == other.held; }
+    template <typename U>
+    bool operator!=(const CountingAllocator<U>& other) const { return held != other.held; }
+
+    int64_t* held;
+};
+
 // Shannon expansion on the variables in order. Below a decision the system
 // is the OR, over the paths none of whose elements has failed, of the elements
 // each still needs (its residue); a path with nothing left makes it work, no
@@ -183,12 +212,17 @@ void ForEach(const PathSet& set, Visit visit)
 // which makes the diagram reduced without a table of its nodes.
 class DiagramBuilder {
 public:
-    DiagramBuilder(const System& system, std::vector<ExactReliability::Decision>& out)
+    // between names the two nodes in a refusal.
+    DiagramBuilder(const System& system, const ExactBudget& budget, const std::string& between,
+                   std::vector<ExactReliability::Decision>& out)
         : variables_(static_cast<int32_t>(system.rates.size())),
           paths_(system.paths),
+          budget_(budget),
+          between_(between),
           out_(out),
           needing_(variables_, PathSet{}),
-          finished_(variables_ + 1, PathSet{})
+          finished_(variables_ + 1, PathSet{}),
+          memo_(0, SetKeyHash(), std::equal_to<SetKey>(), MemoAllocator(&memo_bytes_))
     {
         const int32_t count = static_cast<int32_t>(paths_.size());
         for (int32_t p = 0; p < count; ++p) {
@@ -281,17 +315,42 @@ private:
         const int32_t node = kFirstDecision + static_cast<int32_t>(out_.size());
         out_.push_back({variable, low, high, 0});
         memo_.emplace(key, node);
+        CheckBudget();
         return node;
+    }
+
+    // The bytes that grow with the diagram: its decisions and the memo's
+    // entries and buckets.
+    int64_t HeldBytes() const
+    {
+        return memo_bytes_ + static_cast<int64_t>(out_.capacity() * sizeof(ExactReliability::Decision));
+    }
+
+    void CheckBudget() const
+    {
+        if (static_cast<int64_t>(out_.size()) > budget_.decisions) Refuse(budget_.decisions, "decisions");
+        if (HeldBytes() > budget_.bytes) Refuse(budget_.bytes, "bytes");
+    }
+
+    [[noreturn]] void Refuse(int64_t limit, const char* unit) const
+    {
+        const std::string allowed = std::to_string(limit) + " " + unit;
+        throw Exception("The diagram " + between_ + " grew past " + allowed +
+                        " while it was built; the exact engine builds diagrams of at most " + allowed);
     }
 
     int32_t variables_;
     const std::vector<uint64_t>& paths_;
+    const ExactBudget budget_;
+    const std::string between_;
     std::vector<ExactReliability::Decision>& out_;
     PathSet all_{};
     std::vector<PathSet> needing_;   // per variable: the paths that need it
     std::vector<PathSet> finished_;  // per variable: the paths needing none from it on
     std::vector<int32_t> name_;
-    std::unordered_map<SetKey, int32_t, SetKeyHash> memo_;
+    using MemoAllocator = CountingAllocator<std::pair<const SetKey, int32_t>>;
+    int64_t memo_bytes_ = 0;  // before memo_, which counts into it until its end
+    std::unordered_map<SetKey, int32_t, SetKeyHash, std::equal_to<SetKey>, MemoAllocator> memo_;
 };
 
 // Gives every decision a slot for its value during an evaluation, reusing the
@@ -333,25 +392,26 @@ int32_t AssignSlots(std::vector<ExactReliability::Decision>& decisions, int32_t&
 
 }  // namespace
 
-ExactReliability::ExactReliability(const NetworkDescription& network, int32_t jstart, int32_t jend)
+ExactReliability::ExactReliability(const NetworkDescription& network, int32_t jstart, int32_t jend,
+                                   const ExactBudget& budget)
 {
     const std::unique_ptr<ModelState> state = AcceptedPaths(network, jstart, jend);
     const System system = ReadSystem(*state, network);
+    const std::string between = "between node " + std::to_string(jstart) + " and node " + std::to_string(jend);
     element_count_ = system.element_count;
     rates_ = system.rates;
-    root_ = DiagramBuilder(system, decisions_).Build();
+    root_ = DiagramBuilder(system, budget, between, decisions_).Build();
     slot_count_ = AssignSlots(decisions_, root_);
     if (slot_count_ > kMaxLiveValues)
-        throw Exception("The diagram between node " + std::to_string(jstart) + " and node " + std::to_string(jend) +
-                        " keeps " + std::to_string(slot_count_) + " values at a time; an evaluation holds at most " +
-                        std::to_string(kMaxLiveValues));
+        throw Exception("The diagram " + between + " keeps " + std::to_string(slot_count_) +
+                        " values at a time; an evaluation holds at most " + std::to_string(kMaxLiveValues));
     double slowest = std::numeric_limits<double>::infinity();
     for (uint64_t needs : system.paths) {
         double rate = 0.0;
         for (uint64_t r = needs; r != 0; r &= r - 1) rate += rates_[__builtin_ctzll(r)];
         slowest = std::min(slowest, rate);
     }
-    mttf_ = Integrate(slowest, "between node " + std::to_string(jstart) + " and node " + std::to_string(jend));
+    mttf_ = Integrate(slowest, between);
 }
 
 double ExactReliability::Reliability(double t) const

@@ -13,10 +13,30 @@
 
 namespace velmira {
 
+// What compiling one diagram may take: its decisions, and the bytes its
+// decisions and its memo hold. Both are checked at every new decision, so a
+// diagram past either is refused while it grows, before it costs more.
+struct ExactBudget {
+    int32_t decisions;
+    int64_t bytes;
+};
+
+// The budget of every diagram, so that no network keeps its caller waiting
+// more than about 100 ms. On a busy two-core machine a decision costs about
+// 0.6 us to build and 1.7 ns at each point of R(t), of which the MTTF takes
+// some 140: 100000 decisions take about 0.1 s. The largest diagram a random
+// search found among accepted networks has 9982 decisions (9 ms); one climbed
+// from it has 84387 (75 ms), near the most kMaxLiveValues lets through. At
+// about 90 bytes a decision, 100000 hold 9 MiB; the 16 MiB cap on the bytes
+// leaves the decisions to bind first.
+constexpr ExactBudget kExactBudget = {100000, int64_t{16} << 20};
+
 class ExactReliability {
 public:
-    // Compiles the system between jstart and jend; throws Exception as a run would refuse.
-    ExactReliability(const NetworkDescription& network, int32_t jstart, int32_t jend);
+    // Compiles the system between jstart and jend; throws Exception as a run
+    // would refuse, and when the diagram outgrows budget.
+    ExactReliability(const NetworkDescription& network, int32_t jstart, int32_t jend,
+                     const ExactBudget& budget = kExactBudget);
 
     double Reliability(double t) const;  // R(t) for t >= 0; allocates nothing
     double Mttf() const;                 // integral of R over [0, inf)
@@ -24,8 +44,8 @@ public:
     int32_t DiagramSize() const;         // decision nodes, for measurements
 
     // The most values one evaluation holds at a time, in an array on its stack
-    // (32 KiB). The largest diagrams found among accepted networks hold about
-    // 500; the constructor refuses a diagram that would hold more.
+    // (32 KiB). The worst network of a random search holds 461, the one
+    // climbed from it 4014; the constructor refuses a diagram that would hold more.
     static constexpr int32_t kMaxLiveValues = 4096;
 
     // One node of the diagram. Once built, low, high and slot name places in

@@ -1,30 +1,49 @@
 // Counts heap allocations around a run: the model allocates nothing while it
-// simulates and builds the chart series.
+// simulates and builds the chart series. Measures the heap at its fullest
+// while the exact engine builds: a budget holds its diagram to it.
 #include <gtest/gtest.h>
 
 #include <atomic>
 #include <cstdlib>
+#include <malloc.h>
 #include <new>
 
 #include "model/exact_reliability.h"
+#include "model/exception.h"
 #include "model/modeling.h"
 #include "model/random.h"
 #include "model/statistics.h"
+#include "tests/model/network_fixtures.h"
 
 using namespace velmira;
 
 namespace {
 std::atomic<long> allocations{0};
+std::atomic<long> held_bytes{0};  // the heap in use, as malloc counts it
+std::atomic<long> peak_bytes{0};  // the most held since it was last reset
+
+// Out of line, so that the compiler does not take the free below, inlined
+// into a caller, for one of memory from operator new.
+[[gnu::noinline]] void Release(void* p)
+{
+    if (p) held_bytes -= static_cast<long>(malloc_usable_size(p));
+    std::free(p);
 }
+}  // namespace
 
 void* operator new(std::size_t size)
 {
     ++allocations;
-    if (void* p = std::malloc(size ? size : 1)) return p;
+    if (void* p = std::malloc(size ? size : 1)) {
+        const long held = held_bytes += static_cast<long>(malloc_usable_size(p));
+        for (long peak = peak_bytes.load(); held > peak && !peak_bytes.compare_exchange_weak(peak, held);) {
+        }
+        return p;
+    }
     throw std::bad_alloc();
 }
-void operator delete(void* p) noexcept { std::free(p); }
-void operator delete(void* p, std::size_t) noexcept { std::free(p); }
+void operator delete(void* p) noexcept { Release(p); }
+void operator delete(void* p, std::size_t) noexcept { Release(p); }
 
 namespace {
 
@@ -85,6 +104,34 @@ TEST(Allocation, ExactCurvePointsAllocateNothing)
     for (int32_t i = 0; i <= 100; ++i) sum += exact.Reliability(250.0 * i);
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_GT(sum, 1.0);  // the points were computed
+}
+
+// The most heap the constructor holds beyond what it held before.
+long PeakOfBuilding(const NetworkDescription& network, const ExactBudget& budget)
+{
+    const long before = held_bytes.load();
+    peak_bytes = before;
+    try {
+        const ExactReliability exact(network, 0, 9, budget);
+    } catch (const Exception&) {
+    }
+    return peak_bytes.load() - before;
+}
+
+// A budget stops the diagram as it grows: a refused build holds a fraction of
+// what the whole diagram of the worst network holds (about 1 MB), and not much
+// more than the budget beyond what a diagram of no decision at all holds.
+TEST(Allocation, ABudgetStopsTheDiagramWhileItGrows)
+{
+    constexpr long kBudgetBytes = 64 << 10;
+    const long whole = PeakOfBuilding(WorstAcceptedNetwork(), kExactBudget);
+    const long empty = PeakOfBuilding(WorstAcceptedNetwork(), {0, kExactBudget.bytes});
+    ASSERT_GT(whole, 10 * kBudgetBytes);
+    for (const ExactBudget budget : {ExactBudget{500, kExactBudget.bytes}, ExactBudget{kExactBudget.decisions, kBudgetBytes}}) {
+        const long peak = PeakOfBuilding(WorstAcceptedNetwork(), budget);
+        EXPECT_LT(peak, whole / 4) << budget.decisions << " decisions, " << budget.bytes << " bytes";
+        EXPECT_LT(peak - empty, 2 * kBudgetBytes) << budget.decisions << " decisions, " << budget.bytes << " bytes";
+    }
 }
 
 }  // namespace

@@ -332,6 +332,61 @@ TEST(ExactReliability, WorstAcceptedNetworkIsServedAndItsMttfIsTheIntegralOfItsC
     ExpectRelativeNear(m, check, 1e-10, "worst network MTTF");
 }
 
+// The default network's diagram between nodes 0 and 8 has 345 decisions: a
+// budget one decision or a few bytes short refuses it, naming the limit; one
+// it fits builds the same diagram as the default budget.
+TEST(ExactReliability, RefusesADiagramThatOutgrowsItsBudget)
+{
+    struct Case {
+        const char* name;
+        ExactBudget budget;
+        const char* message;  // "" for accepted
+    };
+    const std::vector<Case> cases = {
+        {"one decision short", {344, kExactBudget.bytes},
+         "The diagram between node 0 and node 8 grew past 344 decisions while it was built; the exact engine "
+         "builds diagrams of at most 344 decisions"},
+        {"bytes short", {kExactBudget.decisions, 20000},
+         "The diagram between node 0 and node 8 grew past 20000 bytes while it was built; the exact engine "
+         "builds diagrams of at most 20000 bytes"},
+        {"no decision at all", {0, kExactBudget.bytes},
+         "The diagram between node 0 and node 8 grew past 0 decisions while it was built; the exact engine "
+         "builds diagrams of at most 0 decisions"},
+        {"exactly its decisions", {345, kExactBudget.bytes}, ""},
+    };
+    const ExactReliability full(DefaultNetwork(), 0, 8);
+    ASSERT_EQ(full.DiagramSize(), 345);
+    for (const Case& c : cases) {
+        try {
+            const ExactReliability exact(DefaultNetwork(), 0, 8, c.budget);
+            EXPECT_STREQ("", c.message) << c.name << ": accepted";
+            EXPECT_EQ(exact.DiagramSize(), full.DiagramSize()) << c.name;
+            EXPECT_EQ(exact.Mttf(), full.Mttf()) << c.name;
+        } catch (const Exception& e) {
+            EXPECT_STREQ(e.what(), c.message) << c.name;
+        }
+    }
+}
+
+// The largest diagrams known among networks a run accepts stay within the default budget.
+TEST(ExactReliability, LargestKnownDiagramsFitTheBudget)
+{
+    struct Case {
+        const char* name;
+        NetworkDescription network;
+        int32_t decisions;
+    } cases[] = {
+        {"worst of the random search", WorstAcceptedNetwork(), 9982},
+        {"climbed from it", ClimbedNetwork(), kClimbedNetworkDecisions},
+    };
+    for (const Case& c : cases) {
+        ASSERT_EQ(RunRefusal(c.network, 0, 9), "") << c.name << ": a run accepts it";
+        const ExactReliability exact(c.network, 0, 9);
+        EXPECT_EQ(exact.DiagramSize(), c.decisions) << c.name;
+        EXPECT_GT(exact.Mttf(), 0.0) << c.name;
+    }
+}
+
 TEST(ExactReliability, TwoThreadsEvaluateOneDiagramAlike)
 {
     const ExactReliability exact(WorstAcceptedNetwork(), 0, 9);

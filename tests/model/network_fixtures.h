@@ -154,4 +154,28 @@ inline NetworkDescription WorstAcceptedNetwork()
     return n;
 }
 
+// Climbed from the network above by toggling one or two entries at a time,
+// keeping a change that left the diagram at least 97 % as large and the
+// network one a run accepts: 144 paths from node 0 to node 9 again, and a
+// diagram 8 times as large. The default rates.
+constexpr int32_t kClimbedNetworkDecisions = 84387;
+inline NetworkDescription ClimbedNetwork()
+{
+    NetworkDescription n = DefaultNetwork();
+    const int32_t rows[kNodeCount][kNodeCount] = {
+        {0, 1, 1, 1, 1, 0, 1, 1, 0, 0},
+        {1, 0, 0, 0, 0, 1, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {1, 0, 0, 0, 0, 0, 0, 0, 0, 1},
+        {1, 0, 1, 1, 0, 1, 0, 0, 0, 1},
+        {0, 1, 1, 1, 1, 0, 1, 1, 1, 0},
+        {1, 0, 1, 1, 0, 1, 0, 0, 0, 1},
+        {1, 1, 1, 1, 1, 1, 0, 0, 0, 1},
+        {1, 1, 1, 1, 1, 1, 1, 1, 0, 1},
+        {0, 1, 1, 1, 1, 0, 1, 1, 1, 0},
+    };
+    std::memcpy(n.connectivity, rows, sizeof rows);
+    return n;
+}
+
 }  // namespace velmira
