@@ -1,16 +1,58 @@
 #include "chart/comparison_text.h"
 
+
+#include "model/exact_limit_error.h"
 #include "text/number_text.h"
 
 namespace velmira {
 
+namespace {
+
+QString TcText(const Comparison& c, double tc)
+{
+    QString text = QStringLiteral("Tc = ") + FloatToStr(tc, 6);
+    if (c.has_interval)
+        text += QStringLiteral(" ± ") + FloatToStr((c.tc_ci95.high - c.tc_ci95.low) / 2, 4) +
+                QStringLiteral(" (95 %)");
+    return text;
+}
+
+// "больше N <noun>": the genitive singular after a number ending in 1 (not
+// 11), the genitive plural after any other.
+QString MoreThan(double count, const char* singular, const char* plural, const char* rest)
+{
+    const auto n = static_cast<long long>(count);
+    const bool one = n % 10 == 1 && n % 100 != 11;
+    return QStringLiteral("больше ") + QString::number(n) + ' ' + QString::fromUtf8(one ? singular : plural) +
+           QString::fromUtf8(rest);
+}
+
+}  // namespace
+
 QString ComparisonText(const Comparison& c, double tc, bool repair)
 {
-    QString text = (repair ? QStringLiteral("Tточн (без восст.) = ") : QStringLiteral("Tточн = ")) +
-                   FloatToStr(c.exact_mttf, 6) + QStringLiteral("   Tc = ") + FloatToStr(tc, 6);
-    if (c.has_interval)
-        text += QStringLiteral(" ± ") + FloatToStr((c.tc_ci95.high - c.tc_ci95.low) / 2, 4) + QStringLiteral(" (95 %)");
-    return text;
+    return (repair ? QStringLiteral("Tточн (без восст.) = ") : QStringLiteral("Tточн = ")) +
+           FloatToStr(c.exact_mttf, 6) + QStringLiteral("   ") + TcText(c, tc);
+}
+
+QString UnavailableComparisonText(const Comparison& c, double tc, const QString& reason)
+{
+    return QStringLiteral("Tточн недоступно: ") + reason + '\n' + TcText(c, tc);
+}
+
+QString ExactRefusalReason(const Exception& refusal)
+{
+    const auto* limit = dynamic_cast<const ExactLimitError*>(&refusal);
+    if (!limit) return QString::fromUtf8(refusal.what());
+    const double allowed = limit->Allowed();
+    using Limit = ExactLimitError::Limit;
+    switch (limit->Which()) {
+        case Limit::Decisions: return MoreThan(allowed, "вершины", "вершин", " в диаграмме");
+        case Limit::Bytes: return MoreThan(allowed, "байта", "байт", " на диаграмму");
+        case Limit::LiveValues: return MoreThan(allowed, "значения", "значений", " в расчёте");
+        case Limit::Accuracy: return QStringLiteral("погрешность интеграла выше ") + FloatToStr(allowed);
+    }
+    return QString::fromUtf8(refusal.what());
 }
 
 }  // namespace velmira

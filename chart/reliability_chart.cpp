@@ -226,6 +226,7 @@ void ReliabilityChart::SetUpComparison()
     comparison_text_->position->setType(QCPItemPosition::ptAxisRectRatio);
     comparison_text_->position->setCoords(0.99, 0.02);
     comparison_text_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
+    comparison_text_->setTextAlignment(Qt::AlignLeft);  // a text of two lines starts both at one edge
     comparison_text_->setFont(SansFont(kAxisLabelPixels));
     comparison_text_->setColor(Qt::white);
     comparison_text_->setBrush(kLegendBackground);

@@ -38,7 +38,8 @@ public:
     std::vector<double> LineKeys() const;
     // Shows the exact curve (white) and the trials' survival (orange, as
     // steps) of comparison, a legend naming the three lines and text in the
-    // plot. Shows the survival alone when comparison has no exact part.
+    // plot, of one line or two. Shows the survival alone when comparison has
+    // no exact part.
     void ShowComparison(const Comparison& comparison, const QString& text);
     // Back to the plain chart.
     void HideComparison();

@@ -10,7 +10,7 @@
 #include <unordered_map>
 
 #include "model/elements.h"
-#include "model/exception.h"
+#include "model/exact_limit_error.h"
 #include "model/model_state.h"
 #include "model/paths.h"
 #include "model/refusals.h"
@@ -328,15 +328,18 @@ private:
 
     void CheckBudget() const
     {
-        if (static_cast<int64_t>(out_.size()) > budget_.decisions) Refuse(budget_.decisions, "decisions");
-        if (HeldBytes() > budget_.bytes) Refuse(budget_.bytes, "bytes");
+        using Limit = ExactLimitError::Limit;
+        if (static_cast<int64_t>(out_.size()) > budget_.decisions)
+            Refuse(Limit::Decisions, budget_.decisions, "decisions");
+        if (HeldBytes() > budget_.bytes) Refuse(Limit::Bytes, budget_.bytes, "bytes");
     }
 
-    [[noreturn]] void Refuse(int64_t limit, const char* unit) const
+    [[noreturn]] void Refuse(ExactLimitError::Limit limit, int64_t value, const char* unit) const
     {
-        const std::string allowed = std::to_string(limit) + " " + unit;
-        throw Exception("The diagram " + between_ + " grew past " + allowed +
-                        " while it was built; the exact engine builds diagrams of at most " + allowed);
+        const std::string allowed = std::to_string(value) + " " + unit;
+        throw ExactLimitError(limit, static_cast<double>(value),
+                              "The diagram " + between_ + " grew past " + allowed +
+                                  " while it was built; the exact engine builds diagrams of at most " + allowed);
     }
 
     int32_t variables_;
@@ -403,8 +406,9 @@ ExactReliability::ExactReliability(const NetworkDescription& network, int32_t js
     root_ = DiagramBuilder(system, budget, between, decisions_).Build();
     slot_count_ = AssignSlots(decisions_, root_);
     if (slot_count_ > kMaxLiveValues)
-        throw Exception("The diagram " + between + " keeps " + std::to_string(slot_count_) +
-                        " values at a time; an evaluation holds at most " + std::to_string(kMaxLiveValues));
+        throw ExactLimitError(ExactLimitError::Limit::LiveValues, kMaxLiveValues,
+                              "The diagram " + between + " keeps " + std::to_string(slot_count_) +
+                                  " values at a time; an evaluation holds at most " + std::to_string(kMaxLiveValues));
     double slowest = std::numeric_limits<double>::infinity();
     for (uint64_t needs : system.paths) {
         double rate = 0.0;

@@ -34,7 +34,8 @@ constexpr ExactBudget kExactBudget = {100000, int64_t{16} << 20};
 class ExactReliability {
 public:
     // Compiles the system between jstart and jend; throws Exception as a run
-    // would refuse, and when the diagram outgrows budget.
+    // would refuse, and ExactLimitError past a limit of its own: budget, the
+    // values an evaluation holds, the accuracy of the MTTF.
     ExactReliability(const NetworkDescription& network, int32_t jstart, int32_t jend,
                      const ExactBudget& budget = kExactBudget);
 

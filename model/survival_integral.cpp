@@ -4,7 +4,7 @@
 
 #include <boost/math/quadrature/exp_sinh.hpp>
 
-#include "model/exception.h"
+#include "model/exact_limit_error.h"
 
 namespace velmira {
 
@@ -33,10 +33,11 @@ double MeanTimeToFailure(const std::function<double(double)>& survival, double s
     size_t levels = 0;
     const double integral = integrator.integrate(integrand, kMttfTolerance, &error, &l1, &levels);
     if (!(error <= kMttfTolerance * l1))
-        throw Exception("The mean time to failure " + system +
-                        " cannot be integrated closely enough: the quadrature's relative error estimate is " +
-                        Scientific(error / l1, 1) + " after " + std::to_string(levels) +
-                        " levels; a value is given only below " + Scientific(kMttfTolerance, 0));
+        throw ExactLimitError(ExactLimitError::Limit::Accuracy, kMttfTolerance,
+                              "The mean time to failure " + system +
+                                  " cannot be integrated closely enough: the quadrature's relative error estimate is " +
+                                  Scientific(error / l1, 1) + " after " + std::to_string(levels) +
+                                  " levels; a value is given only below " + Scientific(kMttfTolerance, 0));
     return integral * scale;
 }
 

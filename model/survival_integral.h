@@ -14,7 +14,8 @@ constexpr double kMttfTolerance = 1e-9;
 // The integral of survival(t) over t >= 0, the curve sampled at t = s * scale:
 // a scale near the mean time puts the bulk of the integral near s = 1, where
 // the rule's points are dense. Throws Exception when the rule's estimate of
-// its relative error, after all its levels, is still above kMttfTolerance;
+// its relative error, after all its levels, is still above kMttfTolerance
+// (an ExactLimitError of Limit::Accuracy);
 // system names the curve's system in the message, e.g. "between node 0 and node 8".
 double MeanTimeToFailure(const std::function<double(double)>& survival, double scale, const std::string& system);
 

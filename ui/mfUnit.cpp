@@ -14,6 +14,7 @@
 #include "ui/abfUnit.h"
 #include "ui/error_display.h"
 #include "model/exact_reliability.h"
+#include "model/exception.h"
 #include "model/modeling.h"
 #include "text/number_text.h"
 #include "chart/comparison_text.h"
@@ -138,7 +139,7 @@ void TForm1::RunFromFields()
 
 void TForm1::RememberRun()
 {
-    last_run_ = {true, network_, model_.jstart, model_.jend, model_.recovery != 0};
+    last_run_ = {true, network_, model_.jstart, model_.jend, model_.recovery != 0, QString()};
     const std::vector<double> x = bgChart->LineKeys();
     CompareTrials(model_, workspace_->trials, x.data(), static_cast<int32_t>(x.size()), *comparison_);
 }
@@ -146,9 +147,23 @@ void TForm1::RememberRun()
 void TForm1::ShowComparison()
 {
     if (!last_run_.made) return;
-    if (!comparison_->has_exact)
+    AddExactOnce();
+    bgChart->ShowComparison(*comparison_, comparison_->has_exact
+                                              ? ComparisonText(*comparison_, model_.Tc, last_run_.repair)
+                                              : UnavailableComparisonText(*comparison_, model_.Tc,
+                                                                          last_run_.exact_refusal));
+}
+
+// A refusal is no failure of the run, whose own results all stand: the chart
+// says in the exact value's place why it is missing, and no box interrupts.
+void TForm1::AddExactOnce()
+{
+    if (comparison_->has_exact || !last_run_.exact_refusal.isEmpty()) return;
+    try {
         AddExact(ExactReliability(last_run_.network, last_run_.jstart, last_run_.jend), *comparison_);
-    bgChart->ShowComparison(*comparison_, ComparisonText(*comparison_, model_.Tc, last_run_.repair));
+    } catch (const Exception& refusal) {
+        last_run_.exact_refusal = ExactRefusalReason(refusal);
+    }
 }
 
 void TForm1::ExactReliabilityToggled(bool on)

@@ -132,8 +132,10 @@ private:
     void ApplyNetworkFields();
     // After a run: what its trials say, kept for the chart's comparison.
     void RememberRun();
-    // The exact comparison of the last run on the chart, computed on first need.
+    // The exact comparison of the last run on the chart, computed on first
+    // need; where the exact engine refuses, the trials' part and the reason.
     void ShowComparison();
+    void AddExactOnce();
     // The grids and the link-rate field into a network, entry by entry.
     void ReadNetworkFields(NetworkDescription& network) const;
     void OpenNetworkFile(const QString& path);
@@ -168,6 +170,7 @@ private:
         NetworkDescription network;
         int32_t jstart, jend;
         bool repair;
+        QString exact_refusal;  // why the engine gave no exact part, in a few words; empty while it has not refused
     } last_run_;
     std::unique_ptr<Comparison> comparison_ = std::make_unique<Comparison>();
     bool show_exact_ = false;

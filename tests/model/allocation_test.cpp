@@ -127,7 +127,8 @@ TEST(Allocation, ABudgetStopsTheDiagramWhileItGrows)
     const long whole = PeakOfBuilding(WorstAcceptedNetwork(), kExactBudget);
     const long empty = PeakOfBuilding(WorstAcceptedNetwork(), {0, kExactBudget.bytes});
     ASSERT_GT(whole, 10 * kBudgetBytes);
-    for (const ExactBudget budget : {ExactBudget{500, kExactBudget.bytes}, ExactBudget{kExactBudget.decisions, kBudgetBytes}}) {
+    const ExactBudget budgets[] = {{500, kExactBudget.bytes}, {kExactBudget.decisions, kBudgetBytes}};
+    for (const ExactBudget& budget : budgets) {
         const long peak = PeakOfBuilding(WorstAcceptedNetwork(), budget);
         EXPECT_LT(peak, whole / 4) << budget.decisions << " decisions, " << budget.bytes << " bytes";
         EXPECT_LT(peak - empty, 2 * kBudgetBytes) << budget.decisions << " decisions, " << budget.bytes << " bytes";

@@ -11,6 +11,7 @@
 #include <thread>
 #include <vector>
 
+#include "model/exact_limit_error.h"
 #include "model/exception.h"
 #include "tests/model/model_run.h"
 #include "tests/model/network_fixtures.h"
@@ -337,22 +338,28 @@ TEST(ExactReliability, WorstAcceptedNetworkIsServedAndItsMttfIsTheIntegralOfItsC
 // it fits builds the same diagram as the default budget.
 TEST(ExactReliability, RefusesADiagramThatOutgrowsItsBudget)
 {
+    using Limit = ExactLimitError::Limit;
     struct Case {
         const char* name;
         ExactBudget budget;
         const char* message;  // "" for accepted
+        Limit limit;
+        double allowed;
     };
     const std::vector<Case> cases = {
         {"one decision short", {344, kExactBudget.bytes},
          "The diagram between node 0 and node 8 grew past 344 decisions while it was built; the exact engine "
-         "builds diagrams of at most 344 decisions"},
+         "builds diagrams of at most 344 decisions",
+         Limit::Decisions, 344},
         {"bytes short", {kExactBudget.decisions, 20000},
          "The diagram between node 0 and node 8 grew past 20000 bytes while it was built; the exact engine "
-         "builds diagrams of at most 20000 bytes"},
+         "builds diagrams of at most 20000 bytes",
+         Limit::Bytes, 20000},
         {"no decision at all", {0, kExactBudget.bytes},
          "The diagram between node 0 and node 8 grew past 0 decisions while it was built; the exact engine "
-         "builds diagrams of at most 0 decisions"},
-        {"exactly its decisions", {345, kExactBudget.bytes}, ""},
+         "builds diagrams of at most 0 decisions",
+         Limit::Decisions, 0},
+        {"exactly its decisions", {345, kExactBudget.bytes}, "", Limit::Decisions, 0},
     };
     const ExactReliability full(DefaultNetwork(), 0, 8);
     ASSERT_EQ(full.DiagramSize(), 345);
@@ -362,9 +369,27 @@ TEST(ExactReliability, RefusesADiagramThatOutgrowsItsBudget)
             EXPECT_STREQ("", c.message) << c.name << ": accepted";
             EXPECT_EQ(exact.DiagramSize(), full.DiagramSize()) << c.name;
             EXPECT_EQ(exact.Mttf(), full.Mttf()) << c.name;
-        } catch (const Exception& e) {
+        } catch (const ExactLimitError& e) {
             EXPECT_STREQ(e.what(), c.message) << c.name;
+            EXPECT_EQ(e.Which(), c.limit) << c.name;
+            EXPECT_EQ(e.Allowed(), c.allowed) << c.name;
         }
+    }
+}
+
+// A run accepts it; its diagram fits the budget but would keep more values
+// at a time than an evaluation holds.
+TEST(ExactReliability, RefusesADiagramThatKeepsTooManyValuesAtATime)
+{
+    ASSERT_EQ(RunRefusal(TooWideDiagramNetwork(), 0, 9), "");
+    try {
+        const ExactReliability exact(TooWideDiagramNetwork(), 0, 9);
+        ADD_FAILURE() << "accepted, " << exact.DiagramSize() << " decisions";
+    } catch (const ExactLimitError& e) {
+        EXPECT_STREQ(e.what(), "The diagram between node 0 and node 9 keeps 4208 values at a time; an evaluation "
+                               "holds at most 4096");
+        EXPECT_EQ(e.Which(), ExactLimitError::Limit::LiveValues);
+        EXPECT_EQ(e.Allowed(), ExactReliability::kMaxLiveValues);
     }
 }
 

@@ -178,4 +178,13 @@ inline NetworkDescription ClimbedNetwork()
     return n;
 }
 
+// The climbed network without the arc 1 -> 9: a run accepts it, yet its
+// diagram would keep 4208 values at a time, past what an evaluation holds.
+inline NetworkDescription TooWideDiagramNetwork()
+{
+    NetworkDescription n = ClimbedNetwork();
+    n.connectivity[1][9] = 0;
+    return n;
+}
+
 }  // namespace velmira

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/exception.h"
+#include "model/exact_limit_error.h"
 
 using namespace velmira;
 
@@ -47,7 +47,9 @@ TEST(SurvivalIntegral, RefusesAMeanWhoseErrorEstimateMissesTheTolerance)
         try {
             const double mean = MeanTimeToFailure(c.survival, c.scale, "between node 3 and node 7");
             ADD_FAILURE() << c.name << ": gave " << mean << " against " << c.mean;
-        } catch (const Exception& e) {
+        } catch (const ExactLimitError& e) {
+            EXPECT_EQ(e.Which(), ExactLimitError::Limit::Accuracy) << c.name;
+            EXPECT_EQ(e.Allowed(), kMttfTolerance) << c.name;
             EXPECT_THAT(e.what(), testing::MatchesRegex("The mean time to failure between node 3 and node 7 "
                                                         "cannot be integrated closely enough: the quadrature's "
                                                         "relative error estimate is [0-9.]+E-0[3-6] after [0-9]+ "

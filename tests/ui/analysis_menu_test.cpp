@@ -12,6 +12,8 @@
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
 #include "model/recording_chart_sink.h"
+#include "tests/model/network_fixtures.h"
+#include "tests/ui/error_box_watcher.h"
 #include "tests/ui/window_driver.h"
 
 using namespace velmira;
@@ -21,25 +23,52 @@ namespace {
 
 QAction* Action(const TForm1& form, const char* name) { return Find<QAction>(form, name); }
 
-// The comparison the model gives for a default run with this seed and chooser.
+// The comparison the model gives for a run with this seed and chooser.
 struct Expected {
     ModelState state;
     std::unique_ptr<Comparison> comparison = std::make_unique<Comparison>();
 };
 
-Expected ExpectedRun(uint32_t seed, ElementChooser chooser, int32_t ntests)
+// The trials' part alone, of a run between node 0 and end.
+Expected ExpectedTrials(uint32_t seed, ElementChooser chooser, int32_t ntests, const NetworkDescription& network,
+                        int32_t end)
 {
     Expected e;
     e.state.ntests = ntests;
+    e.state.jend = end;
     Random random(seed);
     auto workspace = std::make_unique<RunWorkspace>();
     RecordingChartSink sink;
-    RunModeling(e.state, DefaultNetwork(), random, *workspace, sink, {PathCheck::Reachability, chooser});
+    RunModeling(e.state, network, random, *workspace, sink, {PathCheck::Reachability, chooser});
     std::vector<double> x;
     for (const auto& p : sink.Points(Series::Line)) x.push_back(p.x);
-    Compare(ExactReliability(DefaultNetwork(), 0, 8), e.state, workspace->trials, x.data(),
-            static_cast<int32_t>(x.size()), *e.comparison);
+    CompareTrials(e.state, workspace->trials, x.data(), static_cast<int32_t>(x.size()), *e.comparison);
     return e;
+}
+
+// ... and with the exact part, for a default run.
+Expected ExpectedRun(uint32_t seed, ElementChooser chooser, int32_t ntests)
+{
+    Expected e = ExpectedTrials(seed, chooser, ntests, DefaultNetwork(), 8);
+    AddExact(ExactReliability(DefaultNetwork(), 0, 8), *e.comparison);
+    return e;
+}
+
+QStringList LegendNames(const ReliabilityChart& chart)
+{
+    QStringList names;
+    for (int i = 0; i < chart.legend->itemCount(); ++i)
+        names << static_cast<QCPPlottableLegendItem*>(chart.legend->item(i))->plottable()->name();
+    return names;
+}
+
+// Applies the network through the grids and the Apply button and sets the end node.
+void UseNetwork(TForm1& form, const NetworkDescription& network, const char* end)
+{
+    TypeNetwork(form, network);
+    Click(Button(form, "Button1"));
+    Field(form, "edit_jend")->selectAll();
+    QTest::keyClicks(Field(form, "edit_jend"), end);
 }
 
 void CompareGraph(const QCPGraph* graph, const Comparison& c, const double* values)
@@ -102,10 +131,7 @@ private slots:
         QCOMPARE(chart->SurvivalSeries()->pen(), QPen(QColor(255, 128, 0), 2));
         QCOMPARE(chart->SurvivalSeries()->lineStyle(), QCPGraph::lsStepLeft);
         QVERIFY(chart->legend->visible());
-        QStringList names;
-        for (int i = 0; i < chart->legend->itemCount(); ++i)
-            names << static_cast<QCPPlottableLegendItem*>(chart->legend->item(i))->plottable()->name();
-        QCOMPARE(names, QStringList({"Пути независимы", "Точно", "Испытания"}));
+        QCOMPARE(LegendNames(*chart), QStringList({"Пути независимы", "Точно", "Испытания"}));
         const double half = (expected.comparison->tc_ci95.high - expected.comparison->tc_ci95.low) / 2;
         QCOMPARE(chart->ComparisonText()->text(),
                  "Tточн = 6233.29   Tc = " + FloatToStr(expected.state.Tc, 6) + " ± " + FloatToStr(half, 4) +
@@ -137,6 +163,54 @@ private slots:
         Click(Button(form, "btnModeling"));
         QVERIFY(Chart(form)->ComparisonText()->text().startsWith("Tточн (без восст.) = 6233,29   Tc = "));
         QVERIFY(Chart(form)->ComparisonText()->text() != before);
+    }
+
+    // A network a run accepts and the exact engine refuses, run with the
+    // comparison on: the comparison of the run before does not stay. The new
+    // run's survival shows, and the text says why the exact value is missing,
+    // with no error box over a run that worked. Off and on again it says the
+    // same; the next run the engine serves brings the exact curve back.
+    void exactRefusalLeavesTheNewRunsSurvivalAndTheReason()
+    {
+        TForm1& form = window_.Shown();
+        QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+        SeedWindow(form, 1);
+        Click(Button(form, "btnModeling"));
+        ReliabilityChart* chart = Chart(form);
+        QVERIFY(chart->ComparisonText()->text().startsWith("Tточн = 6233.29   Tc = "));
+
+        UseNetwork(form, TooWideDiagramNetwork(), "9");
+        ErrorBoxWatcher watcher;
+        SeedWindow(form, 3);
+        Click(Button(form, "btnModeling"));
+        const Expected expected = ExpectedTrials(3, ElementChooser::ListOrder, 6000, TooWideDiagramNetwork(), 9);
+        QCOMPARE(form.Model().Tc, expected.state.Tc);
+        CompareGraph(chart->SurvivalSeries(), *expected.comparison, expected.comparison->survival);
+        if (QTest::currentTestFailed()) return;
+        QVERIFY(chart->SurvivalSeries()->visible());
+        QVERIFY(chart->ExactSeries()->data()->isEmpty());
+        QCOMPARE(LegendNames(*chart), QStringList({"Пути независимы", "Испытания"}));
+        const double half = (expected.comparison->tc_ci95.high - expected.comparison->tc_ci95.low) / 2;
+        const QString text = "Tточн недоступно: больше 4096 значений в расчёте\nTc = " +
+                             FloatToStr(expected.state.Tc, 6) + " ± " + FloatToStr(half, 4) + " (95 %)";
+        QCOMPARE(chart->ComparisonText()->text(), text);
+        QVERIFY(chart->ComparisonText()->visible());
+        QCOMPARE(watcher.boxes.size(), 0);
+
+        QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(!chart->SurvivalSeries()->visible());
+        QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
+        QVERIFY(chart->SurvivalSeries()->visible());
+        QCOMPARE(chart->ComparisonText()->text(), text);
+        QCOMPARE(watcher.boxes.size(), 0);
+
+        UseNetwork(form, DefaultNetwork(), "8");
+        SeedWindow(form, 1);
+        Click(Button(form, "btnModeling"));
+        const Expected back = ExpectedRun(1, ElementChooser::ListOrder, 6000);
+        CompareGraph(chart->ExactSeries(), *back.comparison, back.comparison->exact);
+        QCOMPARE(LegendNames(*chart), QStringList({"Пути независимы", "Точно", "Испытания"}));
+        QVERIFY(chart->ComparisonText()->text().startsWith("Tточн = 6233.29   Tc = "));
     }
 
     // One trial has no interval: the text names Tc alone.

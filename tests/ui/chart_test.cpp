@@ -5,7 +5,9 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+#include "chart/comparison_text.h"
 #include "chart/reliability_chart.h"
+#include "model/exact_limit_error.h"
 #include "tests/ui/ui_test_main.h"
 
 using namespace velmira;
@@ -252,6 +254,39 @@ private slots:
         // Above the lowest bar, inside the plot.
         const QPoint free(qRound(chart.xAxis->coordToPixel(83.0)), qRound(chart.yAxis->coordToPixel(0.7)));
         QCOMPARE(image.pixel(free), kBackground);
+    }
+
+    // The exact engine's own limits in a few words for the text in the plot,
+    // the noun agreeing with the number; any other refusal as its message.
+    void exactRefusalsReadInAFewWords_data()
+    {
+        using Limit = ExactLimitError::Limit;
+        QTest::addColumn<int>("limit");  // -1: a plain Exception
+        QTest::addColumn<double>("allowed");
+        QTest::addColumn<QString>("reason");
+        const auto row = [](const char* name, Limit limit, double allowed, const char* reason) {
+            QTest::newRow(name) << int(limit) << allowed << QString::fromUtf8(reason);
+        };
+        row("decisions", Limit::Decisions, 100000, "больше 100000 вершин в диаграмме");
+        row("decisions ending in 1", Limit::Decisions, 301, "больше 301 вершины в диаграмме");
+        row("decisions ending in 11", Limit::Decisions, 311, "больше 311 вершин в диаграмме");
+        row("bytes", Limit::Bytes, 16777216, "больше 16777216 байт на диаграмму");
+        row("bytes ending in 1", Limit::Bytes, 4001, "больше 4001 байта на диаграмму");
+        row("live values", Limit::LiveValues, 4096, "больше 4096 значений в расчёте");
+        row("accuracy", Limit::Accuracy, 1e-9, "погрешность интеграла выше 1E-9");
+        QTest::newRow("other") << -1 << 0.0 << "The start node and the end node are both 4";
+    }
+
+    void exactRefusalsReadInAFewWords()
+    {
+        QFETCH(int, limit);
+        QFETCH(double, allowed);
+        QFETCH(QString, reason);
+        const char* message = "The start node and the end node are both 4";
+        if (limit < 0)
+            QCOMPARE(ExactRefusalReason(Exception(message)), reason);
+        else
+            QCOMPARE(ExactRefusalReason(ExactLimitError(ExactLimitError::Limit(limit), allowed, message)), reason);
     }
 };
 
