@@ -4,6 +4,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "chart/chart_size.h"
 #include "model/exception.h"
 #include "model/recording_chart_sink.h"
 #include "model/refusals.h"
@@ -718,8 +719,10 @@ private slots:
         QCOMPARE(InClientArea(form, Panel(form, "GroupBox3")), QRect(189, 0, 412, 305));
         QCOMPARE(VisibleHandle(form), QRect(0, 305, 601, 3));
         QCOMPARE(InClientArea(form, Panel(form, "GroupBox2")), QRect(0, 308, 601, 74));
-        // The chart fills its group box inside the frame, below the caption line.
+        // The chart fills its group box inside the frame, below the caption
+        // line, at the size velmira-cli draws by default.
         QCOMPARE(Chart(form)->geometry(), QRect(2, 15, 408, 288));
+        QCOMPARE(Chart(form)->size(), QSize(kWindowChartWidth, kWindowChartHeight));
 
         form.resize(form.width() + 200, form.height() + 100);
         QTRY_COMPARE(form.centralWidget()->size(), QSize(801, 482));
