@@ -2,6 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <vector>
+
+#include <QHelpEvent>
+#include <QToolTip>
 
 #include "text/number_text.h"
 #include "chart/picture_ticker.h"
@@ -24,6 +28,7 @@ constexpr int kBorder = 3;
 constexpr int kConnectorLength = 10;
 constexpr int kAxisLabelPixels = 11;
 constexpr int kMarkPixels = 8;
+constexpr double kMarkGap = 1.0;  // pixels of air each side of a mark, so that marks never touch
 // The time axis ends at 95 % of the plot's width, the probability axis starts
 // 5 % below its top, or lower where the marks of the tallest bars need more
 // room (ReliabilityChart::TopGap).
@@ -168,6 +173,83 @@ void ReliabilityChart::updateLayout()
 {
     QCustomPlot::updateLayout();
     if (PlaceAxisEnds()) QCustomPlot::updateLayout();
+    ShowMarksThatFit();
+}
+
+// Where mark index stands, in pixels, centred over its bar but moved inward
+// where it would reach past an end of the plot.
+QRectF ReliabilityChart::MarkBox(int index) const
+{
+    const QCPItemText* mark = marks_[index];
+    const QCPItemPosition* foot = connectors_[index]->start;
+    const QRect text = QFontMetrics(mark->font()).boundingRect(0, 0, 0, 0, Qt::TextDontClip | mark->textAlignment(),
+                                                               mark->text());
+    const QMargins padding = mark->padding();
+    const double width = text.width() + padding.left() + padding.right();
+    const double height = text.height() + padding.top() + padding.bottom();
+    const QRect plot = axisRect()->rect();
+    const double centre = xAxis->coordToPixel(foot->coords().x());
+    const double left = std::clamp(centre - width / 2, double(plot.left()), std::max(double(plot.left()),
+                                                                                      plot.right() + 1 - width));
+    const double bottom = yAxis->coordToPixel(foot->coords().y()) - kConnectorLength;
+    return QRectF(left, bottom - height, width, height);
+}
+
+// Tries ever fewer marks, evenly spread from the first to the last, until no
+// two of them overlap; marks are few enough (at most 499) to try them all.
+void ReliabilityChart::ShowMarksThatFit()
+{
+    const int count = marks_.size();
+    if (count == 0) return;
+    std::vector<QRectF> boxes(static_cast<size_t>(count));
+    for (int i = 0; i < count; ++i) boxes[static_cast<size_t>(i)] = MarkBox(i).adjusted(-kMarkGap, 0, kMarkGap, 0);
+    std::vector<int> shown;
+    for (int fit = count; fit >= 1; --fit) {
+        shown.clear();
+        for (int j = 0; j < fit; ++j)
+            shown.push_back(fit == 1 ? 0 : static_cast<int>(std::lround(double(j) * (count - 1) / (fit - 1))));
+        bool apart = true;
+        for (size_t a = 0; a < shown.size() && apart; ++a)
+            for (size_t b = a + 1; b < shown.size() && boxes[shown[b]].left() < boxes[shown[a]].right(); ++b)
+                if (boxes[shown[a]].intersects(boxes[shown[b]])) apart = false;
+        if (apart) break;
+    }
+    std::vector<bool> visible(static_cast<size_t>(count), false);
+    for (int i : shown) visible[static_cast<size_t>(i)] = true;
+    for (int i = 0; i < count; ++i) {
+        const QRectF box = MarkBox(i);
+        const double centre = xAxis->coordToPixel(connectors_[i]->start->coords().x());
+        marks_[i]->position->setCoords(box.center().x() - centre, 0);
+        marks_[i]->setVisible(visible[static_cast<size_t>(i)]);
+        connectors_[i]->setVisible(visible[static_cast<size_t>(i)]);
+    }
+}
+
+QString ReliabilityChart::BarToolTip(QPointF pixel) const
+{
+    if (!axisRect()->rect().contains(pixel.toPoint()) || marks_.isEmpty()) return QString();
+    const double t = xAxis->pixelToCoord(pixel.x());
+    const double width = Series1->width();
+    int index = 0;
+    for (const QCPBarsData& bar : *Series1->data()) {
+        if (std::abs(t - bar.key) <= width / 2)
+            return QStringLiteral("%1\nt = %2 … %3")
+                .arg(marks_[index]->text(), FloatToStr(bar.key - width / 2, 6), FloatToStr(bar.key + width / 2, 6));
+        ++index;
+    }
+    return QString();
+}
+
+bool ReliabilityChart::event(QEvent* event)
+{
+    if (event->type() != QEvent::ToolTip) return QCustomPlot::event(event);
+    const auto* help = static_cast<QHelpEvent*>(event);
+    const QString tip = BarToolTip(help->pos());
+    if (tip.isEmpty())
+        QToolTip::hideText();
+    else
+        QToolTip::showText(help->globalPos(), tip, this);
+    return true;
 }
 
 // The gaps are fractions of the plot area beside the axis labels, which are

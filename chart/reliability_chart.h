@@ -32,7 +32,13 @@ public:
     QCPBars* Series1;   // "BarChart"
     QCPGraph* Series2;  // "Graph"
     // The marks of the bars, one per bar point in the order of the points.
+    // Where not all fit, as many as fit show, evenly spread, the first and
+    // the last always among them: no two shown marks overlap, and none
+    // reaches past either end of the plot. Every bar tells its mark and its
+    // time range in a tool tip (BarToolTip).
     const QList<QCPItemText*>& BarMarks() const { return marks_; }
+    // "" where pixel lies over no bar.
+    QString BarToolTip(QPointF pixel) const;
 
     // The x values of the line, where a comparison stands.
     std::vector<double> LineKeys() const;
@@ -50,6 +56,7 @@ public:
 
 protected:
     void updateLayout() override;
+    bool event(QEvent* event) override;
 
 private:
     void SetUpAxes();
@@ -58,6 +65,8 @@ private:
     void FitBarWidth();
     bool PlaceAxisEnds();
     int TopGap(int height) const;
+    void ShowMarksThatFit();
+    QRectF MarkBox(int index) const;
 
     void SetUpComparison();
 

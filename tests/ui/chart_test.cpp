@@ -2,7 +2,9 @@
 // bar widths, marks and pixels), without any window around it.
 #include <clocale>
 
+#include <QHelpEvent>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <QtTest>
 
 #include "chart/reliability_chart.h"
@@ -241,6 +243,82 @@ private slots:
             QCOMPARE(foot.y(), top.y() - 10);  // the connector between them
             QCOMPARE(mark->text(), "7");
         }
+    }
+
+    // At every bar count and size, the marks shown never overlap and never
+    // reach past the plot's ends; the first and the last are always shown,
+    // and every mark shows where all of them fit.
+    void shownMarksNeverCollide_data()
+    {
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("flat");  // all bars of one height: only sideways room counts
+        for (const QSize size : {QSize(240, 180), QSize(408, 288), QSize(1000, 700)})
+            for (int bars : {1, 2, 3, 4, 20, 50, 137, 499})
+                for (bool flat : {false, true})
+                    QTest::addRow("%d bars, %dx%d%s", bars, size.width(), size.height(), flat ? ", flat" : "")
+                        << bars << size << flat;
+    }
+
+    void shownMarksNeverCollide()
+    {
+        QFETCH(int, bars);
+        QFETCH(QSize, size);
+        QFETCH(bool, flat);
+        ReliabilityChart& chart = Fresh();
+        chart.resize(size);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const double span = 60000.0;
+        chart.SetBottomMaximum(span);
+        for (int b = 0; b < bars; ++b) {
+            const double height = flat ? 0.5 : 1.0 - double(b) / bars;
+            const QByteArray label = QByteArray::number(qRound(13470 * height));
+            chart.AddPoint(Series::Bars, Point(span * (b + 0.5) / bars, height, label.constData()), kSeriesOwnColour);
+        }
+        chart.replot();
+
+        const QRect plot = chart.axisRect()->rect();
+        QList<QRectF> shown;
+        for (const QCPItemText* mark : chart.BarMarks()) {
+            if (!mark->visible()) continue;
+            const QRectF drawn(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition());
+            QVERIFY2(drawn.left() >= plot.left() && drawn.right() <= plot.right() + 1,
+                     qPrintable(QString("mark %1 spans %2 to %3, the plot %4 to %5")
+                                    .arg(mark->text()).arg(drawn.left()).arg(drawn.right())
+                                    .arg(plot.left()).arg(plot.right())));
+            QVERIFY2(QRectF(chart.rect()).contains(drawn), qPrintable(QString("mark %1 at %2,%3 %4x%5 in %6x%7").arg(mark->text()).arg(drawn.left()).arg(drawn.top()).arg(drawn.width()).arg(drawn.height()).arg(chart.width()).arg(chart.height())));
+            for (const QRectF& other : shown)
+                QVERIFY2(!drawn.intersects(other), qPrintable(QString("mark %1 overlaps another").arg(mark->text())));
+            shown << drawn;
+        }
+        QVERIFY(chart.BarMarks().first()->visible());
+        QVERIFY(chart.BarMarks().last()->visible());
+        if (bars <= 3 && size.width() >= 408) QCOMPARE(shown.size(), bars);
+        if (bars == 499) QVERIFY2(shown.size() >= 5, qPrintable(QString::number(shown.size())));
+    }
+
+    // A bar whose mark gave way still tells its value, one hover away.
+    void everyBarTellsItsMarkInATooltip()
+    {
+        ReliabilityChart& chart = Fresh();
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.SetBottomMaximum(5000.0);
+        for (int b = 0; b < 50; ++b)
+            chart.AddPoint(Series::Bars, Point(100.0 * b + 50.0, 1.0 - b / 50.0, QByteArray::number(6000 - b).constData()),
+                           kSeriesOwnColour);
+        chart.replot();
+        int hidden = 1;
+        while (chart.BarMarks()[hidden]->visible()) ++hidden;
+        const QPoint over(qRound(chart.xAxis->coordToPixel(100.0 * hidden + 50.0)), qRound(chart.yAxis->coordToPixel(0.1)));
+        const QString expected = QString("%1\nt = %2 … %3").arg(6000 - hidden).arg(100 * hidden).arg(100 * hidden + 100);
+        QCOMPARE(chart.BarToolTip(over), expected);
+        QTest::mouseMove(&chart, over);
+        QHelpEvent help(QEvent::ToolTip, over, chart.mapToGlobal(over));
+        QCoreApplication::sendEvent(&chart, &help);
+        QTRY_COMPARE(QToolTip::text(), expected);
+        QCOMPARE(chart.BarToolTip(QPointF(1, 1)), QString());  // outside the plot
     }
 
     void backgroundShowsThroughThePlot()
