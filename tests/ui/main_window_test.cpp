@@ -12,6 +12,7 @@
 #include "tests/ui/window_driver.h"
 #include "velmira/version.h"
 #include "ui/abfUnit.h"
+#include "ui/network_grid.h"
 
 using namespace velmira;
 using namespace velmira_test;
@@ -580,6 +581,52 @@ private slots:
         QTest::mouseMove(grid->viewport(), grid->visualItemRect(grid->item(8, 8)).center());
         QTest::mouseMove(grid->viewport(), grid->visualItemRect(grid->item(2, 2)).center());
         QTRY_COMPARE(QToolTip::text(), first);
+    }
+
+    // A number too long for its cell keeps its exponent in sight, so that it
+    // cannot read as a number 100 000 times larger; the whole of it is in the
+    // tool tip and in the editor.
+    void longNumbersKeepTheirExponentInTheirCell_data()
+    {
+        QTest::addColumn<bool>("comma");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("starts");
+        QTest::addColumn<QString>("ends");
+        QTest::newRow(". exponent") << false << "7.1422112345678912E-5" << "7.14" << "…E-5";
+        QTest::newRow(", exponent") << true << "7,1422112345678912E-5" << "7,14" << "…E-5";
+        QTest::newRow(". fixed") << false << "0.000123456789012345" << "0.000" << "…";
+        QTest::newRow("short, whole") << false << "6.77718E-5" << "6.77718E-5" << "6.77718E-5";
+    }
+
+    void longNumbersKeepTheirExponentInTheirCell()
+    {
+        QFETCH(bool, comma);
+        QFETCH(QString, typed);
+        QFETCH(QString, starts);
+        QFETCH(QString, ends);
+        if (comma) UseCommaLocale();
+        TForm1& form = Shown();
+        Splitter(form)->setSizes({100, 280});
+        auto* rates = static_cast<NetworkGrid*>(Grid(form, "jfrTable"));
+        ClickCell(rates, 3, 0);
+        TypeKeys(typed);
+        PressKey(Qt::Key_Return);
+        ClickCell(rates, 8, 0);
+        QTRY_COMPARE(rates->item(3, 0)->text(), typed);
+
+        const QString shown = rates->ShownText(3, 0);
+        QVERIFY2(shown.startsWith(starts) && shown.endsWith(ends), qPrintable(shown));
+        QVERIFY(rates->fontMetrics().horizontalAdvance(shown) < rates->visualItemRect(rates->item(3, 0)).width());
+        if (shown == typed) return;
+
+        QTest::mouseMove(rates->viewport(), rates->visualItemRect(rates->item(8, 0)).center());
+        QTest::mouseMove(rates->viewport(), rates->visualItemRect(rates->item(3, 0)).center());
+        QTRY_COMPARE(QToolTip::text(), typed);
+        DoubleClickCell(rates, 3, 0);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        PressKey(Qt::Key_Escape);
     }
 
     // The marks of the tallest bars stand inside the chart, above the plot,
