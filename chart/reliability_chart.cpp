@@ -36,6 +36,8 @@ constexpr double kAxisEndGap = 0.05;
 constexpr double kProbabilityStep = 0.2;
 const char* const kLineName = "Graph";
 const char* const kIndependentPathsName = "Пути независимы";
+const char* const kTimePicture = "######";
+constexpr int kMostTimeTicks = 5;  // QCPAxisTicker's own default
 // A value-less mark shows its bar's height this way.
 const char* const kMarkPicture = "###,###.##";
 
@@ -70,7 +72,7 @@ void ReliabilityChart::SetUpAxes()
     axisRect()->setMargins(QMargins());
 
     StyleAxis(xAxis, QStringLiteral("t"));
-    xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new PictureTicker<QCPAxisTicker>(QStringLiteral("######"))));
+    xAxis->setTicker(QSharedPointer<QCPAxisTicker>(new PictureTicker<QCPAxisTicker>(QString::fromLatin1(kTimePicture))));
     SetBottomMaximum(0.0);
 
     StyleAxis(yAxis, QStringLiteral("P"));
@@ -172,8 +174,23 @@ void ReliabilityChart::FitBarWidth()
 void ReliabilityChart::updateLayout()
 {
     QCustomPlot::updateLayout();
-    if (PlaceAxisEnds()) QCustomPlot::updateLayout();
+    const bool ends_moved = PlaceAxisEnds();
+    if (FitTimeTicks() || ends_moved) QCustomPlot::updateLayout();
     ShowMarksThatFit();
+}
+
+// The time axis takes fewer ticks where its labels would touch: room for each
+// label and half as much air. Never more than the ticker's own default, so a
+// chart of the usual size reads as it always did. Returns whether it changed.
+bool ReliabilityChart::FitTimeTicks()
+{
+    const QString widest = FormatFloat(QString::fromLatin1(kTimePicture), xAxis->range().upper) +
+                           QStringLiteral("0");  // a tick label may round up a digit
+    const int label = QFontMetrics(xAxis->tickLabelFont()).horizontalAdvance(widest);
+    const int count = std::clamp(axisRect()->width() * 2 / std::max(1, 3 * label), 2, kMostTimeTicks);
+    if (xAxis->ticker()->tickCount() == count) return false;
+    xAxis->ticker()->setTickCount(count);
+    return true;
 }
 
 // Where mark index stands, in pixels, centred over its bar but moved inward

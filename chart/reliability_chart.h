@@ -66,6 +66,7 @@ private:
     bool PlaceAxisEnds();
     int TopGap(int height) const;
     void ShowMarksThatFit();
+    bool FitTimeTicks();
     QRectF MarkBox(int index) const;
 
     void SetUpComparison();

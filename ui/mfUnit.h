@@ -149,6 +149,7 @@ private:
     void CreateNetworkPanel();
     void SetFocusOrder();
     void PlaceOnScreen();
+    void SetSmallestSize();
 
     ModelState model_;
     NetworkDescription network_ = DefaultNetwork();

@@ -636,6 +636,7 @@ private slots:
         QTest::addColumn<QSize>("window");  // added to the window's first size
         QTest::newRow("first size") << QSize(0, 0);
         QTest::newRow("lower and narrower") << QSize(-100, -90);
+        QTest::newRow("the smallest") << QSize(-1000, -1000);
         QTest::newRow("larger") << QSize(300, 250);
         QTest::newRow("wider, as low") << QSize(350, 0);
     }
@@ -644,9 +645,10 @@ private slots:
     {
         QFETCH(QSize, window);
         TForm1& form = Shown();
-        const QSize client = form.centralWidget()->size();
+        // A size below the smallest is the smallest.
+        const QSize wanted = (form.size() + window).expandedTo(form.minimumSize());
         form.resize(form.size() + window);
-        QTRY_COMPARE(form.centralWidget()->size(), client + window);
+        QTRY_COMPARE(form.size(), wanted);
         Type(Field(form, "edit_ntests"), "2000");
         SeedWindow(form, kSeed);
         Click(Button(form, "btnModeling"));
@@ -664,6 +666,44 @@ private slots:
                                     .arg(mark->text())
                                     .arg(drawn.left()).arg(drawn.top()).arg(drawn.width()).arg(drawn.height())
                                     .arg(inside.left()).arg(inside.top()).arg(inside.width()).arg(inside.height())));
+        }
+    }
+
+    // At its smallest the window keeps every control whole, and the time
+    // axis's numbers stand apart.
+    void theSmallestWindowKeepsEveryControlWhole()
+    {
+        TForm1& form = Shown();
+        form.resize(100, 100);
+        QTRY_COMPARE(form.size(), form.minimumSize());
+        QVERIFY2(form.minimumSize().width() < 601, "the window shrinks from its first width");
+        SeedWindow(form, kSeed);
+        Type(Field(form, "edit_ntests"), "500");
+        Click(Button(form, "btnModeling"));
+        QCoreApplication::processEvents();
+
+        QList<QWidget*> controls = Panel(form, "GroupBox4")->findChildren<QWidget*>();
+        controls << Button(form, "btnModeling") << Panel(form, "GroupBox4") << Button(form, "Button1")
+                 << Field(form, "edit_frtie") << Field(form, "edit_repair_speed");
+        const QRect window = form.centralWidget()->rect();
+        for (const QWidget* control : controls) {
+            const QRect at(control->mapTo(form.centralWidget(), QPoint()), control->size());
+            QVERIFY2(window.contains(at), qPrintable(control->objectName()));
+            // and not hidden under a neighbour's edge: its parent shows it whole
+            const QWidget* parent = control->parentWidget();
+            QVERIFY2(parent->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        }
+
+        ReliabilityChart* chart = Chart(form);
+        const QVector<double> ticks = chart->xAxis->tickVector();
+        const QVector<QString> labels = chart->xAxis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 2);
+        const QFontMetrics metrics(chart->xAxis->tickLabelFont());
+        for (int i = 1; i < ticks.size(); ++i) {
+            const double gap = chart->xAxis->coordToPixel(ticks[i]) - chart->xAxis->coordToPixel(ticks[i - 1]);
+            const double room = (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2.0;
+            QVERIFY2(gap >= room + metrics.horizontalAdvance(QLatin1Char(' ')),
+                     qPrintable(labels[i - 1] + " and " + labels[i] + " touch"));
         }
     }
 
