@@ -107,9 +107,8 @@ private slots:
             names << static_cast<QCPPlottableLegendItem*>(chart->legend->item(i))->plottable()->name();
         QCOMPARE(names, QStringList({"Пути независимы", "Точно", "Испытания"}));
         const double half = (expected.comparison->tc_ci95.high - expected.comparison->tc_ci95.low) / 2;
-        QCOMPARE(chart->ComparisonText()->text(),
-                 "Tточн = 6233.29   Tc = " + FloatToStr(expected.state.Tc, 6) + " ± " + FloatToStr(half, 4) +
-                     " (95 %)");
+        QCOMPARE(chart->ComparisonText()->text(), "Tточн = 6233.29   Tc = " + FormatFloat("#0.00", expected.state.Tc) +
+                                                      " ± " + FormatFloat("#0.00", half) + " (95 %)");
         QVERIFY(chart->ComparisonText()->visible());
 
         QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);

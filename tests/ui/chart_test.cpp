@@ -7,7 +7,9 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "chart/comparison_text.h"
 #include "chart/reliability_chart.h"
+#include "text/number_text.h"
 #include "tests/ui/ui_test_main.h"
 
 using namespace velmira;
@@ -319,6 +321,39 @@ private slots:
         QCoreApplication::sendEvent(&chart, &help);
         QTRY_COMPARE(QToolTip::text(), expected);
         QCOMPARE(chart.BarToolTip(QPointF(1, 1)), QString());  // outside the plot
+    }
+
+    // The ± of the interval has as many decimals as the Tc beside it, its
+    // trailing zeros kept: the text keeps its shape from run to run.
+    void intervalHasTheDecimalsOfTc_data()
+    {
+        QTest::addColumn<double>("tc");
+        QTest::addColumn<double>("half");
+        QTest::addColumn<bool>("comma");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("seed 1") << 6049.394080578254 << 138.5251 << false << "Tc = 6049.39 ± 138.53 (95 %)";
+        QTest::newRow("trailing zeros") << 6049.3 << 140.6 << false << "Tc = 6049.30 ± 140.60 (95 %)";
+        QTest::newRow("comma") << 6049.3 << 137.0 << true << "Tc = 6049,30 ± 137,00 (95 %)";
+        QTest::newRow("five whole digits") << 12345.678 << 137.04 << false << "Tc = 12345.7 ± 137.0 (95 %)";
+        QTest::newRow("seven whole digits") << 1278156.486416835 << 4231.2 << false << "Tc = 1278156 ± 4231 (95 %)";
+        QTest::newRow("below one") << 0.0123456789 << 0.000421 << false << "Tc = 0.0123457 ± 0.0004210 (95 %)";
+    }
+
+    void intervalHasTheDecimalsOfTc()
+    {
+        QFETCH(double, tc);
+        QFETCH(double, half);
+        QFETCH(bool, comma);
+        QFETCH(QString, shown);
+        if (comma) UseLocale("ru_RU.UTF-8");
+        Comparison comparison{};
+        comparison.exact_mttf = 6233.2853116;
+        comparison.has_interval = true;
+        comparison.tc_ci95 = {tc - half, tc + half};
+        const QString text = ComparisonText(comparison, tc, false);
+        QVERIFY2(text.endsWith("   " + shown), qPrintable(text));
+        comparison.has_interval = false;
+        QVERIFY(ComparisonText(comparison, tc, false).endsWith("Tc = " + FloatToStr(tc, 6)));
     }
 
     void backgroundShowsThroughThePlot()
