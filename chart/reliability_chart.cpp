@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 #include <vector>
 
 #include <QHelpEvent>
@@ -21,9 +22,16 @@ const QColor kBars(0, 255, 255);
 const QColor kLine(255, 255, 0);
 const QColor kMarkBackground(255, 255, 0);
 const QColor kMarkText(0, 128, 128);
-const QColor kExact(255, 255, 255);
+// Black stands out on the aqua bars and on the background alike, and is none
+// of the other lines' colours.
+const QColor kExact(0, 0, 0);
 const QColor kSurvival(255, 128, 0);
-const QColor kLegendBackground(128, 128, 192, 210);
+// Where the trials agree with the exact curve the steps show on either side of it.
+constexpr double kSurvivalWidth = 3.0;
+constexpr double kExactWidth = 1.5;
+// Darker than the background, so that white text reads on it, and nearly
+// opaque, so that no grid line or bar runs through that text.
+const QColor kLegendBackground(48, 48, 104, 230);
 constexpr int kBorder = 3;
 constexpr int kConnectorLength = 10;
 constexpr int kAxisLabelPixels = 11;
@@ -177,6 +185,9 @@ void ReliabilityChart::updateLayout()
     const bool ends_moved = PlaceAxisEnds();
     if (FitTimeTicks() || ends_moved) QCustomPlot::updateLayout();
     ShowMarksThatFit();
+    const Qt::Alignment legend_at = axisRect()->insetLayout()->insetAlignment(0);
+    PlaceLegend();
+    if (axisRect()->insetLayout()->insetAlignment(0) != legend_at) QCustomPlot::updateLayout();
 }
 
 // The time axis takes fewer ticks where its labels would touch: room for each
@@ -304,31 +315,46 @@ std::vector<double> ReliabilityChart::LineKeys() const
 
 void ReliabilityChart::SetUpComparison()
 {
-    exact_ = addGraph(xAxis, yAxis);
-    exact_->setObjectName(QStringLiteral("ExactSeries"));
-    exact_->setName(QStringLiteral("Точно"));
-    exact_->setPen(QPen(kExact, 2));
+    // The steps first, so that the exact curve is drawn over them.
     survival_ = addGraph(xAxis, yAxis);
     survival_->setObjectName(QStringLiteral("SurvivalSeries"));
     survival_->setName(QStringLiteral("Испытания"));
-    survival_->setPen(QPen(kSurvival, 2));
+    survival_->setPen(QPen(kSurvival, kSurvivalWidth));
     survival_->setLineStyle(QCPGraph::lsStepLeft);
+    exact_ = addGraph(xAxis, yAxis);
+    exact_->setObjectName(QStringLiteral("ExactSeries"));
+    exact_->setName(QStringLiteral("Точно"));
+    exact_->setPen(QPen(kExact, kExactWidth));
 
     legend->setFont(SansFont(kAxisLabelPixels));
     legend->setTextColor(Qt::white);
     legend->setBrush(kLegendBackground);
     legend->setBorderPen(QPen(Qt::white));
-    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignVCenter);
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignRight | Qt::AlignTop);
 
-    comparison_text_ = new QCPItemText(this);
+    comparison_text_ = new QCPTextElement(this);
     comparison_text_->setObjectName(QStringLiteral("ComparisonText"));
-    comparison_text_->position->setType(QCPItemPosition::ptAxisRectRatio);
-    comparison_text_->position->setCoords(0.99, 0.02);
-    comparison_text_->setPositionAlignment(Qt::AlignRight | Qt::AlignTop);
     comparison_text_->setFont(SansFont(kAxisLabelPixels));
-    comparison_text_->setColor(Qt::white);
-    comparison_text_->setBrush(kLegendBackground);
-    comparison_text_->setPadding(QMargins(4, 2, 4, 2));
+    comparison_text_->setTextColor(Qt::white);
+    comparison_text_->setTextFlags(Qt::AlignRight | Qt::AlignVCenter);
+    comparison_text_->setMargins(QMargins(4, 2, 4, 0));
+    comparison_text_->setVisible(false);
+}
+
+// The text has a row of its own above the plot, which nothing else draws
+// into; the plain chart has no such row.
+void ReliabilityChart::ShowTextBand(bool shown)
+{
+    const bool in_layout = plotLayout()->hasElement(0, 0) && plotLayout()->element(0, 0) == comparison_text_;
+    if (shown == in_layout) return;
+    if (shown) {
+        plotLayout()->insertRow(0);
+        plotLayout()->addElement(0, 0, comparison_text_);
+    } else {
+        plotLayout()->take(comparison_text_);
+        plotLayout()->simplify();
+    }
+    comparison_text_->setVisible(shown);
 }
 
 void ReliabilityChart::ShowComparison(const Comparison& comparison, const QString& text)
@@ -349,7 +375,7 @@ void ReliabilityChart::ShowComparison(const Comparison& comparison, const QStrin
     survival_->addToLegend();
     legend->setVisible(true);
     comparison_text_->setText(text);
-    comparison_text_->setVisible(true);
+    ShowTextBand(true);
 }
 
 void ReliabilityChart::HideComparison()
@@ -357,9 +383,62 @@ void ReliabilityChart::HideComparison()
     if (!exact_) return;
     exact_->setVisible(false);
     survival_->setVisible(false);
-    comparison_text_->setVisible(false);
+    ShowTextBand(false);
     legend->setVisible(false);
     Series2->setName(QString::fromUtf8(kLineName));
+}
+
+// How much of what the chart shows a legend at rect would cover: the area of
+// bars and marks under it, and every point of a curve in it, each counted as a
+// mark's worth of area, since a curve hidden at one point reads wrong.
+double ReliabilityChart::Covered(const QRectF& rect) const
+{
+    double covered = 0.0;
+    const double width = Series1->width();
+    for (const QCPBarsData& bar : *Series1->data()) {
+        const QRectF drawn(QPointF(xAxis->coordToPixel(bar.key - width / 2), yAxis->coordToPixel(bar.value)),
+                           QPointF(xAxis->coordToPixel(bar.key + width / 2), yAxis->coordToPixel(0.0)));
+        const QRectF under = drawn.normalized().intersected(rect);
+        covered += under.width() * under.height();
+    }
+    for (int i = 0; i < marks_.size(); ++i) {
+        if (!marks_[i]->visible()) continue;
+        const QRectF under = MarkBox(i).intersected(rect);
+        covered += under.width() * under.height();
+    }
+    const double point = QFontMetrics(SerifFont(kMarkPixels)).height() * 20.0;
+    for (const QCPGraph* graph : {Series2, exact_, survival_}) {
+        if (!graph || !graph->visible()) continue;
+        for (const QCPGraphData& p : *graph->data())
+            if (rect.contains(QPointF(xAxis->coordToPixel(p.key), yAxis->coordToPixel(p.value)))) covered += point;
+    }
+    return covered;
+}
+
+// The legend goes to the corner of the plot where it covers the least; the
+// top right, where a falling curve leaves room, wins a tie.
+void ReliabilityChart::PlaceLegend()
+{
+    if (!legend->visible()) return;
+    const QRect plot = axisRect()->rect();
+    const QSize size = legend->minimumOuterSizeHint();
+    const QMargins margins = axisRect()->insetLayout()->margins();
+    const Qt::Alignment corners[] = {Qt::AlignRight | Qt::AlignTop, Qt::AlignLeft | Qt::AlignTop,
+                                     Qt::AlignRight | Qt::AlignBottom, Qt::AlignLeft | Qt::AlignBottom};
+    Qt::Alignment best = corners[0];
+    double least = std::numeric_limits<double>::infinity();
+    for (Qt::Alignment corner : corners) {
+        const double left = corner & Qt::AlignLeft ? plot.left() + margins.left()
+                                                   : plot.right() + 1 - margins.right() - size.width();
+        const double top = corner & Qt::AlignTop ? plot.top() + margins.top()
+                                                 : plot.bottom() + 1 - margins.bottom() - size.height();
+        const double covered = Covered(QRectF(left, top, size.width(), size.height()));
+        if (covered < least) {
+            least = covered;
+            best = corner;
+        }
+    }
+    axisRect()->insetLayout()->setInsetAlignment(0, best);
 }
 
 }  // namespace velmira

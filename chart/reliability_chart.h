@@ -42,9 +42,11 @@ public:
 
     // The x values of the line, where a comparison stands.
     std::vector<double> LineKeys() const;
-    // Shows the exact curve (white) and the trials' survival (orange, as
-    // steps) of comparison, a legend naming the three lines and text in the
-    // plot. Shows the survival alone when comparison has no exact part.
+    // Shows the exact curve (black, over the others) and the trials' survival
+    // (orange, as steps) of comparison, a legend naming the three lines in
+    // the corner of the plot where it covers the least, and text in a band of
+    // its own above the plot. Shows the survival alone when comparison has no
+    // exact part.
     void ShowComparison(const Comparison& comparison, const QString& text);
     // Back to the plain chart.
     void HideComparison();
@@ -52,7 +54,7 @@ public:
     // Null until a comparison was first shown.
     QCPGraph* ExactSeries() const { return exact_; }
     QCPGraph* SurvivalSeries() const { return survival_; }
-    QCPItemText* ComparisonText() const { return comparison_text_; }
+    QCPTextElement* ComparisonText() const { return comparison_text_; }
 
 protected:
     void updateLayout() override;
@@ -70,6 +72,9 @@ private:
     QRectF MarkBox(int index) const;
 
     void SetUpComparison();
+    void ShowTextBand(bool shown);
+    double Covered(const QRectF& rect) const;
+    void PlaceLegend();
 
     QList<QCPItemText*> marks_;
     QList<QCPItemLine*> connectors_;
@@ -77,7 +82,7 @@ private:
     // holds nothing more than it ever did.
     QCPGraph* exact_ = nullptr;
     QCPGraph* survival_ = nullptr;
-    QCPItemText* comparison_text_ = nullptr;
+    QCPTextElement* comparison_text_ = nullptr;
 };
 
 }  // namespace velmira

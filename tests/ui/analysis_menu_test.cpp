@@ -98,8 +98,8 @@ private slots:
         if (QTest::currentTestFailed()) return;
         CompareGraph(chart->SurvivalSeries(), *expected.comparison, expected.comparison->survival);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(chart->ExactSeries()->pen(), QPen(QColor(255, 255, 255), 2));
-        QCOMPARE(chart->SurvivalSeries()->pen(), QPen(QColor(255, 128, 0), 2));
+        QCOMPARE(chart->ExactSeries()->pen(), QPen(QColor(0, 0, 0), 1.5));
+        QCOMPARE(chart->SurvivalSeries()->pen(), QPen(QColor(255, 128, 0), 3));
         QCOMPARE(chart->SurvivalSeries()->lineStyle(), QCPGraph::lsStepLeft);
         QVERIFY(chart->legend->visible());
         QStringList names;

@@ -1,6 +1,8 @@
 // The chart as the run sees it (ChartSink) and as the user sees it (labels,
 // bar widths, marks and pixels), without any window around it.
 #include <clocale>
+#include <cmath>
+#include <memory>
 
 #include <QHelpEvent>
 #include <QRegularExpression>
@@ -354,6 +356,79 @@ private slots:
         QVERIFY2(text.endsWith("   " + shown), qPrintable(text));
         comparison.has_interval = false;
         QVERIFY(ComparisonText(comparison, tc, false).endsWith("Tc = " + FloatToStr(tc, 6)));
+    }
+
+    // With the comparison on, the text has a band that no mark, bar or curve
+    // point reaches, and the legend takes the corner where it hides no bar and
+    // no curve point: the right for a falling curve, the left for a rising
+    // one. Off again, the chart is laid out as the plain one.
+    void overlayCoversNothing_data()
+    {
+        QTest::addColumn<bool>("rising");
+        QTest::addColumn<int>("bars");
+        QTest::newRow("falling, 20 bars") << false << 20;
+        QTest::newRow("rising, 20 bars") << true << 20;
+        QTest::newRow("falling, 499 bars") << false << 499;
+    }
+
+    void overlayCoversNothing()
+    {
+        QFETCH(bool, rising);
+        QFETCH(int, bars);
+        ReliabilityChart& chart = Fresh();
+        const QRect plain = chart.axisRect()->outerRect();
+        const double span = 10000.0;
+        chart.SetBottomMaximum(span);
+        auto height = [rising, span](double t) { return rising ? t / span : std::exp(-4.0 * t / span); };
+        for (int b = 0; b < bars; ++b) {
+            const double t = span * (b + 0.5) / bars;
+            chart.AddPoint(Series::Bars, Point(t, height(span * b / bars), QByteArray::number(b * 37).constData()),
+                           kSeriesOwnColour);
+        }
+        auto comparison = std::make_unique<Comparison>();
+        comparison->has_exact = true;
+        comparison->has_interval = true;
+        comparison->count = 101;
+        for (int i = 0; i <= 100; ++i) {
+            const double t = span * i / 100;
+            chart.AddPoint(Series::Line, Point(t, height(t)), kSeriesOwnColour);
+            comparison->x[i] = t;
+            comparison->exact[i] = height(t) * 0.9;
+            comparison->survival[i] = height(t) * 0.95;
+        }
+        chart.ShowComparison(*comparison, "Tточн = 6233.29   Tc = 6049.39 ± 138.53 (95 %)");
+        chart.replot();
+
+        const QRectF band = chart.ComparisonText()->outerRect();
+        QVERIFY(band.height() > 0);
+        const QRectF legend = chart.legend->outerRect();
+        QVERIFY(!band.intersects(legend));
+        for (const QCPItemText* mark : chart.BarMarks())
+            if (mark->visible()) {
+                const QRectF drawn(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition());
+                QVERIFY2(!band.intersects(drawn), qPrintable(mark->text()));
+                QVERIFY2(!legend.intersects(drawn), qPrintable(mark->text()));
+            }
+        for (const QCPBarsData& bar : *chart.Series1->data()) {
+            const QRectF drawn = QRectF(QPointF(chart.xAxis->coordToPixel(bar.key - chart.Series1->width() / 2),
+                                                chart.yAxis->coordToPixel(bar.value)),
+                                        QPointF(chart.xAxis->coordToPixel(bar.key + chart.Series1->width() / 2),
+                                                chart.yAxis->coordToPixel(0)))
+                                     .normalized();
+            QVERIFY(!band.intersects(drawn));
+            QVERIFY2(!legend.intersects(drawn.adjusted(1, 1, -1, -1)), qPrintable(QString::number(bar.key)));
+        }
+        for (const QCPGraph* graph : {chart.Series2, chart.ExactSeries(), chart.SurvivalSeries()})
+            for (const QCPGraphData& p : *graph->data()) {
+                const QPointF at(chart.xAxis->coordToPixel(p.key), chart.yAxis->coordToPixel(p.value));
+                QVERIFY2(!band.contains(at) && !legend.contains(at), qPrintable(graph->name()));
+            }
+        QCOMPARE(legend.center().x() < chart.axisRect()->rect().center().x(), rising);
+
+        chart.HideComparison();
+        chart.replot();
+        QCOMPARE(chart.plotLayout()->rowCount(), 1);
+        QCOMPARE(chart.axisRect()->outerRect(), plain);
     }
 
     void backgroundShowsThroughThePlot()
