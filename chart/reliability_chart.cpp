@@ -45,6 +45,8 @@ constexpr double kProbabilityStep = 0.2;
 const char* const kLineName = "Graph";
 const char* const kIndependentPathsName = "Пути независимы";
 const char* const kTimePicture = "######";
+// Between the parts of the comparison's text on one line.
+const QString kTextGap = QStringLiteral("   ");
 constexpr int kMostTimeTicks = 5;  // QCPAxisTicker's own default
 // A value-less mark shows its bar's height this way.
 const char* const kMarkPicture = "###,###.##";
@@ -187,7 +189,22 @@ void ReliabilityChart::updateLayout()
     ShowMarksThatFit();
     const Qt::Alignment legend_at = axisRect()->insetLayout()->insetAlignment(0);
     PlaceLegend();
-    if (axisRect()->insetLayout()->insetAlignment(0) != legend_at) QCustomPlot::updateLayout();
+    const bool text_folded = FitComparisonText();
+    if (axisRect()->insetLayout()->insetAlignment(0) != legend_at || text_folded) QCustomPlot::updateLayout();
+}
+
+// The comparison's text goes on two lines, the exact value above Tc, where the
+// chart is too narrow for one. Returns whether it changed.
+bool ReliabilityChart::FitComparisonText()
+{
+    if (!comparison_text_ || !comparison_text_->visible()) return false;
+    const QMargins margins = comparison_text_->margins();
+    const int room = comparison_text_->outerRect().width() - margins.left() - margins.right();
+    const bool fits = QFontMetrics(comparison_text_->font()).horizontalAdvance(comparison_line_) <= room;
+    const QString text = fits ? comparison_line_ : QString(comparison_line_).replace(kTextGap, QStringLiteral("\n"));
+    if (text == comparison_text_->text()) return false;
+    comparison_text_->setText(text);
+    return true;
 }
 
 // The time axis takes fewer ticks where its labels would touch: room for each
@@ -374,6 +391,7 @@ void ReliabilityChart::ShowComparison(const Comparison& comparison, const QStrin
     if (comparison.has_exact) exact_->addToLegend();
     survival_->addToLegend();
     legend->setVisible(true);
+    comparison_line_ = text;
     comparison_text_->setText(text);
     ShowTextBand(true);
 }

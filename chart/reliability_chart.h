@@ -45,8 +45,8 @@ public:
     // Shows the exact curve (black, over the others) and the trials' survival
     // (orange, as steps) of comparison, a legend naming the three lines in
     // the corner of the plot where it covers the least, and text in a band of
-    // its own above the plot. Shows the survival alone when comparison has no
-    // exact part.
+    // its own above the plot (on two lines where one is too wide). Shows the
+    // survival alone when comparison has no exact part.
     void ShowComparison(const Comparison& comparison, const QString& text);
     // Back to the plain chart.
     void HideComparison();
@@ -75,6 +75,7 @@ private:
     void ShowTextBand(bool shown);
     double Covered(const QRectF& rect) const;
     void PlaceLegend();
+    bool FitComparisonText();
 
     QList<QCPItemText*> marks_;
     QList<QCPItemLine*> connectors_;
@@ -83,6 +84,7 @@ private:
     QCPGraph* exact_ = nullptr;
     QCPGraph* survival_ = nullptr;
     QCPTextElement* comparison_text_ = nullptr;
+    QString comparison_line_;  // the text on one line
 };
 
 }  // namespace velmira

@@ -431,6 +431,31 @@ private slots:
         QCOMPARE(chart.axisRect()->outerRect(), plain);
     }
 
+    // Where the chart is too narrow for the text on one line, it takes two,
+    // each whole; wide again, one.
+    void comparisonTextFoldsWhereNarrow()
+    {
+        ReliabilityChart& chart = Fresh();
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto comparison = std::make_unique<Comparison>();
+        comparison->count = 0;
+        const QString line = "Tточн = 6233.29   Tc = 6049.39 ± 138.53 (95 %)";
+        chart.ShowComparison(*comparison, line);
+        for (const int width : {408, 230, 600}) {
+            chart.resize(width, 288);
+            QTRY_COMPARE(chart.width(), width);
+            chart.replot();
+            const QString shown = chart.ComparisonText()->text();
+            const QFontMetrics metrics(chart.ComparisonText()->font());
+            const bool folded = metrics.horizontalAdvance(line) > chart.ComparisonText()->outerRect().width() - 8;
+            QCOMPARE(shown, folded ? QString("Tточн = 6233.29\nTc = 6049.39 ± 138.53 (95 %)") : line);
+            for (const QString& part : shown.split('\n'))
+                QVERIFY2(metrics.horizontalAdvance(part) <= chart.ComparisonText()->outerRect().width(), qPrintable(part));
+            QCOMPARE(folded, width == 230);
+        }
+    }
+
     void backgroundShowsThroughThePlot()
     {
         ReliabilityChart& chart = Fresh();
