@@ -1,16 +1,13 @@
 #include "chart/chart_export.h"
 
-#include <cerrno>
-#include <cstdio>
-#include <cstring>
-
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QSvgGenerator>
-#include <QTemporaryFile>
+#include <QTemporaryDir>
 
 #include <qcustomplot.h>
+
+#include "files/atomic_file.h"
 
 namespace velmira {
 
@@ -62,19 +59,18 @@ void ExportChart(QCustomPlot& chart, const QString& path, QSize size, double png
 {
     const PictureFormat format = PictureFormatOf(path);
     if (size.width() < 1 || size.height() < 1) Refuse(path, "the picture has no area");
-    const QFileInfo target(path);
-    QTemporaryFile temporary(target.absoluteDir().filePath(QStringLiteral(".") + target.fileName() +
-                                                            QStringLiteral(".XXXXXX")));
-    if (!temporary.open()) Refuse(path, temporary.errorString().toStdString());
-    temporary.close();
-    if (!Write(chart, format, temporary.fileName(), size, png_scale) || QFileInfo(temporary.fileName()).size() == 0)
-        Refuse(path, "the picture could not be drawn into the file");
-    // The temporary file was made for this user only; a picture is for anyone to read.
-    QFile::setPermissions(temporary.fileName(), QFileDevice::ReadOwner | QFileDevice::WriteOwner |
-                                                    QFileDevice::ReadGroup | QFileDevice::ReadOther);
-    if (std::rename(QFile::encodeName(temporary.fileName()).constData(), QFile::encodeName(path).constData()) != 0)
-        Refuse(path, std::strerror(errno));
-    temporary.setAutoRemove(false);
+    // The drawing routines write only to a named file: they draw into a folder
+    // of this user's own, and the one file writer replaces the target.
+    const QTemporaryDir drawing;
+    if (!drawing.isValid()) Refuse(path, "no folder to draw in: " + drawing.errorString().toStdString());
+    const QString drawn = drawing.filePath(QStringLiteral("picture"));
+    if (!Write(chart, format, drawn, size, png_scale)) Refuse(path, "the picture could not be drawn into the file");
+    QFile picture(drawn);
+    if (!picture.open(QIODevice::ReadOnly)) Refuse(path, picture.errorString().toStdString());
+    const QByteArray bytes = picture.readAll();
+    if (bytes.isEmpty()) Refuse(path, "the picture could not be drawn into the file");
+    const std::string failure = ReplaceFile(QFile::encodeName(path).toStdString(), bytes.toStdString());
+    if (!failure.empty()) Refuse(path, failure);
 }
 
 }  // namespace velmira

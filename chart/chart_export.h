@@ -1,6 +1,7 @@
 // The chart as a picture file: PNG (pixels), PDF and SVG (vectors). The format
-// follows the file's extension. A picture is written beside the target and
-// renamed over it, so a failed export leaves no half-written file.
+// follows the file's extension. The file is replaced as every file Velmira
+// writes is (files/atomic_file.h), so a failed export leaves no half-written
+// file, and permissions and symbolic links are kept.
 #pragma once
 
 #include <QSize>

@@ -1,5 +1,7 @@
 #include "chart/comparison_text.h"
 
+#include <algorithm>
+#include <cmath>
 
 #include "model/exact_limit_error.h"
 #include "text/number_text.h"
@@ -8,13 +10,31 @@ namespace velmira {
 
 namespace {
 
+constexpr int kSignificantDigits = 6;
+constexpr int kMostDecimals = 15;
+
+// The decimals that 6 significant digits of value reach: 2 for 6049.39, 0 from
+// 100000 up.
+int DecimalsOf(double value)
+{
+    if (!(std::fabs(value) > 0.0) || !std::isfinite(value)) return 0;
+    const int whole_digits = static_cast<int>(std::floor(std::log10(std::fabs(value)))) + 1;
+    return std::clamp(kSignificantDigits - whole_digits, 0, kMostDecimals);
+}
+
+QString Fixed(double value, int decimals)
+{
+    QString picture = QStringLiteral("#0");
+    if (decimals > 0) picture += QLatin1Char('.') + QString(decimals, QLatin1Char('0'));
+    return FormatFloat(picture, value);
+}
+
 QString TcText(const Comparison& c, double tc)
 {
-    QString text = QStringLiteral("Tc = ") + FloatToStr(tc, 6);
-    if (c.has_interval)
-        text += QStringLiteral(" ± ") + FloatToStr((c.tc_ci95.high - c.tc_ci95.low) / 2, 4) +
-                QStringLiteral(" (95 %)");
-    return text;
+    if (!c.has_interval) return QStringLiteral("Tc = ") + FloatToStr(tc, kSignificantDigits);
+    const int decimals = DecimalsOf(tc);
+    return QStringLiteral("Tc = ") + Fixed(tc, decimals) + QStringLiteral(" ± ") +
+           Fixed((c.tc_ci95.high - c.tc_ci95.low) / 2, decimals) + QStringLiteral(" (95 %)");
 }
 
 // "больше N <noun>": the genitive singular after a number ending in 1 (not
@@ -32,7 +52,7 @@ QString MoreThan(double count, const char* singular, const char* plural, const c
 QString ComparisonText(const Comparison& c, double tc, bool repair)
 {
     return (repair ? QStringLiteral("Tточн (без восст.) = ") : QStringLiteral("Tточн = ")) +
-           FloatToStr(c.exact_mttf, 6) + QStringLiteral("   ") + TcText(c, tc);
+           FloatToStr(c.exact_mttf, kSignificantDigits) + QStringLiteral("   ") + TcText(c, tc);
 }
 
 QString UnavailableComparisonText(const Comparison& c, double tc, const QString& reason)

@@ -32,14 +32,21 @@ public:
     QCPBars* Series1;   // "BarChart"
     QCPGraph* Series2;  // "Graph"
     // The marks of the bars, one per bar point in the order of the points.
+    // Where not all fit, as many as fit show, evenly spread, the first and
+    // the last always among them: no two shown marks overlap, and none
+    // reaches past either end of the plot. Every bar tells its mark and its
+    // time range in a tool tip (BarToolTip).
     const QList<QCPItemText*>& BarMarks() const { return marks_; }
+    // "" where pixel lies over no bar.
+    QString BarToolTip(QPointF pixel) const;
 
     // The x values of the line, where a comparison stands.
     std::vector<double> LineKeys() const;
-    // Shows the exact curve (white) and the trials' survival (orange, as
-    // steps) of comparison, a legend naming the three lines and text in the
-    // plot, of one line or two. Shows the survival alone when comparison has
-    // no exact part.
+    // Shows the exact curve (black, over the others) and the trials' survival
+    // (orange, as steps) of comparison, a legend naming the three lines in
+    // the corner of the plot where it covers the least, and text in a band of
+    // its own above the plot (on two lines where one is too wide). Shows the
+    // survival alone when comparison has no exact part.
     void ShowComparison(const Comparison& comparison, const QString& text);
     // Back to the plain chart.
     void HideComparison();
@@ -47,10 +54,11 @@ public:
     // Null until a comparison was first shown.
     QCPGraph* ExactSeries() const { return exact_; }
     QCPGraph* SurvivalSeries() const { return survival_; }
-    QCPItemText* ComparisonText() const { return comparison_text_; }
+    QCPTextElement* ComparisonText() const { return comparison_text_; }
 
 protected:
     void updateLayout() override;
+    bool event(QEvent* event) override;
 
 private:
     void SetUpAxes();
@@ -59,8 +67,15 @@ private:
     void FitBarWidth();
     bool PlaceAxisEnds();
     int TopGap(int height) const;
+    void ShowMarksThatFit();
+    bool FitTimeTicks();
+    QRectF MarkBox(int index) const;
 
     void SetUpComparison();
+    void ShowTextBand(bool shown);
+    double Covered(const QRectF& rect) const;
+    void PlaceLegend();
+    bool FitComparisonText();
 
     QList<QCPItemText*> marks_;
     QList<QCPItemLine*> connectors_;
@@ -68,7 +83,8 @@ private:
     // holds nothing more than it ever did.
     QCPGraph* exact_ = nullptr;
     QCPGraph* survival_ = nullptr;
-    QCPItemText* comparison_text_ = nullptr;
+    QCPTextElement* comparison_text_ = nullptr;
+    QString comparison_line_;  // the text on one line
 };
 
 }  // namespace velmira

@@ -1,14 +1,15 @@
 // velmira-cli: one modeling run without a window, printed as text or JSON.
-// Exit codes: 0 after a run, 1 when the model refuses the run, 2 for wrong
-// options, an unusable network file or a network that cannot be saved.
+// Exit codes: 0 after a run, 1 when the model refuses the run or anything else
+// fails (out of memory, say: always with a message), 2 for wrong options, an
+// unusable network file, or a file that cannot be written.
+#include <chrono>
 #include <cstdint>
-#include <ctime>
 #include <functional>
 #include <iostream>
-#include <map>
 #include <vector>
 #include <memory>
 #include <optional>
+#include <random>
 #include <string>
 #include <string_view>
 
@@ -21,6 +22,8 @@
 #include "model/modeling.h"
 #include "model/random.h"
 #include "model/recording_chart_sink.h"
+#include "chart/chart_size.h"
+#include "cli/last_resort.h"
 #include "cli/plot.h"
 #include "cli/report.h"
 #include "files/run_csv.h"
@@ -45,7 +48,7 @@ struct Options {
     bool exact = false;
     ElementChooser chooser = ElementChooser::ListOrder;
     std::string plot_file;
-    PlotSize plot_size{601, 305};  // the chart's area in the window
+    PlotSize plot_size{kWindowChartWidth, kWindowChartHeight};
     std::string csv_file;
 };
 
@@ -99,34 +102,45 @@ void AddOptions(CLI::App& app, Options& o)
                       [&o](double rate) { o.repair = rate; })
         ->type_name("RATE");
     AddNumber<uint32_t>(app, "--seed", ParseUInt32, "is not a valid seed; allowed are whole numbers 0 to 4294967295",
-                        "seed of the random generator, 0 to 4294967295 (default: from the clock)",
+                        "seed of the random generator, 0 to 4294967295 (default: a new one for each run, printed with the results)",
                         [&o](uint32_t seed) { o.seed = seed; })
         ->type_name("UINT");
-    app.add_option("--network", o.network_file, "JSON network file (default: the built-in network)");
+    app.add_option("--network", o.network_file, "JSON network file (default: the built-in network)")
+        ->type_name("FILE");
     app.add_option("--save-network", o.save_network_file,
                    "write the network of this run to this JSON file before the run (then run as usual)")
         ->type_name("FILE");
     app.add_flag("--json", o.json, "print one JSON object instead of text");
-    app.add_flag("--paths", o.paths, "with --json, also list the paths between the two nodes");
+    app.add_flag("--paths", o.paths, "also list the paths between the two nodes");
     app.add_flag("--exact", o.exact,
                  "also give the exact mean time to failure and R(t) of the network without repair, the 95 % "
                  "interval of Tc and the trials' survival curve");
-    const std::map<std::string, ElementChooser> choosers = {{"list", ElementChooser::ListOrder},
-                                                            {"proportional", ElementChooser::Proportional}};
-    app.add_option("--chooser", o.chooser,
-                   "how a failing element is chosen: list (in list order, each against a fresh draw) or "
-                   "proportional (each working element with probability rate / total) (default list)")
-        ->transform(CLI::CheckedTransformer(choosers, CLI::ignore_case))
+    app.add_option_function<std::string>(
+           "--chooser",
+           [&o](const std::string& name) {
+               if (name == "list")
+                   o.chooser = ElementChooser::ListOrder;
+               else if (name == "proportional")
+                   o.chooser = ElementChooser::Proportional;
+               else
+                   throw CLI::ValidationError("--chooser", "'" + name + "' is not a chooser; allowed are list and proportional");
+           },
+           "how a failing element is chosen: list (in list order, each against a fresh draw) or "
+           "proportional (each working element with probability rate / total) (default list)")
         ->type_name("list|proportional");
-    app.add_option("--plot", o.plot_file,
-                   "draw the run's chart, as the window shows it (with --exact, its comparison too), into this "
-                   "picture file: .png, .pdf or .svg; needs no display")
-        ->type_name("FILE");
+    CLI::Option* plot = app.add_option("--plot", o.plot_file,
+                                       "draw the run's chart, as the window shows it (with --exact, its comparison "
+                                       "too), into this picture file: .png, .pdf or .svg; needs no display")
+                            ->type_name("FILE");
     AddNumber<PlotSize>(app, "--plot-size", ParsePlotSize,
                         "is not a valid picture size; write WIDTHxHEIGHT, each 1 to 10000",
-                        "size of the --plot picture in pixels (default 601x305, the chart in the window)",
+                        "with --plot, the chart's size in pixels on screen (default " +
+                            std::to_string(kWindowChartWidth) + "x" + std::to_string(kWindowChartHeight) +
+                            ", the chart in the window); a PNG has twice as many pixels each way, as the "
+                            "window's export",
                         [&o](PlotSize size) { o.plot_size = size; })
-        ->type_name("WxH");
+        ->type_name("WxH")
+        ->needs(plot);
     app.add_option("--csv", o.csv_file,
                    "write the run's series (line, bars, and with --exact the exact and survival curves) to this "
                    "CSV file")
@@ -157,9 +171,18 @@ std::unique_ptr<Comparison> CompareWithExact(const ModelState& state, const Netw
     return comparison;
 }
 
-}  // namespace
+// A seed of its own for every run, even for runs started in the same second.
+uint32_t FreshSeed()
+{
+    try {
+        return std::random_device{}();
+    } catch (const std::exception&) {
+        // No source of entropy: the clock's nanoseconds differ from run to run all the same.
+        return static_cast<uint32_t>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    }
+}
 
-int main(int argc, char** argv)
+int Run(int argc, char** argv)
 {
     CLI::App app{"Velmira: estimates how reliably two nodes of a network stay connected, by Monte Carlo simulation."};
     Options options;
@@ -182,7 +205,7 @@ int main(int argc, char** argv)
     }
 
     ModelState state = StateFor(options);
-    const uint32_t seed = options.seed.value_or(static_cast<uint32_t>(std::time(nullptr)));
+    const uint32_t seed = options.seed ? *options.seed : FreshSeed();
     RecordingChartSink chart;
     Random random(seed);
     const auto workspace = std::make_unique<RunWorkspace>();
@@ -208,6 +231,13 @@ int main(int argc, char** argv)
     if (options.json)
         WriteJsonReport(std::cout, report, options.paths);
     else
-        WriteTextReport(std::cout, report);
+        WriteTextReport(std::cout, report, options.paths);
     return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    return ExitCodeOf([argc, argv] { return Run(argc, argv); }, std::cerr);
 }

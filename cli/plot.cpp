@@ -8,6 +8,7 @@
 #include <QFile>
 
 #include "chart/chart_export.h"
+#include "chart/chart_size.h"
 #include "chart/comparison_text.h"
 #include "chart/reliability_chart.h"
 
@@ -76,7 +77,7 @@ void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& c
     Replay(chart, plot);
     if (comparison) plot.ShowComparison(*comparison, ComparisonText(*comparison, state.Tc, state.recovery != 0));
     plot.replot();
-    ExportChart(plot, QFile::decodeName(path.c_str()), QSize(size.width, size.height), 1.0);
+    ExportChart(plot, QFile::decodeName(path.c_str()), QSize(size.width, size.height), kPngScale);
 }
 
 }  // namespace velmira

@@ -20,8 +20,10 @@ struct PlotSize {
 // Whether this build can draw (it was built with the window's libraries).
 bool CanPlot();
 
-// Draws chart (and comparison, when not null) at size; the format follows the
-// extension (.png, .pdf, .svg). Throws Exception naming the file.
+// Draws chart (and comparison, when not null) at size, in pixels on screen, as
+// the window's export does (a PNG has kPngScale times the pixels each way);
+// the format follows the extension (.png, .pdf, .svg). Throws Exception
+// naming the file.
 void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& chart, const Comparison* comparison,
              const ModelState& state);
 

@@ -4,33 +4,26 @@
 #include <cstdio>
 #include <string>
 
+#include <nlohmann/json.hpp>
+
 #include "model/chart_series.h"
 #include "model/paths.h"
+#include "text/number_grammar.h"
 
 namespace velmira {
 
 namespace {
 
-std::string Format(const char* format, double value)
-{
-    char text[64];
-    std::snprintf(text, sizeof text, format, value);
-    return text;
-}
+std::string JsonNumber(double value) { return std::isfinite(value) ? FormatRoundTrip(value) : "null"; }
 
-std::string JsonNumber(double value) { return std::isfinite(value) ? Format("%.17g", value) : "null"; }
-
+// Every character JSON does not allow raw is escaped, control characters
+// included; bytes that are not UTF-8 become U+FFFD rather than a broken file.
 std::string JsonString(const std::string& text)
 {
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"' || c == '\\') quoted += '\\';
-        quoted += c;
-    }
-    return quoted + "\"";
+    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
 }
 
-std::string Human(double value) { return Format("%.15g", value); }
+std::string Human(double value) { return FormatPrintfG(value, 15); }
 
 void WritePaths(std::ostream& out, const PathTable& table)
 {
@@ -43,6 +36,18 @@ void WritePaths(std::ostream& out, const PathTable& table)
         out << "]";
     }
     out << "]";
+}
+
+void WriteTextPaths(std::ostream& out, const PathTable& table)
+{
+    out << "\nPaths, node by node from the start\n";
+    const int32_t rows = PathCount(table);
+    for (int32_t r = 0; r < rows; ++r) {
+        const int32_t length = PathLength(table[r]);
+        out << " ";
+        for (int32_t s = 0; s < length; ++s) out << " " << table[r][s];
+        out << "\n";
+    }
 }
 
 void WriteTextComparison(std::ostream& out, const ModelState& s, const Comparison& c)
@@ -87,7 +92,7 @@ void WriteJsonComparison(std::ostream& out, const Comparison& c)
 
 }  // namespace
 
-void WriteTextReport(std::ostream& out, const RunReport& r)
+void WriteTextReport(std::ostream& out, const RunReport& r, bool with_paths)
 {
     const ModelState& s = r.state;
     out << "Start node     " << s.jstart << "\n"
@@ -115,6 +120,7 @@ void WriteTextReport(std::ostream& out, const RunReport& r)
         out << line;
     }
     if (r.comparison) WriteTextCurves(out, r.chart, *r.comparison);
+    if (with_paths) WriteTextPaths(out, s.path_backup);
 }
 
 void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)

@@ -1,6 +1,7 @@
 // Writes one finished run as text for a person or as one JSON object for a
-// program. JSON doubles carry 17 significant digits, so they read back to the
-// same double; a value that is not finite is written as null. Without a
+// program, with its paths when asked. JSON doubles carry 17 significant
+// digits, so they read back to the same double; a value that is not finite is
+// written as null; strings are escaped fully. Without a
 // comparison and with the default chooser, the output is that of every
 // earlier version, byte for byte.
 #pragma once
@@ -24,7 +25,7 @@ struct RunReport {
     const Comparison* comparison = nullptr;              // with --exact: the exact values beside the run's
 };
 
-void WriteTextReport(std::ostream& out, const RunReport& report);
+void WriteTextReport(std::ostream& out, const RunReport& report, bool with_paths);
 void WriteJsonReport(std::ostream& out, const RunReport& report, bool with_paths);
 
 }  // namespace velmira

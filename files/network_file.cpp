@@ -1,7 +1,6 @@
 #include "files/network_file.h"
 
 #include <cerrno>
-#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdlib>
@@ -17,6 +16,7 @@
 
 #include "files/atomic_file.h"
 #include "files/descriptor.h"
+#include "text/number_grammar.h"
 
 namespace velmira {
 
@@ -151,9 +151,7 @@ namespace {
 std::string RateText(double value)
 {
     if (value == 0 && std::signbit(value)) return "-0.0";
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
-    return std::string(text, end);
+    return FormatRoundTrip(value);
 }
 
 void CheckFinite(double value, const std::string& field, const std::string& path)

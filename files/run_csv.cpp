@@ -1,23 +1,16 @@
 #include "files/run_csv.h"
 
-#include <charconv>
 #include <cmath>
 
 #include "files/atomic_file.h"
+#include "text/number_grammar.h"
 
 namespace velmira {
 
 namespace {
 
-// The shortest text of %.17g, without the C library's locale; "" for a value
-// that is not finite, as a spreadsheet takes an empty cell.
-std::string Number(double value)
-{
-    if (!std::isfinite(value)) return std::string();
-    char text[32];
-    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general, 17).ptr;
-    return std::string(text, end);
-}
+// "" for a value that is not finite, as a spreadsheet takes an empty cell.
+std::string Number(double value) { return std::isfinite(value) ? FormatRoundTrip(value) : std::string(); }
 
 // A label is digits from the model; quoted all the same, should one hold a comma.
 std::string Quoted(const std::string& text)

@@ -217,6 +217,15 @@ std::string FormatSignificant(double value, int significant, std::string_view se
     return sign + ScientificText(digits, exponent, separator);
 }
 
+std::string FormatPrintfG(double value, int significant_digits)
+{
+    // to_chars with a precision is specified as printf in the C locale.
+    char text[64];
+    const auto end = std::to_chars(text, text + sizeof text, value, std::chars_format::general,
+                                   std::clamp(significant_digits, 1, 17)).ptr;
+    return std::string(text, end);
+}
+
 std::string FormatPicture(std::string_view picture, double value, std::string_view separator,
                           std::string_view group_separator)
 {

@@ -34,6 +34,13 @@ std::string FormatGeneral(double value, std::string_view separator);
 // read rather than copied: FormatSignificant(6233.2853, 6, ".") is "6233.29".
 std::string FormatSignificant(double value, int digits, std::string_view separator);
 
+// As printf's "%.Ng" writes it in the C locale ("6.7771799999999995e-05",
+// "1e+300", "inf", "-nan"), whatever locale is in force: for files and
+// programs, which read "." and exponents in any form. With 17 digits the text
+// reads back to the same double (FormatRoundTrip).
+std::string FormatPrintfG(double value, int significant_digits);
+inline std::string FormatRoundTrip(double value) { return FormatPrintfG(value, 17); }
+
 // A value in a picture format made of "#" (a digit shown only where
 // significant), "0" (a digit always shown), "." (the place of the decimal
 // separator) and "," (grouping by thousands): "######" gives whole numbers and

@@ -1,13 +1,24 @@
 #include "ui/application.h"
 
 #include <QFileInfo>
+#include <QLibraryInfo>
 #include <QWidget>
 
 #include "ui/error_display.h"
 
 namespace velmira {
 
-Application::Application(int& argc, char** argv) : QApplication(argc, argv) {}
+Application::Application(int& argc, char** argv) : QApplication(argc, argv) { UseQtTranslations(QLocale::system()); }
+
+bool Application::UseQtTranslations(const QLocale& locale)
+{
+    removeTranslator(&qt_translations_);
+    if (!qt_translations_.load(locale, QStringLiteral("qtbase"), QStringLiteral("_"),
+                               QLibraryInfo::path(QLibraryInfo::TranslationsPath)))
+        return false;
+    installTranslator(&qt_translations_);
+    return true;
+}
 
 Application::~Application()
 {

@@ -1,8 +1,9 @@
 // The application object. It shows every error that escapes an event handler
 // with the standard error display and lets the loop go on; it creates and owns
 // the program's forms, the first of them being the main window; and it runs
-// start-up so that an error escaping it is shown the same way. The process's
-// exit code is 0 however the program ends.
+// start-up so that an error escaping it is shown the same way. Qt's own texts
+// (file dialogs, standard buttons) speak the user's language where Qt has a
+// translation for it. The process's exit code is 0 however the program ends.
 #pragma once
 
 #include <functional>
@@ -10,7 +11,9 @@
 #include <vector>
 
 #include <QApplication>
+#include <QLocale>
 #include <QString>
+#include <QTranslator>
 
 namespace velmira {
 
@@ -22,6 +25,10 @@ public:
     ~Application() override;
 
     bool notify(QObject* receiver, QEvent* event) override;
+
+    // Qt's own texts in the language of locale, or untranslated where Qt has
+    // no translation for it; returns whether a translation was found.
+    bool UseQtTranslations(const QLocale& locale);
 
     // Creates a form, hidden, and sets reference to it until the application
     // destroys it. A constructor that throws leaves reference as it was.
@@ -47,6 +54,7 @@ private:
     void Adopt(std::unique_ptr<QWidget> form, std::function<void()> forget);
 
     std::vector<OwnedForm> forms_;
+    QTranslator qt_translations_;
     QWidget* main_form_ = nullptr;
 };
 

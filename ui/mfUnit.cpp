@@ -3,7 +3,10 @@
 #include <ctime>
 #include <vector>
 
+#include <QAction>
 #include <QCheckBox>
+#include <QKeyEvent>
+#include <QMenuBar>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -55,12 +58,28 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     CreateStatisticsPanel();
     CreateNetworkPanel();
     SetFocusOrder();
+    for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
     PlaceOnScreen();
 
     model_ = ModelState();
     random_ = Random(static_cast<uint32_t>(std::time(nullptr)));
     model_.recovery = 0;
     ExchangeData(0);
+}
+
+// On X a line edit claims Ctrl+E (end of line) and other editing keys before
+// any shortcut sees them; a key that one of the menus' items has is the item's.
+bool TForm1::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::ShortcutOverride) {
+        const QKeySequence pressed(static_cast<QKeyEvent*>(event)->keyCombination());
+        for (const QAction* action : menuBar()->findChildren<QAction*>())
+            if (action->isEnabled() && !action->shortcut().isEmpty() && action->shortcut() == pressed) {
+                event->ignore();
+                return true;
+            }
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 void TForm1::ExchangeData(int direction)

@@ -79,6 +79,8 @@ protected:
     void showEvent(QShowEvent* event) override;
     // Centres the window again once its frame is known.
     void moveEvent(QMoveEvent* event) override;
+    // A field gives up a key that is a shortcut of the window's menus.
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // The controls, each with its member's name as object name, by which
@@ -151,6 +153,7 @@ private:
     void CreateNetworkPanel();
     void SetFocusOrder();
     void PlaceOnScreen();
+    void SetSmallestSize();
 
     ModelState model_;
     NetworkDescription network_ = DefaultNetwork();

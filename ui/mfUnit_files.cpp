@@ -9,6 +9,7 @@
 #include <QTableWidget>
 
 #include "chart/chart_export.h"
+#include "chart/chart_size.h"
 #include "chart/reliability_chart.h"
 #include "files/network_file.h"
 #include "model/refusals.h"
@@ -22,7 +23,6 @@ namespace {
 
 const QString kNetworkFilter = QStringLiteral("Сеть (*.json)");
 const QString kPictureFilter = QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)");
-constexpr double kPngScale = 2.0;  // pixels a PNG has for each pixel on screen, each way
 
 // "png" of "PNG (*.png)" or of "PNG (*.png);;PDF (*.pdf)": the first pattern's.
 QString SuffixOf(const QString& filter)

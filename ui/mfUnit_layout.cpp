@@ -1,5 +1,7 @@
 // The controls of the main window and where they stand. Positions are in pixels
 // relative to the panel that holds them.
+#include <algorithm>
+
 #include <QCheckBox>
 #include <QGroupBox>
 #include <QGuiApplication>
@@ -34,6 +36,8 @@ constexpr int kNetworkPanelHeight = 74;
 constexpr int kLabelHeight = 13;
 constexpr int kCellSize = 20;
 constexpr int kRateColumnWidth = 70;
+constexpr int kPanelFrame = 4;               // a group box's frame, both sides
+constexpr int kSmallestChartAreaWidth = 200;
 
 template <typename Control>
 Control* Place(QWidget* parent, const char* name, int left, int top, int width, int height)
@@ -239,6 +243,19 @@ void TForm1::CreateNetworkPanel()
     Button1 = Place<QPushButton>(panel, "Button1", 320, 38, 100, 25);
     Button1->setText(QStringLiteral("Применить"));
     connect(Button1, &QPushButton::clicked, this, &TForm1::Button1Click);
+    SetSmallestSize();
+}
+
+// The window shrinks no further than keeps every control whole: as high as it
+// opens (the parameter panel above the network panel's first row), and as
+// wide as the network panel's widest row of controls with its frame.
+void TForm1::SetSmallestSize()
+{
+    int controls = 0;
+    for (const QWidget* control : GroupBox2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        controls = std::max(controls, control->geometry().right() + 1);
+    const int width = std::max(controls + kPanelFrame, kParameterPanelWidth + kSmallestChartAreaWidth);
+    setMinimumSize(width, kClientHeight + menuBar()->sizeHint().height());
 }
 
 // Tab walks the fields in the order a user fills them; the run button comes

@@ -7,19 +7,29 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <functional>
+#include <new>
+#include <stdexcept>
 #include <fstream>
 #include <iterator>
 #include <map>
+#include <set>
 #include <sstream>
 #include <vector>
 #include <string>
 
+#include <boost/math/policies/error_handling.hpp>
 #include <nlohmann/json.hpp>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "chart/chart_size.h"
+#include "cli/last_resort.h"
+#include "cli/report.h"
 #include "files/network_file.h"
 #include "model/network.h"
+
+using namespace velmira;
 
 namespace {
 
@@ -31,13 +41,14 @@ struct Result {
     std::string err;
 };
 
-Result RunCli(const std::string& args)
+// prefix: shell commands before the tool's, such as a resource limit.
+Result RunCli(const std::string& args, const std::string& prefix = "")
 {
     // one file per test process: CTest runs the tests side by side
     const std::string err_file = testing::TempDir() + "velmira_cli_stderr_" + std::to_string(getpid()) + ".txt";
     // No display and no platform named: the tool must draw on its own, and its
     // output must keep "." in a comma locale.
-    const std::string command = "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 " +
+    const std::string command = prefix + "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 " +
                                 std::string(VELMIRA_CLI_PATH) + " " + args + " 2>" + err_file;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
@@ -147,6 +158,85 @@ TEST(Cli, TextRunShowsRepairResultsOnlyWithRepair)
     EXPECT_THAT(on.out, HasSubstr("Trep "));
 }
 
+// --paths lists the paths in the text as in the JSON; without it the text is as it was.
+TEST(Cli, PathsAreListedInTheTextToo)
+{
+    const Result plain = RunCli("--seed 5 --trials 50");
+    const Result text = RunCli("--seed 5 --trials 50 --paths");
+    const Result json = RunCli("--seed 5 --trials 50 --paths --json");
+    ASSERT_EQ(text.code, 0) << text.err;
+    ASSERT_EQ(text.out.rfind(plain.out, 0), 0u) << "the paths come after everything else";
+    std::istringstream listed(text.out.substr(plain.out.size()));
+    std::string line;
+    std::getline(listed, line);
+    EXPECT_EQ(line, "");
+    std::getline(listed, line);
+    EXPECT_EQ(line, "Paths, node by node from the start");
+    nlohmann::json paths = nlohmann::json::array();
+    while (std::getline(listed, line)) {
+        std::istringstream nodes(line);
+        nlohmann::json path = nlohmann::json::array();
+        for (int node; nodes >> node;) path.push_back(node);
+        paths.push_back(path);
+    }
+    EXPECT_EQ(paths, nlohmann::json::parse(json.out)["paths"]);
+    EXPECT_EQ(paths.size(), 67u);
+}
+
+// Runs without --seed started within one second each get a seed of their own.
+TEST(Cli, RunsWithoutASeedGetSeedsOfTheirOwn)
+{
+    std::set<uint32_t> seeds;
+    for (int run = 0; run < 5; ++run) {
+        const Result r = RunCli("--trials 1 --json");
+        ASSERT_EQ(r.code, 0) << r.err;
+        seeds.insert(nlohmann::json::parse(r.out)["parameters"]["seed"].get<uint32_t>());
+    }
+    EXPECT_EQ(seeds.size(), 5u);
+}
+
+// Whatever escapes a run ends in a message and exit code 1, not an abort.
+TEST(CliLastResort, EveryErrorEndsInAMessageAndExitCode1)
+{
+    const struct {
+        std::function<int()> run;
+        int code;
+        const char* message;
+    } cases[] = {
+        {[] { return 0; }, 0, ""},
+        {[] { return 2; }, 2, ""},
+        {[]() -> int { throw std::bad_alloc(); }, 1, "velmira-cli: out of memory"},
+        {[]() -> int { throw boost::math::evaluation_error("Error in function f: the integral diverges"); }, 1,
+         "velmira-cli: Error in function f: the integral diverges"},
+        {[]() -> int { throw std::logic_error("vector::_M_range_check"); }, 1, "velmira-cli: vector::_M_range_check"},
+        {[]() -> int { throw 42; }, 1, "velmira-cli: an unknown error stopped the run"},
+    };
+    for (const auto& c : cases) {
+        std::ostringstream err;
+        EXPECT_EQ(ExitCodeOf(c.run, err), c.code) << c.message;
+        if (c.message[0])
+            EXPECT_THAT(err.str(), HasSubstr(c.message));
+        else
+            EXPECT_EQ(err.str(), "");
+    }
+}
+
+// A label with quotes, backslashes and control characters stays one JSON string.
+TEST(CliReport, JsonStringsAreEscapedFully)
+{
+    ModelState state;
+    RecordingChartSink chart;
+    const std::string label = "a\"b\\c\nd\te\x01\x1f";
+    SeriesPoint point{1.0, 0.5, {}};
+    label.copy(point.label, kLabelSize - 1);
+    chart.AddPoint(Series::Bars, point, 0);
+    std::ostringstream out;
+    WriteJsonReport(out, RunReport{state, chart, 1, RunSummary{}}, false);
+    const nlohmann::json j = nlohmann::json::parse(out.str());
+    EXPECT_EQ(j["bars"][0]["label"], label);
+    EXPECT_THAT(out.str(), HasSubstr(R"("a\"b\\c\nd\te\u0001\u001f")"));
+}
+
 TEST(Cli, ExitCodesAndMessages)
 {
     const struct {
@@ -171,6 +261,12 @@ TEST(Cli, ExitCodesAndMessages)
         {"--seed -1", 2, "'-1' is not a valid seed"},
         {"--seed 4294967296", 2, "'4294967296' is not a valid seed"},
         {"--seed 1.5", 2, "'1.5' is not a valid seed"},
+        // An option that would do nothing is refused, not ignored.
+        {"--seed 1 --plot-size 300x200", 2, "--plot-size requires --plot"},
+        // The chooser's two names, exactly: not the numbers behind them, nor another case.
+        {"--chooser LIST", 2, "'LIST' is not a chooser; allowed are list and proportional"},
+        {"--chooser 0", 2, "'0' is not a chooser"},
+        {"--chooser 1", 2, "'1' is not a chooser"},
     };
     for (const auto& c : cases) {
         const Result r = RunCli(c.args);
@@ -187,8 +283,10 @@ TEST(Cli, ExitCodesAndMessages)
     EXPECT_EQ(nlohmann::json::parse(decimal.out)["parameters"]["seed"], 10);
     const Result help = RunCli("--help");
     EXPECT_EQ(help.code, 0);
-    EXPECT_THAT(help.out, HasSubstr("--network"));
-    EXPECT_THAT(help.out, HasSubstr("--save-network FILE"));
+    for (const char* option : {"--network FILE", "--save-network FILE", "--plot FILE", "--csv FILE",
+                               "--chooser list|proportional", "--plot-size WxH"})
+        EXPECT_THAT(help.out, HasSubstr(option));
+    EXPECT_THAT(help.out, ::testing::Not(HasSubstr("->"))) << "no mapping of the option library's own";
 }
 
 TEST(Cli, VersionFlagPrintsTheProjectVersionAndRunsNothing)
@@ -302,10 +400,11 @@ TEST(Cli, PlotDrawsTheChartHeadlessInEachFormat)
     const std::string picture = Contents(png);
     ASSERT_GT(picture.size(), 24u);
     EXPECT_EQ(picture.substr(0, 8), "\x89PNG\r\n\x1a\n");
-    EXPECT_EQ(BigEndian(picture, 16), 601u);  // the chart's size in the window
-    EXPECT_EQ(BigEndian(picture, 20), 305u);
+    // The chart's size in the window, with twice its pixels each way, as the window exports it.
+    EXPECT_EQ(BigEndian(picture, 16), 2u * kWindowChartWidth);
+    EXPECT_EQ(BigEndian(picture, 20), 2u * kWindowChartHeight);
 
-    const Result sized = RunCli("--seed 1 --exact --plot " + png + " --plot-size 1200x640");
+    const Result sized = RunCli("--seed 1 --exact --plot " + png + " --plot-size 600x320");
     ASSERT_EQ(sized.code, 0) << sized.err;
     EXPECT_EQ(BigEndian(Contents(png), 16), 1200u);
     EXPECT_EQ(BigEndian(Contents(png), 20), 640u);

@@ -6,9 +6,12 @@
 
 #include <clocale>
 #include <cmath>
+#include <cstdio>
+#include <cstdlib>
 #include <limits>
 #include <optional>
 #include <string>
+#include <vector>
 
 using namespace velmira;
 
@@ -229,6 +232,32 @@ TEST(NumberGrammar, ShownRatesReadBackToTheSameDouble)
     for (const char* separator : {".", ","})
         for (double rate : {6.77718e-05, 6.64203e-05, 3.72877e-05, 2e-07, 0.0007, 1e-300, 123456.789})
             EXPECT_EQ(ParseDouble(FormatGeneral(rate, separator), separator), rate) << rate;
+}
+
+// Files and the command line's JSON write numbers as printf's %.17g does in the
+// C locale, whatever locale the program runs in, and read them back exactly.
+TEST(NumberGrammar, PrintfFormatInEveryLocale)
+{
+    const double values[] = {0.0, -0.0, 6.77718e-05, 7.1422112345678912e-05, 0.1, 6049.394080578254,
+                             -1e300, 5e-324, 1e15, 123456789012345678.0, 1.0 / 3.0};
+    std::vector<std::string> in_c;
+    for (double value : values)
+        for (int digits : {15, 17}) {
+            char expected[64];
+            std::snprintf(expected, sizeof expected, "%.*g", digits, value);
+            EXPECT_EQ(FormatPrintfG(value, digits), expected) << value << " with " << digits << " digits";
+            in_c.push_back(FormatPrintfG(value, digits));
+        }
+    ASSERT_NE(std::setlocale(LC_ALL, "ru_RU.UTF-8"), nullptr);
+    size_t i = 0;
+    for (double value : values)
+        for (int digits : {15, 17}) EXPECT_EQ(FormatPrintfG(value, digits), in_c[i++]) << value;
+    std::setlocale(LC_ALL, "C");
+    for (double value : values) {
+        const double back = std::strtod(FormatRoundTrip(value).c_str(), nullptr);
+        EXPECT_EQ(back, value);
+        EXPECT_EQ(std::signbit(back), std::signbit(value));
+    }
 }
 
 }  // namespace

@@ -127,15 +127,14 @@ private slots:
         if (QTest::currentTestFailed()) return;
         CompareGraph(chart->SurvivalSeries(), *expected.comparison, expected.comparison->survival);
         if (QTest::currentTestFailed()) return;
-        QCOMPARE(chart->ExactSeries()->pen(), QPen(QColor(255, 255, 255), 2));
-        QCOMPARE(chart->SurvivalSeries()->pen(), QPen(QColor(255, 128, 0), 2));
+        QCOMPARE(chart->ExactSeries()->pen(), QPen(QColor(0, 0, 0), 1.5));
+        QCOMPARE(chart->SurvivalSeries()->pen(), QPen(QColor(255, 128, 0), 3));
         QCOMPARE(chart->SurvivalSeries()->lineStyle(), QCPGraph::lsStepLeft);
         QVERIFY(chart->legend->visible());
         QCOMPARE(LegendNames(*chart), QStringList({"Пути независимы", "Точно", "Испытания"}));
         const double half = (expected.comparison->tc_ci95.high - expected.comparison->tc_ci95.low) / 2;
-        QCOMPARE(chart->ComparisonText()->text(),
-                 "Tточн = 6233.29   Tc = " + FloatToStr(expected.state.Tc, 6) + " ± " + FloatToStr(half, 4) +
-                     " (95 %)");
+        QCOMPARE(chart->ComparisonText()->text(), "Tточн = 6233.29   Tc = " + FormatFloat("#0.00", expected.state.Tc) +
+                                                      " ± " + FormatFloat("#0.00", half) + " (95 %)");
         QVERIFY(chart->ComparisonText()->visible());
 
         QTest::keyClick(&form, Qt::Key_E, Qt::ControlModifier);
@@ -191,8 +190,10 @@ private slots:
         QVERIFY(chart->ExactSeries()->data()->isEmpty());
         QCOMPARE(LegendNames(*chart), QStringList({"Пути независимы", "Испытания"}));
         const double half = (expected.comparison->tc_ci95.high - expected.comparison->tc_ci95.low) / 2;
+        // Tc's six digits reach two decimals, and so does the ±.
+        QVERIFY(expected.state.Tc >= 1000 && expected.state.Tc < 10000);
         const QString text = "Tточн недоступно: больше 4096 значений в расчёте\nTc = " +
-                             FloatToStr(expected.state.Tc, 6) + " ± " + FloatToStr(half, 4) + " (95 %)";
+                             FormatFloat("#0.00", expected.state.Tc) + " ± " + FormatFloat("#0.00", half) + " (95 %)";
         QCOMPARE(chart->ComparisonText()->text(), text);
         QVERIFY(chart->ComparisonText()->visible());
         QCOMPARE(watcher.boxes.size(), 0);

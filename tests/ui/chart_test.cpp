@@ -1,13 +1,18 @@
 // The chart as the run sees it (ChartSink) and as the user sees it (labels,
 // bar widths, marks and pixels), without any window around it.
 #include <clocale>
+#include <cmath>
+#include <memory>
 
+#include <QHelpEvent>
 #include <QRegularExpression>
+#include <QToolTip>
 #include <QtTest>
 
 #include "chart/comparison_text.h"
 #include "chart/reliability_chart.h"
 #include "model/exact_limit_error.h"
+#include "text/number_text.h"
 #include "tests/ui/ui_test_main.h"
 
 using namespace velmira;
@@ -242,6 +247,213 @@ private slots:
             QCOMPARE(foot.x(), top.x());
             QCOMPARE(foot.y(), top.y() - 10);  // the connector between them
             QCOMPARE(mark->text(), "7");
+        }
+    }
+
+    // At every bar count and size, the marks shown never overlap and never
+    // reach past the plot's ends; the first and the last are always shown,
+    // and every mark shows where all of them fit.
+    void shownMarksNeverCollide_data()
+    {
+        QTest::addColumn<int>("bars");
+        QTest::addColumn<QSize>("size");
+        QTest::addColumn<bool>("flat");  // all bars of one height: only sideways room counts
+        for (const QSize size : {QSize(240, 180), QSize(408, 288), QSize(1000, 700)})
+            for (int bars : {1, 2, 3, 4, 20, 50, 137, 499})
+                for (bool flat : {false, true})
+                    QTest::addRow("%d bars, %dx%d%s", bars, size.width(), size.height(), flat ? ", flat" : "")
+                        << bars << size << flat;
+    }
+
+    void shownMarksNeverCollide()
+    {
+        QFETCH(int, bars);
+        QFETCH(QSize, size);
+        QFETCH(bool, flat);
+        ReliabilityChart& chart = Fresh();
+        chart.resize(size);
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        const double span = 60000.0;
+        chart.SetBottomMaximum(span);
+        for (int b = 0; b < bars; ++b) {
+            const double height = flat ? 0.5 : 1.0 - double(b) / bars;
+            const QByteArray label = QByteArray::number(qRound(13470 * height));
+            chart.AddPoint(Series::Bars, Point(span * (b + 0.5) / bars, height, label.constData()), kSeriesOwnColour);
+        }
+        chart.replot();
+
+        const QRect plot = chart.axisRect()->rect();
+        QList<QRectF> shown;
+        for (const QCPItemText* mark : chart.BarMarks()) {
+            if (!mark->visible()) continue;
+            const QRectF drawn(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition());
+            QVERIFY2(drawn.left() >= plot.left() && drawn.right() <= plot.right() + 1,
+                     qPrintable(QString("mark %1 spans %2 to %3, the plot %4 to %5")
+                                    .arg(mark->text()).arg(drawn.left()).arg(drawn.right())
+                                    .arg(plot.left()).arg(plot.right())));
+            QVERIFY2(QRectF(chart.rect()).contains(drawn), qPrintable(QString("mark %1 at %2,%3 %4x%5 in %6x%7").arg(mark->text()).arg(drawn.left()).arg(drawn.top()).arg(drawn.width()).arg(drawn.height()).arg(chart.width()).arg(chart.height())));
+            for (const QRectF& other : shown)
+                QVERIFY2(!drawn.intersects(other), qPrintable(QString("mark %1 overlaps another").arg(mark->text())));
+            shown << drawn;
+        }
+        QVERIFY(chart.BarMarks().first()->visible());
+        QVERIFY(chart.BarMarks().last()->visible());
+        if (bars <= 3 && size.width() >= 408) QCOMPARE(shown.size(), bars);
+        if (bars == 499) QVERIFY2(shown.size() >= 5, qPrintable(QString::number(shown.size())));
+    }
+
+    // A bar whose mark gave way still tells its value, one hover away.
+    void everyBarTellsItsMarkInATooltip()
+    {
+        ReliabilityChart& chart = Fresh();
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        chart.SetBottomMaximum(5000.0);
+        for (int b = 0; b < 50; ++b)
+            chart.AddPoint(Series::Bars, Point(100.0 * b + 50.0, 1.0 - b / 50.0, QByteArray::number(6000 - b).constData()),
+                           kSeriesOwnColour);
+        chart.replot();
+        int hidden = 1;
+        while (chart.BarMarks()[hidden]->visible()) ++hidden;
+        const QPoint over(qRound(chart.xAxis->coordToPixel(100.0 * hidden + 50.0)), qRound(chart.yAxis->coordToPixel(0.1)));
+        const QString expected = QString("%1\nt = %2 … %3").arg(6000 - hidden).arg(100 * hidden).arg(100 * hidden + 100);
+        QCOMPARE(chart.BarToolTip(over), expected);
+        QTest::mouseMove(&chart, over);
+        QHelpEvent help(QEvent::ToolTip, over, chart.mapToGlobal(over));
+        QCoreApplication::sendEvent(&chart, &help);
+        QTRY_COMPARE(QToolTip::text(), expected);
+        QCOMPARE(chart.BarToolTip(QPointF(1, 1)), QString());  // outside the plot
+    }
+
+    // The ± of the interval has as many decimals as the Tc beside it, its
+    // trailing zeros kept: the text keeps its shape from run to run.
+    void intervalHasTheDecimalsOfTc_data()
+    {
+        QTest::addColumn<double>("tc");
+        QTest::addColumn<double>("half");
+        QTest::addColumn<bool>("comma");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("seed 1") << 6049.394080578254 << 138.5251 << false << "Tc = 6049.39 ± 138.53 (95 %)";
+        QTest::newRow("trailing zeros") << 6049.3 << 140.6 << false << "Tc = 6049.30 ± 140.60 (95 %)";
+        QTest::newRow("comma") << 6049.3 << 137.0 << true << "Tc = 6049,30 ± 137,00 (95 %)";
+        QTest::newRow("five whole digits") << 12345.678 << 137.04 << false << "Tc = 12345.7 ± 137.0 (95 %)";
+        QTest::newRow("seven whole digits") << 1278156.486416835 << 4231.2 << false << "Tc = 1278156 ± 4231 (95 %)";
+        QTest::newRow("below one") << 0.0123456789 << 0.000421 << false << "Tc = 0.0123457 ± 0.0004210 (95 %)";
+    }
+
+    void intervalHasTheDecimalsOfTc()
+    {
+        QFETCH(double, tc);
+        QFETCH(double, half);
+        QFETCH(bool, comma);
+        QFETCH(QString, shown);
+        if (comma) UseLocale("ru_RU.UTF-8");
+        Comparison comparison{};
+        comparison.exact_mttf = 6233.2853116;
+        comparison.has_interval = true;
+        comparison.tc_ci95 = {tc - half, tc + half};
+        const QString text = ComparisonText(comparison, tc, false);
+        QVERIFY2(text.endsWith("   " + shown), qPrintable(text));
+        comparison.has_interval = false;
+        QVERIFY(ComparisonText(comparison, tc, false).endsWith("Tc = " + FloatToStr(tc, 6)));
+    }
+
+    // With the comparison on, the text has a band that no mark, bar or curve
+    // point reaches, and the legend takes the corner where it hides no bar and
+    // no curve point: the right for a falling curve, the left for a rising
+    // one. Off again, the chart is laid out as the plain one.
+    void overlayCoversNothing_data()
+    {
+        QTest::addColumn<bool>("rising");
+        QTest::addColumn<int>("bars");
+        QTest::newRow("falling, 20 bars") << false << 20;
+        QTest::newRow("rising, 20 bars") << true << 20;
+        QTest::newRow("falling, 499 bars") << false << 499;
+    }
+
+    void overlayCoversNothing()
+    {
+        QFETCH(bool, rising);
+        QFETCH(int, bars);
+        ReliabilityChart& chart = Fresh();
+        const QRect plain = chart.axisRect()->outerRect();
+        const double span = 10000.0;
+        chart.SetBottomMaximum(span);
+        auto height = [rising, span](double t) { return rising ? t / span : std::exp(-4.0 * t / span); };
+        for (int b = 0; b < bars; ++b) {
+            const double t = span * (b + 0.5) / bars;
+            chart.AddPoint(Series::Bars, Point(t, height(span * b / bars), QByteArray::number(b * 37).constData()),
+                           kSeriesOwnColour);
+        }
+        auto comparison = std::make_unique<Comparison>();
+        comparison->has_exact = true;
+        comparison->has_interval = true;
+        comparison->count = 101;
+        for (int i = 0; i <= 100; ++i) {
+            const double t = span * i / 100;
+            chart.AddPoint(Series::Line, Point(t, height(t)), kSeriesOwnColour);
+            comparison->x[i] = t;
+            comparison->exact[i] = height(t) * 0.9;
+            comparison->survival[i] = height(t) * 0.95;
+        }
+        chart.ShowComparison(*comparison, "Tточн = 6233.29   Tc = 6049.39 ± 138.53 (95 %)");
+        chart.replot();
+
+        const QRectF band = chart.ComparisonText()->outerRect();
+        QVERIFY(band.height() > 0);
+        const QRectF legend = chart.legend->outerRect();
+        QVERIFY(!band.intersects(legend));
+        for (const QCPItemText* mark : chart.BarMarks())
+            if (mark->visible()) {
+                const QRectF drawn(mark->topLeft->pixelPosition(), mark->bottomRight->pixelPosition());
+                QVERIFY2(!band.intersects(drawn), qPrintable(mark->text()));
+                QVERIFY2(!legend.intersects(drawn), qPrintable(mark->text()));
+            }
+        for (const QCPBarsData& bar : *chart.Series1->data()) {
+            const QRectF drawn = QRectF(QPointF(chart.xAxis->coordToPixel(bar.key - chart.Series1->width() / 2),
+                                                chart.yAxis->coordToPixel(bar.value)),
+                                        QPointF(chart.xAxis->coordToPixel(bar.key + chart.Series1->width() / 2),
+                                                chart.yAxis->coordToPixel(0)))
+                                     .normalized();
+            QVERIFY(!band.intersects(drawn));
+            QVERIFY2(!legend.intersects(drawn.adjusted(1, 1, -1, -1)), qPrintable(QString::number(bar.key)));
+        }
+        for (const QCPGraph* graph : {chart.Series2, chart.ExactSeries(), chart.SurvivalSeries()})
+            for (const QCPGraphData& p : *graph->data()) {
+                const QPointF at(chart.xAxis->coordToPixel(p.key), chart.yAxis->coordToPixel(p.value));
+                QVERIFY2(!band.contains(at) && !legend.contains(at), qPrintable(graph->name()));
+            }
+        QCOMPARE(legend.center().x() < chart.axisRect()->rect().center().x(), rising);
+
+        chart.HideComparison();
+        chart.replot();
+        QCOMPARE(chart.plotLayout()->rowCount(), 1);
+        QCOMPARE(chart.axisRect()->outerRect(), plain);
+    }
+
+    // Where the chart is too narrow for the text on one line, it takes two,
+    // each whole; wide again, one.
+    void comparisonTextFoldsWhereNarrow()
+    {
+        ReliabilityChart& chart = Fresh();
+        chart.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&chart));
+        auto comparison = std::make_unique<Comparison>();
+        comparison->count = 0;
+        const QString line = "Tточн = 6233.29   Tc = 6049.39 ± 138.53 (95 %)";
+        chart.ShowComparison(*comparison, line);
+        for (const int width : {408, 230, 600}) {
+            chart.resize(width, 288);
+            QTRY_COMPARE(chart.width(), width);
+            chart.replot();
+            const QString shown = chart.ComparisonText()->text();
+            const QFontMetrics metrics(chart.ComparisonText()->font());
+            const bool folded = metrics.horizontalAdvance(line) > chart.ComparisonText()->outerRect().width() - 8;
+            QCOMPARE(shown, folded ? QString("Tточн = 6233.29\nTc = 6049.39 ± 138.53 (95 %)") : line);
+            for (const QString& part : shown.split('\n'))
+                QVERIFY2(metrics.horizontalAdvance(part) <= chart.ComparisonText()->outerRect().width(), qPrintable(part));
+            QCOMPARE(folded, width == 230);
         }
     }
 

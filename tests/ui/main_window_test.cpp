@@ -4,6 +4,7 @@
 #include <QToolTip>
 #include <QtTest>
 
+#include "chart/chart_size.h"
 #include "model/exception.h"
 #include "model/recording_chart_sink.h"
 #include "model/refusals.h"
@@ -11,6 +12,7 @@
 #include "tests/ui/window_driver.h"
 #include "velmira/version.h"
 #include "ui/abfUnit.h"
+#include "ui/network_grid.h"
 
 using namespace velmira;
 using namespace velmira_test;
@@ -581,6 +583,52 @@ private slots:
         QTRY_COMPARE(QToolTip::text(), first);
     }
 
+    // A number too long for its cell keeps its exponent in sight, so that it
+    // cannot read as a number 100 000 times larger; the whole of it is in the
+    // tool tip and in the editor.
+    void longNumbersKeepTheirExponentInTheirCell_data()
+    {
+        QTest::addColumn<bool>("comma");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("starts");
+        QTest::addColumn<QString>("ends");
+        QTest::newRow(". exponent") << false << "7.1422112345678912E-5" << "7.14" << "…E-5";
+        QTest::newRow(", exponent") << true << "7,1422112345678912E-5" << "7,14" << "…E-5";
+        QTest::newRow(". fixed") << false << "0.000123456789012345" << "0.000" << "…";
+        QTest::newRow("short, whole") << false << "6.77718E-5" << "6.77718E-5" << "6.77718E-5";
+    }
+
+    void longNumbersKeepTheirExponentInTheirCell()
+    {
+        QFETCH(bool, comma);
+        QFETCH(QString, typed);
+        QFETCH(QString, starts);
+        QFETCH(QString, ends);
+        if (comma) UseCommaLocale();
+        TForm1& form = Shown();
+        Splitter(form)->setSizes({100, 280});
+        auto* rates = static_cast<NetworkGrid*>(Grid(form, "jfrTable"));
+        ClickCell(rates, 3, 0);
+        TypeKeys(typed);
+        PressKey(Qt::Key_Return);
+        ClickCell(rates, 8, 0);
+        QTRY_COMPARE(rates->item(3, 0)->text(), typed);
+
+        const QString shown = rates->ShownText(3, 0);
+        QVERIFY2(shown.startsWith(starts) && shown.endsWith(ends), qPrintable(shown));
+        QVERIFY(rates->fontMetrics().horizontalAdvance(shown) < rates->visualItemRect(rates->item(3, 0)).width());
+        if (shown == typed) return;
+
+        QTest::mouseMove(rates->viewport(), rates->visualItemRect(rates->item(8, 0)).center());
+        QTest::mouseMove(rates->viewport(), rates->visualItemRect(rates->item(3, 0)).center());
+        QTRY_COMPARE(QToolTip::text(), typed);
+        DoubleClickCell(rates, 3, 0);
+        auto* editor = qobject_cast<QLineEdit*>(QApplication::focusWidget());
+        QVERIFY(editor);
+        QCOMPARE(editor->text(), typed);
+        PressKey(Qt::Key_Escape);
+    }
+
     // The marks of the tallest bars stand inside the chart, above the plot,
     // whatever the size of the window; the probability axis still ends at 1.
     void barMarksStayInsideTheChart_data()
@@ -588,6 +636,7 @@ private slots:
         QTest::addColumn<QSize>("window");  // added to the window's first size
         QTest::newRow("first size") << QSize(0, 0);
         QTest::newRow("lower and narrower") << QSize(-100, -90);
+        QTest::newRow("the smallest") << QSize(-1000, -1000);
         QTest::newRow("larger") << QSize(300, 250);
         QTest::newRow("wider, as low") << QSize(350, 0);
     }
@@ -596,9 +645,10 @@ private slots:
     {
         QFETCH(QSize, window);
         TForm1& form = Shown();
-        const QSize client = form.centralWidget()->size();
+        // A size below the smallest is the smallest.
+        const QSize wanted = (form.size() + window).expandedTo(form.minimumSize());
         form.resize(form.size() + window);
-        QTRY_COMPARE(form.centralWidget()->size(), client + window);
+        QTRY_COMPARE(form.size(), wanted);
         Type(Field(form, "edit_ntests"), "2000");
         SeedWindow(form, kSeed);
         Click(Button(form, "btnModeling"));
@@ -616,6 +666,44 @@ private slots:
                                     .arg(mark->text())
                                     .arg(drawn.left()).arg(drawn.top()).arg(drawn.width()).arg(drawn.height())
                                     .arg(inside.left()).arg(inside.top()).arg(inside.width()).arg(inside.height())));
+        }
+    }
+
+    // At its smallest the window keeps every control whole, and the time
+    // axis's numbers stand apart.
+    void theSmallestWindowKeepsEveryControlWhole()
+    {
+        TForm1& form = Shown();
+        form.resize(100, 100);
+        QTRY_COMPARE(form.size(), form.minimumSize());
+        QVERIFY2(form.minimumSize().width() < 601, "the window shrinks from its first width");
+        SeedWindow(form, kSeed);
+        Type(Field(form, "edit_ntests"), "500");
+        Click(Button(form, "btnModeling"));
+        QCoreApplication::processEvents();
+
+        QList<QWidget*> controls = Panel(form, "GroupBox4")->findChildren<QWidget*>();
+        controls << Button(form, "btnModeling") << Panel(form, "GroupBox4") << Button(form, "Button1")
+                 << Field(form, "edit_frtie") << Field(form, "edit_repair_speed");
+        const QRect window = form.centralWidget()->rect();
+        for (const QWidget* control : controls) {
+            const QRect at(control->mapTo(form.centralWidget(), QPoint()), control->size());
+            QVERIFY2(window.contains(at), qPrintable(control->objectName()));
+            // and not hidden under a neighbour's edge: its parent shows it whole
+            const QWidget* parent = control->parentWidget();
+            QVERIFY2(parent->rect().contains(control->geometry()), qPrintable(control->objectName()));
+        }
+
+        ReliabilityChart* chart = Chart(form);
+        const QVector<double> ticks = chart->xAxis->tickVector();
+        const QVector<QString> labels = chart->xAxis->tickVectorLabels();
+        QVERIFY(ticks.size() >= 2);
+        const QFontMetrics metrics(chart->xAxis->tickLabelFont());
+        for (int i = 1; i < ticks.size(); ++i) {
+            const double gap = chart->xAxis->coordToPixel(ticks[i]) - chart->xAxis->coordToPixel(ticks[i - 1]);
+            const double room = (metrics.horizontalAdvance(labels[i]) + metrics.horizontalAdvance(labels[i - 1])) / 2.0;
+            QVERIFY2(gap >= room + metrics.horizontalAdvance(QLatin1Char(' ')),
+                     qPrintable(labels[i - 1] + " and " + labels[i] + " touch"));
         }
     }
 
@@ -718,8 +806,10 @@ private slots:
         QCOMPARE(InClientArea(form, Panel(form, "GroupBox3")), QRect(189, 0, 412, 305));
         QCOMPARE(VisibleHandle(form), QRect(0, 305, 601, 3));
         QCOMPARE(InClientArea(form, Panel(form, "GroupBox2")), QRect(0, 308, 601, 74));
-        // The chart fills its group box inside the frame, below the caption line.
+        // The chart fills its group box inside the frame, below the caption
+        // line, at the size velmira-cli draws by default.
         QCOMPARE(Chart(form)->geometry(), QRect(2, 15, 408, 288));
+        QCOMPARE(Chart(form)->size(), QSize(kWindowChartWidth, kWindowChartHeight));
 
         form.resize(form.width() + 200, form.height() + 100);
         QTRY_COMPARE(form.centralWidget()->size(), QSize(801, 482));

@@ -251,7 +251,7 @@ private slots:
     }
 
     // A picture that cannot be written names the file and the reason, and
-    // leaves nothing behind: the picture is drawn beside its place first.
+    // leaves nothing behind: the picture is drawn apart and then put in place.
     void aFailedExportNamesTheFileAndLeavesNothingBehind()
     {
         ErrorBoxWatcher watcher;
@@ -272,6 +272,35 @@ private slots:
         int entries = 0;
         for (const auto& entry : std::filesystem::directory_iterator(folder_)) entries += entry.exists();
         QCOMPARE(entries, 1);  // the folder alone, no temporary picture
+    }
+
+    // A picture replaces a file as a network file does: the old file's mode
+    // stays, a symbolic link stays a link and its target gets the picture,
+    // also where the link leads to no file yet.
+    void exportKeepsModesAndSymbolicLinks()
+    {
+        ErrorBoxWatcher watcher;
+        QTest::mouseClick(form_->findChild<QPushButton*>("btnModeling"), Qt::LeftButton);
+        Put(Path("kept.png"), "old");
+        chmod(Path("kept.png").c_str(), 0600);
+        QCOMPARE(symlink("kept.png", Path("link.png").c_str()), 0);
+        QCOMPARE(symlink("later.pdf", Path("dangling.pdf").c_str()), 0);
+        const mode_t mask = umask(022);
+        for (const char* name : {"link.png", "dangling.pdf"}) {
+            Answer("", Path(name));
+            Press(Qt::Key_E, Qt::ControlModifier | Qt::ShiftModifier);
+        }
+        umask(mask);
+        QVERIFY(watcher.boxes.isEmpty());
+        for (const char* name : {"link.png", "dangling.pdf"})
+            QVERIFY2(std::filesystem::is_symlink(Path(name)), name);
+        QVERIFY(Contents(Path("kept.png")).rfind("\x89PNG", 0) == 0);
+        QVERIFY(Contents(Path("later.pdf")).rfind("%PDF-", 0) == 0);
+        struct stat status {};
+        QCOMPARE(stat(Path("kept.png").c_str(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0600));
+        QCOMPARE(stat(Path("later.pdf").c_str(), &status), 0);
+        QCOMPARE(status.st_mode & 07777, mode_t(0644));
     }
 
     // Edits typed into both grids and the link-rate field reach the file with

@@ -2,6 +2,8 @@
 // the aqua bars and the yellow line as pixels on the screen. Run with
 // "--screenshot FILE [--splitter HEIGHT]" it saves the window after a run with
 // a fixed seed instead, the network panel HEIGHT pixels high if given.
+#include <QAction>
+#include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -69,6 +71,34 @@ private slots:
 
     // Under a window manager the window's frame, not only its client area,
     // stands centred on the desktop when the window first shows.
+    // The window's shortcuts work while a field has the focus, though on X a
+    // line edit takes Ctrl+E for its own end-of-line key.
+    void shortcutsWorkFromEveryField()
+    {
+        TForm1 form;
+        form.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&form));
+        form.activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(&form));
+        QAction* exact = form.findChild<QAction*>("ExactReliability");
+        QVERIFY(exact);
+        for (const char* name : {"edit_ntests", "edit_frtie", "edit_repair_speed", "edit_jstart"}) {
+            QLineEdit* field = Field(form, name);
+            field->setFocus();
+            QTRY_VERIFY(field->hasFocus());
+            field->setCursorPosition(0);
+            const bool before = exact->isChecked();
+            QTest::keyClick(field, Qt::Key_E, Qt::ControlModifier);
+            QVERIFY2(exact->isChecked() != before, name);
+            QCOMPARE(field->cursorPosition(), 0);  // the field did not take the key
+        }
+        // Keys no action has stay the field's: Ctrl+A still selects all.
+        QLineEdit* field = Field(form, "edit_ntests");
+        field->setFocus();
+        QTest::keyClick(field, Qt::Key_A, Qt::ControlModifier);
+        QCOMPARE(field->selectedText(), field->text());
+    }
+
     void frameIsCentredUnderAWindowManager()
     {
         const QString openbox = QStandardPaths::findExecutable(QStringLiteral("openbox"));

@@ -1,6 +1,8 @@
 // The program's life as a user sees it: start-up shows the main window with
 // the About dialog hidden, F1 opens the dialog and "ОК" closes it, Alt+X ends
 // the program with exit code 0.
+#include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QLabel>
 #include <QPushButton>
 #include <QtTest>
@@ -48,6 +50,26 @@ class StartUpTest : public QObject {
 
 private slots:
     void initTestCase() { velmira_test::QuietOffscreenNotes(); }
+
+    // In a Russian locale Qt's own file dialogs and buttons speak Russian, as
+    // the window does; where Qt has no translation its texts stay English.
+    void qtDialogsSpeakTheUsersLanguage()
+    {
+        auto* application = qobject_cast<Application*>(QCoreApplication::instance());
+        QVERIFY(application->UseQtTranslations(QLocale(QLocale::Russian, QLocale::Russia)));
+        QDialogButtonBox buttons(QDialogButtonBox::Cancel | QDialogButtonBox::Save);
+        QCOMPARE(buttons.button(QDialogButtonBox::Cancel)->text(), "Отмена");
+        QCOMPARE(buttons.button(QDialogButtonBox::Save)->text(), "Сохранить");
+        QFileDialog dialog;
+        dialog.setOption(QFileDialog::DontUseNativeDialog);
+        const auto* name = dialog.findChild<QLabel*>("fileNameLabel");
+        QVERIFY(name);
+        QCOMPARE(name->text(), "&Имя файла:");
+
+        QVERIFY(!application->UseQtTranslations(QLocale::c()));
+        QDialogButtonBox english(QDialogButtonBox::Cancel);
+        QCOMPARE(english.button(QDialogButtonBox::Cancel)->text(), "Cancel");
+    }
 
     void programRunsUntilAltX()
     {
