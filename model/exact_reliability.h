@@ -22,13 +22,13 @@ struct ExactBudget {
 };
 
 // The budget of every diagram, so that no network keeps its caller waiting
-// more than about 100 ms. On a busy two-core machine a decision costs about
-// 0.6 us to build and 1.7 ns at each point of R(t), of which the MTTF takes
-// some 140: 100000 decisions take about 0.1 s. The largest diagram a random
-// search found among accepted networks has 9982 decisions (9 ms); one climbed
-// from it has 84387 (75 ms), near the most kMaxLiveValues lets through. At
-// about 90 bytes a decision, 100000 hold 9 MiB; the 16 MiB cap on the bytes
-// leaves the decisions to bind first.
+// more than about 100 ms. The largest diagram a random search found among
+// accepted networks has 9982 decisions: a chart's whole job on it (build, MTTF,
+// 101 points) takes 10 ms on a busy two-core machine. Climbing from it finds
+// 84387 decisions (86 ms) and nothing larger. The cost grows with the
+// decisions, so 100000 keeps every job near 100 ms with some room above the
+// largest known. At about 90 bytes a decision they hold 9 MiB; the 16 MiB cap
+// on the bytes leaves the decisions to bind first.
 constexpr ExactBudget kExactBudget = {100000, int64_t{16} << 20};
 
 class ExactReliability {
