@@ -17,7 +17,7 @@ build_tools=(cmake g++ make pkg-config)
 libraries=(libcli11-dev nlohmann-json3-dev libboost-dev)
 program=(
   "${build_tools[@]}" "${libraries[@]}"
-  qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev qt6-translations-l10n
+  qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev qt6-translations-l10n libigraph-dev
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth
 )
 test=("${program[@]}" libgtest-dev libgmock-dev libbenchmark-dev xdotool openbox)
