@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/elements.h"
 #include "model/network.h"
 
 namespace velmira {
@@ -49,6 +50,32 @@ public:
     // climbed from it 4014; the constructor refuses a diagram that would hold more.
     static constexpr int32_t kMaxLiveValues = 4096;
 
+    // Read access for analyses that walk the diagram themselves (importance,
+    // cut sets). A node is named 0 (the system has failed), 1 (it works) or
+    // 2 + k for Nodes()[k]; children come before their parents and the root
+    // is the last node. Variables are the diagram's order of the elements.
+    struct Node {
+        int32_t variable;  // index into Rates() and VariableElements()
+        int32_t low;       // the node below when the element has failed
+        int32_t high;      // ... and when it works
+    };
+    static constexpr int32_t kFailedNode = 0;
+    static constexpr int32_t kWorkingNode = 1;
+    static constexpr int32_t kFirstNode = 2;
+    const std::vector<Node>& Nodes() const { return nodes_; }
+    int32_t RootNode() const { return root_node_; }
+    const std::vector<double>& Rates() const { return rates_; }  // per variable
+    // Per variable, its element's index in Elements().
+    const std::vector<int32_t>& VariableElements() const { return variable_element_; }
+    // The run's element list, in its own order.
+    const std::vector<Element>& Elements() const { return elements_; }
+    // Per path of the run's path table, one bit per element (by index in
+    // Elements()) for each element the path needs.
+    const std::vector<uint64_t>& ElementPaths() const { return element_paths_; }
+    // The least total rate of any path, of a path's variables as given by
+    // rates: 1 / that is the time scale the MTTF's quadrature samples on.
+    double SlowestPathRate(const double* rates) const;
+
     // One node of the diagram. Once built, low, high and slot name places in
     // an evaluation's array of values, whose places 0 and 1 hold the constants.
     struct Decision {
@@ -62,6 +89,12 @@ private:
     double Integrate(double slowest_path_rate, const std::string& system) const;
 
     std::vector<double> rates_;         // failure rate of each variable, in the diagram's order
+    std::vector<int32_t> variable_element_;
+    std::vector<Element> elements_;
+    std::vector<uint64_t> element_paths_;
+    std::vector<uint64_t> variable_paths_;  // as element_paths_, one bit per variable
+    std::vector<Node> nodes_;           // the decisions with their children as nodes, not slots
+    int32_t root_node_ = 0;
     std::vector<Decision> decisions_;   // children before parents
     int32_t root_ = 0;                  // the place of R(t) after an evaluation
     int32_t slot_count_ = 0;            // places an evaluation uses
