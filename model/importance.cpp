@@ -120,16 +120,22 @@ private:
 };
 
 // The quadrature at the system's scale first, where the points are shared;
-// a curve it cannot resolve there gets its own, 1 / the slowest path rate it has.
+// a curve it cannot resolve there gets its own, 1 / the slowest path rate it
+// has; NaN if neither gives the tolerance.
 template <typename Curve>
-double Integral(Curve curve, double shared_scale, double own_scale, const std::string& what)
+double Integral(Curve curve, double shared_scale, double own_scale, const std::string& what, double tolerance)
 {
     try {
-        return MeanTimeToFailure(curve, shared_scale, what);
+        return MeanTimeToFailure(curve, shared_scale, what, tolerance);
     } catch (const ExactLimitError&) {
-        if (own_scale == shared_scale) throw;
     }
-    return MeanTimeToFailure(curve, own_scale, what);
+    if (own_scale != shared_scale) {
+        try {
+            return MeanTimeToFailure(curve, own_scale, what, tolerance);
+        } catch (const ExactLimitError&) {
+        }
+    }
+    return std::numeric_limits<double>::quiet_NaN();
 }
 
 }  // namespace
@@ -203,11 +209,10 @@ std::vector<MttfSensitivity> MttfSensitivities(const ExactReliability& exact)
         const double own_scale = 1.0 / exact.SlowestPathRate(perfect.data());
         perfect[v] = rates[v];
         s.mttf_if_perfect = Integral([&](double t) { return cache.At(t)[v]; }, shared_scale, own_scale,
-                                     "with " + name + " never failing");
-        // Each path's rate counts this element's only where the path needs it: the
-        // integrand t e^(-rate t) I_B(t) decays no slower than e^(-slowest t).
+                                     "with " + name + " never failing", kMttfTolerance);
+        // d R / d rate = I_B d p / d rate = -t p I_B, integrated over t.
         s.dmttf_drate = -Integral([&](double t) { return cache.At(t)[variables + v]; }, shared_scale,
-                                  shared_scale, "as the rate of " + name + " changes");
+                                  own_scale, "as the rate of " + name + " changes", kMttfDerivativeTolerance);
     }
     return result;
 }

@@ -43,7 +43,13 @@ ImportanceAtTime ImportanceAt(const ExactReliability& exact, double t);
 double BirnbaumOfVariables(const ExactReliability& exact, double t, std::vector<double>& values,
                            std::vector<double>& reach, double* birnbaum);
 
-// An element's effect on the mean time to failure.
+// The relative error the derivative of the MTTF is given within. Its
+// integrand holds I_B, a difference of two probabilities that for an element
+// of little weight agree in nearly all their digits, so it is noisier than R.
+constexpr double kMttfDerivativeTolerance = 1e-6;
+
+// An element's effect on the mean time to failure. A value the quadrature
+// cannot give within its tolerance is NaN.
 struct MttfSensitivity {
     int32_t element;         // index in ExactReliability::Elements()
     double mttf_if_perfect;  // the integral of R(t | works): the MTTF were the element never to fail
@@ -51,9 +57,9 @@ struct MttfSensitivity {
 };
 
 // Both integrals for every element, in the order of Elements(), by the
-// checked quadrature of the MTTF (MeanTimeToFailure): within its relative
-// tolerance, or an ExactLimitError. An element no minimal path needs has
-// the system's MTTF and a derivative of 0.
+// checked quadrature of the MTTF (MeanTimeToFailure): the MTTF if perfect
+// within kMttfTolerance, the derivative within kMttfDerivativeTolerance.
+// An element no minimal path needs has the system's MTTF and a derivative of 0.
 std::vector<MttfSensitivity> MttfSensitivities(const ExactReliability& exact);
 
 }  // namespace velmira
