@@ -168,7 +168,7 @@ void AddOptions(CLI::App& app, Options& o)
                    if (!t)
                        throw CLI::ValidationError("--importance", "'" + text +
                                                                       "' is not a valid mission time; allowed are "
-                                                                      "numbers above 0 such as 5000 or 2.5E3");
+                                                                      "finite numbers above 0, such as 5000 or 2.5E3");
                    o.importance_time = t;
                },
                "also give each element's importance at mission time T (Birnbaum, criticality, RAW, RRW, the MTTF "
