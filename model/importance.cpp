@@ -210,9 +210,16 @@ std::vector<MttfSensitivity> MttfSensitivities(const ExactReliability& exact)
         perfect[v] = rates[v];
         s.mttf_if_perfect = Integral([&](double t) { return cache.At(t)[v]; }, shared_scale, own_scale,
                                      "with " + name + " never failing", kMttfTolerance);
-        // d R / d rate = I_B d p / d rate = -t p I_B, integrated over t.
-        s.dmttf_drate = -Integral([&](double t) { return cache.At(t)[variables + v]; }, shared_scale,
-                                  own_scale, "as the rate of " + name + " changes", kMttfDerivativeTolerance);
+        // d R / d rate = I_B d p / d rate = -t p I_B, integrated over t. For an
+        // element of little weight that integrand is rounding noise, which no
+        // relative tolerance resolves: a known curve of integral MTTF^2 (what
+        // an element in series with all else has) is added and taken off
+        // again, so that the tolerance counts against MTTF^2 + |the value|.
+        const double lift = exact.Mttf() * exact.Mttf();
+        const double lifted = Integral(
+            [&](double t) { return cache.At(t)[variables + v] + lift / shared_scale * std::exp(-t / shared_scale); },
+            shared_scale, own_scale, "as the rate of " + name + " changes", kMttfDerivativeTolerance);
+        s.dmttf_drate = std::min(0.0, lift - lifted);
     }
     return result;
 }

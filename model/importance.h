@@ -43,9 +43,10 @@ ImportanceAtTime ImportanceAt(const ExactReliability& exact, double t);
 double BirnbaumOfVariables(const ExactReliability& exact, double t, std::vector<double>& values,
                            std::vector<double>& reach, double* birnbaum);
 
-// The relative error the derivative of the MTTF is given within. Its
-// integrand holds I_B, a difference of two probabilities that for an element
-// of little weight agree in nearly all their digits, so it is noisier than R.
+// The error the derivative of the MTTF is given within, relative to MTTF^2
+// + |the derivative|. Its integrand holds I_B, a difference of two
+// probabilities that for an element of little weight agree in nearly all
+// their digits: its own size would be a tolerance below its rounding noise.
 constexpr double kMttfDerivativeTolerance = 1e-6;
 
 // An element's effect on the mean time to failure. A value the quadrature
@@ -58,7 +59,7 @@ struct MttfSensitivity {
 
 // Both integrals for every element, in the order of Elements(), by the
 // checked quadrature of the MTTF (MeanTimeToFailure): the MTTF if perfect
-// within kMttfTolerance, the derivative within kMttfDerivativeTolerance.
+// within kMttfTolerance, the derivative within kMttfDerivativeTolerance (of MTTF^2 + |it|).
 // An element no minimal path needs has the system's MTTF and a derivative of 0.
 std::vector<MttfSensitivity> MttfSensitivities(const ExactReliability& exact);
 
