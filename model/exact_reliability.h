@@ -29,7 +29,8 @@ struct ExactBudget {
 // search found among accepted networks has 9982 decisions (9 ms); one climbed
 // from it has 84387 (75 ms), near the most kMaxLiveValues lets through. At
 // about 90 bytes a decision, 100000 hold 9 MiB; the 16 MiB cap on the bytes
-// leaves the decisions to bind first.
+// leaves the decisions to bind first. Past the budget, a built diagram keeps
+// a second copy of its decisions for the analyses that walk it (12 bytes each).
 constexpr ExactBudget kExactBudget = {100000, int64_t{16} << 20};
 
 class ExactReliability {
