@@ -14,8 +14,11 @@ namespace {
 // The paths no other path's elements lie inside: only they decide the cut sets.
 std::vector<uint64_t> MinimalPaths(std::vector<uint64_t> paths)
 {
-    std::sort(paths.begin(), paths.end(),
-              [](uint64_t a, uint64_t b) { return __builtin_popcountll(a) < __builtin_popcountll(b) || (__builtin_popcountll(a) == __builtin_popcountll(b) && a < b); });
+    // Fewest elements first: a path can only hold one that comes before it.
+    std::sort(paths.begin(), paths.end(), [](uint64_t a, uint64_t b) {
+        const int ca = __builtin_popcountll(a), cb = __builtin_popcountll(b);
+        return ca != cb ? ca < cb : a < b;
+    });
     paths.erase(std::unique(paths.begin(), paths.end()), paths.end());
     std::vector<uint64_t> minimal;
     for (uint64_t p : paths)

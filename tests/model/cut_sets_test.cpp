@@ -150,16 +150,34 @@ TEST(CutSets, LimitsCutTheListShortAtAWholeOrder)
     EXPECT_FALSE(searched.no_higher_orders);
 }
 
-TEST(CutSets, WorstAcceptedNetworkListsEveryOrderItAsksForInTime)
+// Every order at once on the worst accepted network (45 elements, 144 paths):
+// each set listed cuts every path of the brute force's own and needs all its
+// elements, and those of order <= 3 are all there are.
+TEST(CutSets, WorstAcceptedNetworkListsEveryMinimalCutSetOfAnyOrder)
 {
-    const ExactReliability exact(WorstAcceptedNetwork(), 0, 9);
+    const NetworkDescription n = WorstAcceptedNetwork();
+    const ExactReliability exact(n, 0, 9);
     const CutSets c = MinimalCutSets(exact, kMaxCutOrder, 5000.0);
-    // Bounded either way: whole, or cut short at a whole order with the reason.
-    EXPECT_EQ(c.complete, c.whole_orders == kMaxCutOrder);
-    if (!c.complete) {
-        EXPECT_TRUE(c.listed_limit || c.whole_orders < kMaxCutOrder);
+    EXPECT_TRUE(c.complete);
+    EXPECT_TRUE(c.no_higher_orders);
+    EXPECT_FALSE(c.listed_limit);
+    const StateSpace s = ReadStateSpace(n, 0, 9, false);
+    auto cuts = [&](uint64_t failed) {
+        for (uint64_t p : s.paths)
+            if ((p & failed) == 0) return false;
+        return true;
+    };
+    const std::map<uint64_t, double> listed = AsBrute(exact, s, c);
+    EXPECT_EQ(static_cast<int32_t>(listed.size()), c.listed);
+    for (const auto& [mask, probability] : listed) {
+        EXPECT_TRUE(cuts(mask)) << mask;
+        for (uint64_t e = mask; e != 0; e &= e - 1) EXPECT_FALSE(cuts(mask & ~(e & -e))) << mask;
     }
-    EXPECT_LE(c.listed, CutSetLimits{}.listed);
+    const std::vector<uint64_t> brute = BruteMinimalCuts(s, 3);
+    int32_t up_to_three = 0;
+    for (int32_t k = 0; k < 3; ++k) up_to_three += static_cast<int32_t>(c.by_order[k].size());
+    EXPECT_EQ(up_to_three, static_cast<int32_t>(brute.size()));
+    for (uint64_t mask : brute) EXPECT_EQ(listed.count(mask), 1u) << mask;
 }
 
 TEST(CutSets, BadOrdersAndTimesAreRefused)

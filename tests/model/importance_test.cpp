@@ -63,6 +63,10 @@ TEST(Importance, EveryMeasureAtATimeMatchesBruteForceOverAllStates)
             const double r = BruteReliability(s, p);
             const ImportanceAtTime at = ImportanceAt(exact, t);
             ExpectClose(at.reliability, r, 1e-12, "R");
+            std::vector<double> values, reach, by_variable(exact.Rates().size());
+            EXPECT_EQ(BirnbaumOfVariables(exact, t, values, reach, by_variable.data()), at.reliability);
+            for (size_t v = 0; v < by_variable.size(); ++v)
+                EXPECT_EQ(by_variable[v], at.elements[exact.VariableElements()[v]].birnbaum) << v;
             ExpectClose(at.unreliability, 1.0 - r, 1e-9, "1 - R");
             ASSERT_EQ(at.elements.size(), brute.size());
             for (size_t i = 0; i < brute.size(); ++i) {
