@@ -8,8 +8,10 @@
 #include <cstring>
 #include <vector>
 
+#include "model/cut_sets.h"
 #include "model/elements.h"
 #include "model/exact_reliability.h"
+#include "model/importance.h"
 #include "model/paths.h"
 #include "tests/model/network_fixtures.h"
 
@@ -130,6 +132,30 @@ void BruteForcePoint(benchmark::State& bench, const NetworkDescription& network,
     bench.counters["all_states_factor"] = std::ldexp(1.0, s.elements - kMeasuredBits);
 }
 
+// Every element's measures at one mission time, the diagram built beforehand:
+// the part of --importance that a chart of the measures over time repeats.
+void ImportancePoint(benchmark::State& bench, const NetworkDescription& network, int32_t start, int32_t end)
+{
+    const ExactReliability exact(network, start, end);
+    const double t = exact.Mttf();
+    for (auto _ : bench) benchmark::DoNotOptimize(ImportanceAt(exact, t).reliability);
+    bench.counters["decisions"] = exact.DiagramSize();
+}
+
+// All that --importance adds to a run once the diagram is built: the measures
+// at one time, every element's two MTTF integrals, the cut sets of order <= 3.
+void ImportanceAll(benchmark::State& bench, const NetworkDescription& network, int32_t start, int32_t end)
+{
+    const ExactReliability exact(network, start, end);
+    const double t = exact.Mttf();
+    for (auto _ : bench) {
+        benchmark::DoNotOptimize(ImportanceAt(exact, t).reliability);
+        benchmark::DoNotOptimize(MttfSensitivities(exact).data());
+        benchmark::DoNotOptimize(MinimalCutSets(exact, 3, t).listed);
+    }
+    bench.counters["decisions"] = exact.DiagramSize();
+}
+
 // Registered as the program starts, beside the benchmarks of velmira_bench.cpp.
 bool RegisterExactBenchmarks()
 {
@@ -142,6 +168,10 @@ bool RegisterExactBenchmarks()
     benchmark::RegisterBenchmark("exact_point_default_0_8", ExactPoint, d, 0, 8)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("exact_point_worst_0_9", ExactPoint, w, 0, 9)->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark("exact_point_climbed_0_9", ExactPoint, c, 0, 9)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("importance_default", ImportancePoint, d, 0, 8)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("importance_worst", ImportancePoint, w, 0, 9)->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark("importance_all_default", ImportanceAll, d, 0, 8)->Unit(benchmark::kMillisecond);
+    benchmark::RegisterBenchmark("importance_all_worst", ImportanceAll, w, 0, 9)->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bruteforce_point_default_0_8_2^20_states", BruteForcePoint, d, 0, 8)
         ->Unit(benchmark::kMillisecond);
     benchmark::RegisterBenchmark("bruteforce_point_worst_0_9_2^20_states", BruteForcePoint, w, 0, 9)

@@ -3,6 +3,7 @@
 // fails (out of memory, say: always with a message), 2 for wrong options, an
 // unusable network file, or a file that cannot be written.
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <functional>
 #include <iostream>
@@ -19,6 +20,7 @@
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
 #include "model/exception.h"
+#include "model/importance_findings.h"
 #include "model/modeling.h"
 #include "model/random.h"
 #include "model/recording_chart_sink.h"
@@ -50,6 +52,9 @@ struct Options {
     std::string plot_file;
     PlotSize plot_size{kWindowChartWidth, kWindowChartHeight};
     std::string csv_file;
+    bool importance = false;
+    std::optional<double> importance_time;  // none: the exact MTTF
+    int32_t cut_order = kDefaultCutOrder;
 };
 
 constexpr int32_t kMaxPlotSide = 10000;
@@ -90,6 +95,14 @@ void AddInteger(CLI::App& app, const char* name, int32_t& value, const std::stri
 }
 
 std::optional<double> ParseRate(std::string_view text) { return ParseDouble(text, "."); }
+
+// A mission time: a number in the window's grammar, positive and finite.
+std::optional<double> ParseMissionTime(std::string_view text)
+{
+    const std::optional<double> t = ParseDouble(text, ".");
+    if (!t || !(*t > 0.0) || !std::isfinite(*t)) return std::nullopt;
+    return t;
+}
 
 void AddOptions(CLI::App& app, Options& o)
 {
@@ -145,6 +158,36 @@ void AddOptions(CLI::App& app, Options& o)
                    "write the run's series (line, bars, and with --exact the exact and survival curves) to this "
                    "CSV file")
         ->type_name("FILE");
+    CLI::Option* importance =
+        app.add_option_function<std::string>(
+               "--importance",
+               [&o](const std::string& text) {
+                   o.importance = true;
+                   if (text.empty()) return;
+                   const std::optional<double> t = ParseMissionTime(text);
+                   if (!t)
+                       throw CLI::ValidationError("--importance", "'" + text +
+                                                                      "' is not a valid mission time; allowed are "
+                                                                      "finite numbers above 0, such as 5000 or 2.5E3");
+                   o.importance_time = t;
+               },
+               "also give each element's importance at mission time T (Birnbaum, criticality, RAW, RRW, the MTTF "
+               "were it never to fail and the MTTF's slope in its rate) and the minimal cut sets with their "
+               "probabilities at T, of the network without repair (default T: the exact mean time to failure)")
+            ->expected(0, 1)
+            ->type_name("[T]");
+    AddNumber<int32_t>(app, "--cut-order", ParseInt32, "is not a valid integer value",
+                       "with --importance, list the minimal cut sets of up to this many elements, 1 to " +
+                           std::to_string(kMaxCutOrder) + " (default " + std::to_string(kDefaultCutOrder) + ")",
+                       [&o](int32_t order) {
+                           if (order < 1 || order > kMaxCutOrder)
+                               throw CLI::ValidationError("--cut-order", std::to_string(order) +
+                                                                             " is not an order; allowed are 1 to " +
+                                                                             std::to_string(kMaxCutOrder));
+                           o.cut_order = order;
+                       })
+        ->type_name("K")
+        ->needs(importance);
 }
 
 ModelState StateFor(const Options& o)
@@ -211,9 +254,15 @@ int Run(int argc, char** argv)
     const auto workspace = std::make_unique<RunWorkspace>();
     RunSummary summary{};
     std::unique_ptr<Comparison> comparison;
+    std::unique_ptr<ImportanceFindings> importance;
     try {
         summary = RunModeling(state, network, random, *workspace, chart, {PathCheck::Reachability, options.chooser});
         if (options.exact) comparison = CompareWithExact(state, network, chart, *workspace);
+        if (options.importance) {
+            const ExactReliability exact(network, state.jstart, state.jend);
+            importance = std::make_unique<ImportanceFindings>(
+                FindImportance(exact, options.importance_time.value_or(exact.Mttf()), options.cut_order));
+        }
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 1;
@@ -221,13 +270,13 @@ int Run(int argc, char** argv)
 
     try {
         if (!options.plot_file.empty()) PlotRun(options.plot_file, options.plot_size, chart, comparison.get(), state);
-        if (!options.csv_file.empty()) WriteRunCsv(options.csv_file, chart, comparison.get());
+        if (!options.csv_file.empty()) WriteRunCsv(options.csv_file, chart, comparison.get(), importance.get());
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 2;
     }
 
-    const RunReport report{state, chart, seed, summary, options.chooser, comparison.get()};
+    const RunReport report{state, chart, seed, summary, options.chooser, comparison.get(), importance.get()};
     if (options.json)
         WriteJsonReport(std::cout, report, options.paths);
     else

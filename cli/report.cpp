@@ -1,12 +1,16 @@
 #include "cli/report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <numeric>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
 #include "model/chart_series.h"
+#include "model/elements.h"
 #include "model/paths.h"
 #include "text/number_grammar.h"
 
@@ -90,6 +94,96 @@ void WriteJsonComparison(std::ostream& out, const Comparison& c)
     WriteJsonPairs(out, c.x, c.survival, c.count);
 }
 
+// The orders a report lists: up to the last whole one, and when no higher
+// order exists only up to the last that has a cut set.
+int32_t ListedOrders(const CutSets& c)
+{
+    int32_t orders = c.whole_orders;
+    if (c.no_higher_orders)
+        while (orders > 0 && c.by_order[orders - 1].empty()) --orders;
+    return orders;
+}
+
+std::string CutSetNote(const CutSets& c)
+{
+    if (c.complete) return "";
+    return std::to_string(c.listed) + " cut sets of order <= " + std::to_string(c.whole_orders) + " listed; " +
+           (c.listed_limit ? "more exist" : "the search stopped at its limit, more may exist");
+}
+
+std::string Short(double value) { return FormatPrintfG(value, 6); }
+
+void WriteTextImportance(std::ostream& out, const ImportanceFindings& f)
+{
+    out << "\nImportance at t = " << Human(f.at.time) << ", R(t) = " << Human(f.at.reliability)
+        << ", most important first\n";
+    char line[256];
+    std::snprintf(line, sizeof line, "%-10s %12s %12s %12s %12s %12s %15s %13s\n", "element", "rate", "Birnbaum",
+                  "criticality", "RAW", "RRW", "MTTF if perfect", "dMTTF/drate");
+    out << line;
+    std::vector<size_t> order(f.elements.size());
+    std::iota(order.begin(), order.end(), 0);
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return f.at.elements[a].birnbaum > f.at.elements[b].birnbaum; });
+    for (size_t i : order) {
+        const ElementImportance& e = f.at.elements[i];
+        const MttfSensitivity& m = f.mttf_effects[i];
+        std::snprintf(line, sizeof line, "%-10s %12s %12s %12s %12s %12s %15s %13s\n",
+                      ElementName(f.elements[i]).c_str(), Short(f.elements[i].rate).c_str(), Short(e.birnbaum).c_str(),
+                      Short(e.criticality).c_str(), Short(e.raw).c_str(), Short(e.rrw).c_str(),
+                      Short(m.mttf_if_perfect).c_str(), Short(m.dmttf_drate).c_str());
+        out << line;
+    }
+    const CutSets& c = f.cut_sets;
+    out << "\nMinimal cut sets of order <= " << c.max_order << ", the probability that all have failed by t = "
+        << Human(c.time) << "\n";
+    for (int32_t k = 1; k <= ListedOrders(c); ++k) {
+        const std::vector<CutSet>& sets = c.by_order[k - 1];
+        out << "  order " << k << ": " << sets.size() << "\n";
+        for (const CutSet& cut : sets) {
+            std::string names;
+            for (int32_t e : cut.elements) names += (names.empty() ? "" : " + ") + ElementName(f.elements[e]);
+            std::snprintf(line, sizeof line, "    %-40s %12s\n", names.c_str(), Short(cut.probability).c_str());
+            out << line;
+        }
+    }
+    if (!c.complete) out << "  " << CutSetNote(c) << "\n";
+}
+
+void WriteJsonImportance(std::ostream& out, const ImportanceFindings& f)
+{
+    out << ", \"importance_time\": " << JsonNumber(f.at.time) << ", \"importance\": [";
+    for (size_t i = 0; i < f.elements.size(); ++i) {
+        const Element& el = f.elements[i];
+        const ElementImportance& e = f.at.elements[i];
+        const MttfSensitivity& m = f.mttf_effects[i];
+        out << (i ? ", {" : "{") << "\"element\": " << JsonString(ElementName(el))
+            << ", \"kind\": " << (el.kind == ElementKind::Node ? "\"node\"" : "\"link\"")
+            << ", \"rate\": " << JsonNumber(el.rate) << ", \"birnbaum\": " << JsonNumber(e.birnbaum)
+            << ", \"criticality\": " << JsonNumber(e.criticality) << ", \"raw\": " << JsonNumber(e.raw)
+            << ", \"rrw\": " << JsonNumber(e.rrw) << ", \"mttf_if_perfect\": " << JsonNumber(m.mttf_if_perfect)
+            << ", \"dmttf_drate\": " << JsonNumber(m.dmttf_drate) << "}";
+    }
+    const CutSets& c = f.cut_sets;
+    out << "], \"cut_sets\": {\"time\": " << JsonNumber(c.time) << ", \"max_order\": " << c.max_order
+        << ", \"complete\": " << (c.complete ? "true" : "false") << ", \"whole_orders\": " << c.whole_orders
+        << ", \"no_higher_orders\": " << (c.no_higher_orders ? "true" : "false") << ", \"count\": " << c.listed;
+    if (!c.complete) out << ", \"note\": " << JsonString(CutSetNote(c));
+    out << ", \"by_order\": [";
+    for (int32_t k = 1; k <= ListedOrders(c); ++k) {
+        const std::vector<CutSet>& sets = c.by_order[k - 1];
+        out << (k > 1 ? ", {" : "{") << "\"order\": " << k << ", \"count\": " << sets.size() << ", \"sets\": [";
+        for (size_t j = 0; j < sets.size(); ++j) {
+            out << (j ? ", {" : "{") << "\"elements\": [";
+            for (size_t e = 0; e < sets[j].elements.size(); ++e)
+                out << (e ? ", " : "") << JsonString(ElementName(f.elements[sets[j].elements[e]]));
+            out << "], \"probability\": " << JsonNumber(sets[j].probability) << "}";
+        }
+        out << "]}";
+    }
+    out << "]}";
+}
+
 }  // namespace
 
 void WriteTextReport(std::ostream& out, const RunReport& r, bool with_paths)
@@ -121,6 +215,7 @@ void WriteTextReport(std::ostream& out, const RunReport& r, bool with_paths)
     }
     if (r.comparison) WriteTextCurves(out, r.chart, *r.comparison);
     if (with_paths) WriteTextPaths(out, s.path_backup);
+    if (r.importance) WriteTextImportance(out, *r.importance);
 }
 
 void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)
@@ -154,6 +249,7 @@ void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)
         WritePaths(out, s.path_backup);
     }
     if (r.comparison) WriteJsonComparison(out, *r.comparison);
+    if (r.importance) WriteJsonImportance(out, *r.importance);
     out << "}\n";
 }
 

@@ -11,6 +11,7 @@
 
 #include "model/model_state.h"
 #include "model/comparison.h"
+#include "model/importance_findings.h"
 #include "model/modeling.h"
 #include "model/recording_chart_sink.h"
 
@@ -23,6 +24,7 @@ struct RunReport {
     RunSummary summary;
     ElementChooser chooser = ElementChooser::ListOrder;  // named only when not the default
     const Comparison* comparison = nullptr;              // with --exact: the exact values beside the run's
+    const ImportanceFindings* importance = nullptr;      // with --importance
 };
 
 void WriteTextReport(std::ostream& out, const RunReport& report, bool with_paths);

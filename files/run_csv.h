@@ -1,6 +1,11 @@
 // A run's chart series as CSV, for a spreadsheet or a script: a header row,
 // then one row per point with the series it belongs to ("line", "bar", and with
-// a comparison "exact" and "survival"), its x and y, and a bar's label. Numbers
+// a comparison "exact" and "survival"), its x and y, and a bar's label. With
+// importance findings each element adds a row per measure (series
+// "birnbaum", "criticality", "raw", "rrw", "mttf_if_perfect", "dmttf_drate";
+// x the mission time, the label the element's name) and each cut set a row
+// "cut_set" (x its order, y its probability, the label its elements joined
+// by " + "). Numbers
 // carry 17 significant digits and "." whatever the locale, so each reads back
 // to the same double.
 #pragma once
@@ -9,6 +14,7 @@
 
 #include "model/comparison.h"
 #include "model/exception.h"
+#include "model/importance_findings.h"
 #include "model/recording_chart_sink.h"
 
 namespace velmira {
@@ -19,9 +25,11 @@ public:
 };
 
 // comparison may be null; a comparison without its exact part gives no "exact" rows.
-std::string RunCsvText(const RecordingChartSink& chart, const Comparison* comparison);
+std::string RunCsvText(const RecordingChartSink& chart, const Comparison* comparison,
+                       const ImportanceFindings* importance = nullptr);
 
 // Writes RunCsvText to path as a whole or not at all; throws CsvFileError naming the file.
-void WriteRunCsv(const std::string& path, const RecordingChartSink& chart, const Comparison* comparison);
+void WriteRunCsv(const std::string& path, const RecordingChartSink& chart, const Comparison* comparison,
+                 const ImportanceFindings* importance = nullptr);
 
 }  // namespace velmira

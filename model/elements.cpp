@@ -51,6 +51,12 @@ int32_t BuildElementList(ModelState& state, const NetworkDescription& network, i
     return count;
 }
 
+std::string ElementName(const Element& e)
+{
+    if (e.kind == ElementKind::Node) return "node " + std::to_string(e.node_a);
+    return "link " + std::to_string(e.node_a) + "-" + std::to_string(e.node_b);
+}
+
 int32_t CountElements(const PathTable& table, const NetworkDescription& network)
 {
     int32_t used[kNodeCount] = {};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "model/model_state.h"
 #include "model/network.h"
@@ -28,6 +29,10 @@ using ElementList = Element[kMaxElements];
 // adding once the list is full (CountElements tells whether it would overflow).
 int32_t BuildElementList(ModelState& state, const NetworkDescription& network, int32_t& link_count,
                          ElementList& list);
+
+// A stable name for people and files: "node 3", or "link 7-2" for the link
+// between nodes 7 and 2, higher-numbered end first.
+std::string ElementName(const Element& element);
 
 // The number of elements the paths of table would give, without building the list.
 int32_t CountElements(const PathTable& table, const NetworkDescription& network);

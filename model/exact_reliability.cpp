@@ -55,6 +55,9 @@ bool Empty(const PathSet& a)
 struct System {
     std::vector<double> rates;       // per variable
     std::vector<uint64_t> paths;     // one bit per variable
+    std::vector<int32_t> variable_element;  // per variable, its index in elements
+    std::vector<Element> elements;
+    std::vector<uint64_t> element_paths;    // one bit per element
     int32_t element_count = 0;
 };
 
@@ -131,7 +134,9 @@ System ReadSystem(ModelState& state, const NetworkDescription& network)
         else
             link_variable[e.node_a][e.node_b] = static_cast<int32_t>(v);
         system.rates.push_back(e.rate);
+        system.variable_element.push_back(order[v]);
     }
+    system.elements.assign(list, list + system.element_count);
 
     auto bit = [](int32_t variable) { return variable < 0 ? uint64_t{0} : uint64_t{1} << variable; };
     const int32_t rows = PathCount(state.path_table);
@@ -145,6 +150,10 @@ System ReadSystem(ModelState& state, const NetworkDescription& network)
             needs |= bit(node_variable[row[s]]);
         }
         system.paths.push_back(needs);
+        uint64_t element_needs = 0;
+        for (uint64_t r = needs; r != 0; r &= r - 1)
+            element_needs |= uint64_t{1} << order[__builtin_ctzll(r)];
+        system.element_paths.push_back(element_needs);
     }
     return system;
 }
@@ -403,19 +412,31 @@ ExactReliability::ExactReliability(const NetworkDescription& network, int32_t js
     const std::string between = "between node " + std::to_string(jstart) + " and node " + std::to_string(jend);
     element_count_ = system.element_count;
     rates_ = system.rates;
+    variable_element_ = system.variable_element;
+    elements_ = system.elements;
+    element_paths_ = system.element_paths;
+    variable_paths_ = system.paths;
     root_ = DiagramBuilder(system, budget, between, decisions_).Build();
+    root_node_ = root_;
+    nodes_.reserve(decisions_.size());
+    for (const Decision& d : decisions_) nodes_.push_back({d.variable, d.low, d.high});
     slot_count_ = AssignSlots(decisions_, root_);
     if (slot_count_ > kMaxLiveValues)
         throw ExactLimitError(ExactLimitError::Limit::LiveValues, kMaxLiveValues,
                               "The diagram " + between + " keeps " + std::to_string(slot_count_) +
                                   " values at a time; an evaluation holds at most " + std::to_string(kMaxLiveValues));
+    mttf_ = Integrate(SlowestPathRate(rates_.data()), between);
+}
+
+double ExactReliability::SlowestPathRate(const double* rates) const
+{
     double slowest = std::numeric_limits<double>::infinity();
-    for (uint64_t needs : system.paths) {
+    for (uint64_t needs : variable_paths_) {
         double rate = 0.0;
-        for (uint64_t r = needs; r != 0; r &= r - 1) rate += rates_[__builtin_ctzll(r)];
+        for (uint64_t r = needs; r != 0; r &= r - 1) rate += rates[__builtin_ctzll(r)];
         slowest = std::min(slowest, rate);
     }
-    mttf_ = Integrate(slowest, between);
+    return slowest;
 }
 
 double ExactReliability::Reliability(double t) const

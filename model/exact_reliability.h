@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "model/elements.h"
 #include "model/network.h"
 
 namespace velmira {
@@ -22,13 +23,14 @@ struct ExactBudget {
 };
 
 // The budget of every diagram, so that no network keeps its caller waiting
-// more than about 100 ms. The largest diagram a random search found among
-// accepted networks has 9982 decisions: a chart's whole job on it (build, MTTF,
-// 101 points) takes 10 ms on a busy two-core machine. Climbing from it finds
-// 84387 decisions (86 ms) and nothing larger. The cost grows with the
-// decisions, so 100000 keeps every job near 100 ms with some room above the
-// largest known. At about 90 bytes a decision they hold 9 MiB; the 16 MiB cap
-// on the bytes leaves the decisions to bind first.
+// more than about 100 ms. On a busy two-core machine a decision costs about
+// 0.6 us to build and 1.7 ns at each point of R(t), of which the MTTF takes
+// some 140: 100000 decisions take about 0.1 s. The largest diagram a random
+// search found among accepted networks has 9982 decisions (9 ms); one climbed
+// from it has 84387 (75 ms), near the most kMaxLiveValues lets through. At
+// about 90 bytes a decision, 100000 hold 9 MiB; the 16 MiB cap on the bytes
+// leaves the decisions to bind first. Past the budget, a built diagram keeps
+// a second copy of its decisions for the analyses that walk it (12 bytes each).
 constexpr ExactBudget kExactBudget = {100000, int64_t{16} << 20};
 
 class ExactReliability {
@@ -49,6 +51,32 @@ public:
     // climbed from it 4014; the constructor refuses a diagram that would hold more.
     static constexpr int32_t kMaxLiveValues = 4096;
 
+    // Read access for analyses that walk the diagram themselves (importance,
+    // cut sets). A node is named 0 (the system has failed), 1 (it works) or
+    // 2 + k for Nodes()[k]; children come before their parents and the root
+    // is the last node. Variables are the diagram's order of the elements.
+    struct Node {
+        int32_t variable;  // index into Rates() and VariableElements()
+        int32_t low;       // the node below when the element has failed
+        int32_t high;      // ... and when it works
+    };
+    static constexpr int32_t kFailedNode = 0;
+    static constexpr int32_t kWorkingNode = 1;
+    static constexpr int32_t kFirstNode = 2;
+    const std::vector<Node>& Nodes() const { return nodes_; }
+    int32_t RootNode() const { return root_node_; }
+    const std::vector<double>& Rates() const { return rates_; }  // per variable
+    // Per variable, its element's index in Elements().
+    const std::vector<int32_t>& VariableElements() const { return variable_element_; }
+    // The run's element list, in its own order.
+    const std::vector<Element>& Elements() const { return elements_; }
+    // Per path of the run's path table, one bit per element (by index in
+    // Elements()) for each element the path needs.
+    const std::vector<uint64_t>& ElementPaths() const { return element_paths_; }
+    // The least total rate of any path, of a path's variables as given by
+    // rates: 1 / that is the time scale the MTTF's quadrature samples on.
+    double SlowestPathRate(const double* rates) const;
+
     // One node of the diagram. Once built, low, high and slot name places in
     // an evaluation's array of values, whose places 0 and 1 hold the constants.
     struct Decision {
@@ -62,6 +90,12 @@ private:
     double Integrate(double slowest_path_rate, const std::string& system) const;
 
     std::vector<double> rates_;         // failure rate of each variable, in the diagram's order
+    std::vector<int32_t> variable_element_;
+    std::vector<Element> elements_;
+    std::vector<uint64_t> element_paths_;
+    std::vector<uint64_t> variable_paths_;  // as element_paths_, one bit per variable
+    std::vector<Node> nodes_;           // the decisions with their children as nodes, not slots
+    int32_t root_node_ = 0;
     std::vector<Decision> decisions_;   // children before parents
     int32_t root_ = 0;                  // the place of R(t) after an evaluation
     int32_t slot_count_ = 0;            // places an evaluation uses

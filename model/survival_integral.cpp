@@ -25,19 +25,20 @@ std::string Scientific(double value, int decimals)
 // network's sum of exponentials is, each level roughly squares the error of
 // the one before, so the value returned is far closer than the estimate; a
 // curve the rule cannot resolve runs out of levels with the estimate above.
-double MeanTimeToFailure(const std::function<double(double)>& survival, double scale, const std::string& system)
+double MeanTimeToFailure(const std::function<double(double)>& survival, double scale, const std::string& system,
+                         double tolerance)
 {
     boost::math::quadrature::exp_sinh<double> integrator;
     const auto integrand = [&](double s) { return survival(s * scale); };
     double error = 0.0, l1 = 0.0;
     size_t levels = 0;
-    const double integral = integrator.integrate(integrand, kMttfTolerance, &error, &l1, &levels);
-    if (!(error <= kMttfTolerance * l1))
-        throw ExactLimitError(ExactLimitError::Limit::Accuracy, kMttfTolerance,
+    const double integral = integrator.integrate(integrand, tolerance, &error, &l1, &levels);
+    if (!(error <= tolerance * l1))
+        throw ExactLimitError(ExactLimitError::Limit::Accuracy, tolerance,
                               "The mean time to failure " + system +
                                   " cannot be integrated closely enough: the quadrature's relative error estimate is " +
                                   Scientific(error / l1, 1) + " after " + std::to_string(levels) +
-                                  " levels; a value is given only below " + Scientific(kMttfTolerance, 0));
+                                  " levels; a value is given only below " + Scientific(tolerance, 0));
     return integral * scale;
 }
 

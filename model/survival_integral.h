@@ -17,6 +17,8 @@ constexpr double kMttfTolerance = 1e-9;
 // its relative error, after all its levels, is still above kMttfTolerance
 // (an ExactLimitError of Limit::Accuracy);
 // system names the curve's system in the message, e.g. "between node 0 and node 8".
-double MeanTimeToFailure(const std::function<double(double)>& survival, double scale, const std::string& system);
+// Another positive integrand may be given a tolerance of its own.
+double MeanTimeToFailure(const std::function<double(double)>& survival, double scale, const std::string& system,
+                         double tolerance = kMttfTolerance);
 
 }  // namespace velmira

@@ -484,4 +484,145 @@ TEST(Cli, CsvHoldsTheSeriesOfTheJsonOutput)
     std::remove(TempPath("x.png").c_str());
 }
 
+// The element's survival at t and the system's R(t), read back from the
+// start node: it is on every path, so its R(t | failed) is 0 and its
+// Birnbaum measure R(t | works) = R(t) / p.
+double Survival(const nlohmann::json& element, double t) { return std::exp(-element["rate"].get<double>() * t); }
+
+TEST(Cli, ImportanceMeasuresAgreeWithTheirDefinitionsAndTheCutSetsWithTheRates)
+{
+    const double t = 5000.0;
+    const Result r = RunCli("--seed 1 --importance 5000 --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    EXPECT_EQ(j["importance_time"].get<double>(), t);
+    const auto& elements = j["importance"];
+    ASSERT_EQ(elements.size(), j["element_count"].get<size_t>());
+    std::map<std::string, nlohmann::json> by_name;
+    int32_t links = 0;
+    for (const auto& e : elements) {
+        by_name[e["element"].get<std::string>()] = e;
+        const std::string kind = e["kind"];
+        EXPECT_TRUE(kind == "node" || kind == "link") << kind;
+        EXPECT_EQ(e["element"].get<std::string>().rfind(kind + " ", 0), 0u) << e["element"];
+        links += kind == "link";
+    }
+    EXPECT_EQ(by_name.size(), elements.size()) << "names are unique";
+    EXPECT_EQ(links, j["link_count"].get<int32_t>());
+    ASSERT_EQ(by_name.count("node 0"), 1u);
+    ASSERT_EQ(by_name.count("link 8-7"), 1u) << "a link is named by its higher end first";
+    const double reliability = by_name["node 0"]["birnbaum"].get<double>() * Survival(by_name["node 0"], t);
+    EXPECT_GT(reliability, 0.3);
+    EXPECT_LT(reliability, 0.7);
+    for (const auto& e : elements) {
+        const double b = e["birnbaum"], p = Survival(e, t);
+        const double q = 1.0 - reliability;
+        EXPECT_NEAR(e["criticality"].get<double>(), b * (1 - p) / q, 1e-9) << e["element"];
+        EXPECT_NEAR(e["raw"].get<double>(), (q + p * b) / q, 1e-9) << e["element"];
+        EXPECT_NEAR(e["rrw"].get<double>(), q / (q - (1 - p) * b), 1e-9) << e["element"];
+        EXPECT_GT(e["mttf_if_perfect"].get<double>(), 6233.0) << e["element"];
+        EXPECT_LT(e["dmttf_drate"].get<double>(), 0.0) << e["element"];
+    }
+
+    const auto& cuts = j["cut_sets"];
+    EXPECT_EQ(cuts["time"].get<double>(), t);
+    EXPECT_EQ(cuts["max_order"], 3);
+    EXPECT_EQ(cuts["complete"], true);
+    EXPECT_EQ(cuts["by_order"].size(), 3u);
+    EXPECT_EQ(cuts["by_order"][0]["sets"], nlohmann::json::parse(
+                                               R"([{"elements": ["node 0"], "probability": )" +
+                                               cuts["by_order"][0]["sets"][0]["probability"].dump() +
+                                               R"(}, {"elements": ["node 8"], "probability": )" +
+                                               cuts["by_order"][0]["sets"][1]["probability"].dump() + "}]"));
+    size_t count = 0;
+    for (const auto& order : cuts["by_order"]) {
+        EXPECT_EQ(order["count"].get<size_t>(), order["sets"].size());
+        count += order["sets"].size();
+        for (const auto& set : order["sets"]) {
+            EXPECT_EQ(set["elements"].size(), order["order"].get<size_t>());
+            double failed = 1.0;
+            for (const auto& name : set["elements"]) failed *= 1.0 - Survival(by_name.at(name.get<std::string>()), t);
+            EXPECT_NEAR(set["probability"].get<double>(), failed, 1e-12 * failed) << set;
+        }
+    }
+    EXPECT_EQ(cuts["count"].get<size_t>(), count);
+
+    // The text shows the same, the most important first, and the time defaults to the exact MTTF.
+    const Result text = RunCli("--seed 1 --importance 5000 --cut-order 1");
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("Importance at t = 5000"));
+    EXPECT_THAT(text.out, HasSubstr("\nnode 0 "));
+    EXPECT_LT(text.out.find("\nnode 0 "), text.out.find("\nnode 7 "));
+    EXPECT_THAT(text.out, HasSubstr("Minimal cut sets of order <= 1"));
+    EXPECT_THAT(text.out, HasSubstr("  order 1: 2\n"));
+    EXPECT_EQ(text.out.find("order 2"), std::string::npos);
+    const auto defaulted = nlohmann::json::parse(RunCli("--seed 1 --exact --importance --json").out);
+    EXPECT_EQ(defaulted["importance_time"], defaulted["exact"]["MTTF"]);
+    EXPECT_EQ(defaulted["cut_sets"]["time"], defaulted["exact"]["MTTF"]);
+}
+
+TEST(Cli, ImportanceOptionsRefuseWhatTheyCannotUse)
+{
+    const struct {
+        const char* args;
+        const char* message;
+    } cases[] = {
+        {"--seed 1 --cut-order 2", "--cut-order requires --importance"},
+        {"--importance 0", "'0' is not a valid mission time"},
+        {"--importance -5", "'-5' is not a valid mission time"},
+        {"--importance 1,5", "'1,5' is not a valid mission time"},
+        {"--importance inf", "'inf' is not a valid mission time"},
+        {"--importance 1e999", "'1e999' is not a valid mission time"},
+        {"--importance abc", "'abc' is not a valid mission time"},
+        {"--importance --cut-order 0", "0 is not an order; allowed are 1 to 45"},
+        {"--importance --cut-order 46", "46 is not an order; allowed are 1 to 45"},
+        {"--importance --cut-order 2.5", "'2.5' is not a valid integer value"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli(c.args);
+        EXPECT_EQ(r.code, 2) << c.args;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
+        EXPECT_TRUE(r.out.empty()) << c.args;
+    }
+    const Result scientific = RunCli("--seed 1 --importance 2.5E3 --json");
+    ASSERT_EQ(scientific.code, 0) << scientific.err;
+    EXPECT_EQ(nlohmann::json::parse(scientific.out)["importance_time"].get<double>(), 2500.0);
+    EXPECT_EQ(RunCli("--seed 1 --json").out.find("importance"), std::string::npos);
+}
+
+TEST(Cli, CsvHoldsTheImportanceRowsOfTheJsonOutput)
+{
+    const std::string csv = TempPath("importance.csv");
+    const Result r = RunCli("--seed 1 --importance 5000 --cut-order 2 --json --csv " + csv);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const auto j = nlohmann::json::parse(r.out);
+    std::map<std::string, std::map<std::string, double>> measures;  // series -> element -> y
+    std::vector<std::pair<double, std::string>> cut_rows;
+    std::ifstream in(csv);
+    std::string line;
+    while (std::getline(in, line)) {
+        std::stringstream fields(line);
+        std::string series, x, y, label;
+        std::getline(fields, series, ',');
+        std::getline(fields, x, ',');
+        std::getline(fields, y, ',');
+        std::getline(fields, label);
+        if (series == "cut_set") {
+            cut_rows.push_back({std::stod(x), label});
+        } else if (series != "line" && series != "bar" && series != "series") {
+            EXPECT_EQ(std::stod(x), 5000.0) << line;
+            measures[series][label] = std::stod(y);
+        }
+    }
+    for (const auto& e : j["importance"]) {
+        const std::string quoted = "\"" + e["element"].get<std::string>() + "\"";
+        for (const char* m : {"birnbaum", "criticality", "raw", "rrw", "mttf_if_perfect", "dmttf_drate"})
+            EXPECT_EQ(measures[m].at(quoted), e[m].get<double>()) << m << " " << quoted;
+    }
+    EXPECT_EQ(measures["birnbaum"].size(), j["importance"].size());
+    ASSERT_EQ(cut_rows.size(), j["cut_sets"]["count"].get<size_t>());
+    EXPECT_EQ(cut_rows[0], (std::pair<double, std::string>{1.0, "\"node 0\""}));
+    std::remove(csv.c_str());
+}
+
 }  // namespace
