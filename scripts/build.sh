@@ -80,7 +80,7 @@ status=${PIPESTATUS[0]}
 set -e
 if [ "$status" -ne 0 ]; then
   # The compiler's errors, not make's closing lines, are what the user needs.
-  errors=$(grep -n -m 1 -E 'error|Error|CMake Error' "$log" | cut -d: -f1 || true)
+  errors=$(grep -n -m 1 -E '(fatal )?error:|CMake Error|undefined reference|No rule to make' "$log" | cut -d: -f1 || true)
   echo "The build in $dir failed. The whole log: $log; the first error:" >&2
   if [ -n "$errors" ]; then
     sed -n "$((errors > 5 ? errors - 5 : 1)),$((errors + 15))p" "$log" | sed 's/^/  /' >&2
