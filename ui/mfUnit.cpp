@@ -16,6 +16,7 @@
 
 #include "ui/abfUnit.h"
 #include "ui/error_display.h"
+#include "ui/vulnerability_window.h"
 #include "model/exact_reliability.h"
 #include "model/exception.h"
 #include "model/modeling.h"
@@ -152,6 +153,8 @@ void TForm1::RunFromFields()
         RunModeling(model_, network_, random_, *workspace_, *bgChart, options_);
         RememberRun();
         if (show_exact_) ShowErrorsOf([this] { ShowComparison(); });
+        if (vulnerability_ && vulnerability_->isVisible())
+            ShowErrorsOf([this] { vulnerability_->ShowRun(last_run_.network, last_run_.jstart, last_run_.jend); });
     }
     ExchangeData(0);
 }
@@ -159,6 +162,7 @@ void TForm1::RunFromFields()
 void TForm1::RememberRun()
 {
     last_run_ = {true, network_, model_.jstart, model_.jend, model_.recovery != 0, QString()};
+    vulnerable_->setEnabled(true);
     const std::vector<double> x = bgChart->LineKeys();
     CompareTrials(model_, workspace_->trials, x.data(), static_cast<int32_t>(x.size()), *comparison_);
 }
@@ -194,6 +198,23 @@ void TForm1::ExactReliabilityToggled(bool on)
             ShowComparison();
         else
             bgChart->HideComparison();
+    });
+}
+
+// Beside the main window, showing the last run's system; it follows every run from then on.
+void TForm1::VulnerableElementsClick()
+{
+    ShowErrorsOf([this] {
+        if (!last_run_.made) return;
+        const bool first = !vulnerability_;
+        if (first)
+            vulnerability_ = new VulnerabilityWindow(
+                [this](const QString& caption, const QString& filter) { return dialogs_.save(caption, filter); }, this);
+        vulnerability_->ShowRun(last_run_.network, last_run_.jstart, last_run_.jend);
+        if (first) vulnerability_->move(frameGeometry().topRight() + QPoint(8, 0));
+        vulnerability_->show();
+        vulnerability_->raise();
+        vulnerability_->activateWindow();
     });
 }
 

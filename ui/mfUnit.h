@@ -30,6 +30,8 @@ class QTableWidget;
 
 namespace velmira {
 
+class VulnerabilityWindow;
+
 class ReliabilityChart;
 
 class TForm1 : public QMainWindow {
@@ -70,6 +72,7 @@ public slots:
     void N4Click();
     // The analysis menu: the exact comparison on the chart, and the chooser of the next runs.
     void ExactReliabilityToggled(bool on);
+    void VulnerableElementsClick();
     void ProportionalChooserToggled(bool on);
     void OpenNetworkClick();
     void SaveNetworkClick();
@@ -164,6 +167,9 @@ private:
     QAction* open_network_ = nullptr;
     QAction* save_network_ = nullptr;
     QAction* export_chart_ = nullptr;
+    // The analysis menu's window of the vulnerable elements, made when first asked for.
+    QAction* vulnerable_ = nullptr;
+    VulnerabilityWindow* vulnerability_ = nullptr;
     FileDialogs dialogs_ = StandardFileDialogs(this);
     QString file_folder_;  // where the dialogs open: the folder of the last file opened or saved
     bool frame_centred_ = false;

@@ -154,6 +154,11 @@ void TForm1::CreateAnalysisMenu()
     proportional->setObjectName(QStringLiteral("ProportionalChooser"));
     proportional->setCheckable(true);
     connect(proportional, &QAction::toggled, this, &TForm1::ProportionalChooserToggled);
+    vulnerable_ = analysis->addAction(QStringLiteral("&Уязвимые элементы…"));
+    vulnerable_->setObjectName(QStringLiteral("VulnerableElements"));
+    vulnerable_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_I));
+    vulnerable_->setEnabled(false);  // until a run has made a system to analyse
+    connect(vulnerable_, &QAction::triggered, this, &TForm1::VulnerableElementsClick);
 }
 
 // The parameter panel keeps its width and the network panel its height; the

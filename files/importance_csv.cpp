@@ -1,0 +1,37 @@
+#include "files/importance_csv.h"
+
+#include <cmath>
+
+#include "files/atomic_file.h"
+#include "files/run_csv.h"
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+namespace {
+
+std::string Number(double value) { return std::isfinite(value) ? FormatRoundTrip(value) : std::string(); }
+
+}  // namespace
+
+std::string ImportanceCsvText(const ImportanceFindings& f)
+{
+    std::string csv = "element,kind,rate,time,birnbaum,criticality,raw,rrw,mttf_if_perfect,dmttf_drate\n";
+    for (size_t i = 0; i < f.elements.size(); ++i) {
+        const Element& e = f.elements[i];
+        const ElementImportance& m = f.at.elements[i];
+        const MttfSensitivity& s = f.mttf_effects[i];
+        csv += ElementName(e) + "," + (e.kind == ElementKind::Node ? "node" : "link") + "," + Number(e.rate) + "," +
+               Number(f.at.time) + "," + Number(m.birnbaum) + "," + Number(m.criticality) + "," + Number(m.raw) +
+               "," + Number(m.rrw) + "," + Number(s.mttf_if_perfect) + "," + Number(s.dmttf_drate) + "\n";
+    }
+    return csv;
+}
+
+void WriteImportanceCsv(const std::string& path, const ImportanceFindings& findings)
+{
+    const std::string failure = ReplaceFile(path, ImportanceCsvText(findings));
+    if (!failure.empty()) throw CsvFileError("The CSV file '" + path + "' cannot be written: " + failure);
+}
+
+}  // namespace velmira
