@@ -51,6 +51,20 @@ double DistanceToSegment(QPointF p, QPointF a, QPointF b)
 
 }  // namespace
 
+std::vector<PictureElement> PictureElementsOf(const ImportanceFindings& findings,
+                                              const std::function<double(size_t)>& value)
+{
+    std::vector<bool> single(findings.elements.size(), false);
+    if (!findings.cut_sets.by_order.empty())
+        for (const CutSet& set : findings.cut_sets.by_order[0]) single[static_cast<size_t>(set.elements[0])] = true;
+    std::vector<PictureElement> elements;
+    for (size_t i = 0; i < findings.elements.size(); ++i) {
+        const Element& e = findings.elements[i];
+        elements.push_back({e.kind, e.node_a, e.node_b, value(i), single[i]});
+    }
+    return elements;
+}
+
 NetworkPicture::NetworkPicture(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("NetworkPicture"));

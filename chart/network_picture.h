@@ -6,6 +6,7 @@
 // replaced as every file Velmira writes is.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include <QString>
@@ -13,6 +14,7 @@
 
 #include "chart/network_layout.h"
 #include "model/elements.h"
+#include "model/importance_findings.h"
 #include "model/network.h"
 
 namespace velmira {
@@ -24,6 +26,15 @@ struct PictureElement {
     double value;    // of the measure shown; NaN where it has none
     bool single_point_of_failure;
 };
+
+// The elements of findings valued by value(i) of element i, those that are a
+// cut set of order 1 marked single points of failure.
+std::vector<PictureElement> PictureElementsOf(const ImportanceFindings& findings,
+                                              const std::function<double(size_t)>& value);
+
+// The picture's size in pixels on screen where nothing else sets it.
+constexpr int kNetworkPictureWidth = 480;
+constexpr int kNetworkPictureHeight = 400;
 
 class NetworkPicture : public QWidget {
     Q_OBJECT
@@ -47,7 +58,7 @@ public:
     // Writes it to path at size; throws Exception naming the file and the reason.
     void Export(const QString& path, QSize size) const;
 
-    QSize sizeHint() const override { return QSize(420, 360); }
+    QSize sizeHint() const override { return QSize(kNetworkPictureWidth, kNetworkPictureHeight); }
 
 signals:
     void ElementClicked(int index);

@@ -52,6 +52,7 @@ struct Options {
     std::string plot_file;
     PlotSize plot_size{kWindowChartWidth, kWindowChartHeight};
     std::string csv_file;
+    std::string network_picture_file;
     bool importance = false;
     std::optional<double> importance_time;  // none: the exact MTTF
     int32_t cut_order = kDefaultCutOrder;
@@ -188,6 +189,11 @@ void AddOptions(CLI::App& app, Options& o)
                        })
         ->type_name("K")
         ->needs(importance);
+    app.add_option("--network-picture", o.network_picture_file,
+                   "with --importance, draw the network into this picture file (.png, .pdf or .svg), each element "
+                   "coloured by its Birnbaum importance at T, single points of failure outlined; needs no display")
+        ->type_name("FILE")
+        ->needs(importance);
 }
 
 ModelState StateFor(const Options& o)
@@ -271,6 +277,8 @@ int Run(int argc, char** argv)
     try {
         if (!options.plot_file.empty()) PlotRun(options.plot_file, options.plot_size, chart, comparison.get(), state);
         if (!options.csv_file.empty()) WriteRunCsv(options.csv_file, chart, comparison.get(), importance.get());
+        if (!options.network_picture_file.empty())
+            PlotNetwork(options.network_picture_file, network, state.jstart, state.jend, *importance);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 2;

@@ -12,4 +12,9 @@ void PlotRun(const std::string& path, PlotSize, const RecordingChartSink&, const
     throw Exception("The picture '" + path + "' cannot be drawn: this velmira-cli was built without the chart");
 }
 
+void PlotNetwork(const std::string& path, const NetworkDescription&, int32_t, int32_t, const ImportanceFindings&)
+{
+    throw Exception("The picture '" + path + "' cannot be drawn: this velmira-cli was built without the chart");
+}
+
 }  // namespace velmira

@@ -10,6 +10,7 @@
 #include "chart/chart_export.h"
 #include "chart/chart_size.h"
 #include "chart/comparison_text.h"
+#include "chart/network_picture.h"
 #include "chart/reliability_chart.h"
 
 namespace velmira {
@@ -78,6 +79,17 @@ void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& c
     if (comparison) plot.ShowComparison(*comparison, ComparisonText(*comparison, state.Tc, state.recovery != 0));
     plot.replot();
     ExportChart(plot, QFile::decodeName(path.c_str()), QSize(size.width, size.height), kPngScale);
+}
+
+void PlotNetwork(const std::string& path, const NetworkDescription& network, int32_t start, int32_t end,
+                 const ImportanceFindings& findings)
+{
+    StartQt();
+    NetworkPicture picture;
+    picture.SetNetwork(network, start, end);
+    picture.SetElements(PictureElementsOf(findings, [&findings](size_t i) { return findings.at.elements[i].birnbaum; }),
+                        QStringLiteral("I_B"));
+    picture.Export(QFile::decodeName(path.c_str()), QSize(kNetworkPictureWidth, kNetworkPictureHeight));
 }
 
 }  // namespace velmira

@@ -7,6 +7,8 @@
 #include <string>
 
 #include "model/comparison.h"
+#include "model/importance_findings.h"
+#include "model/network.h"
 #include "model/model_state.h"
 #include "model/recording_chart_sink.h"
 
@@ -26,5 +28,12 @@ bool CanPlot();
 // naming the file.
 void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& chart, const Comparison* comparison,
              const ModelState& state);
+
+// Draws the network between start and end, its elements coloured by their
+// Birnbaum importance in findings and its single points of failure outlined,
+// into a picture file of the network picture's usual size (a PNG with twice
+// its pixels each way). Throws Exception naming the file.
+void PlotNetwork(const std::string& path, const NetworkDescription& network, int32_t start, int32_t end,
+                 const ImportanceFindings& findings);
 
 }  // namespace velmira

@@ -568,6 +568,7 @@ TEST(Cli, ImportanceOptionsRefuseWhatTheyCannotUse)
         const char* message;
     } cases[] = {
         {"--seed 1 --cut-order 2", "--cut-order requires --importance"},
+        {"--seed 1 --network-picture net.png", "--network-picture requires --importance"},
         {"--importance 0", "'0' is not a valid mission time"},
         {"--importance -5", "'-5' is not a valid mission time"},
         {"--importance 1,5", "'1,5' is not a valid mission time"},
@@ -588,6 +589,31 @@ TEST(Cli, ImportanceOptionsRefuseWhatTheyCannotUse)
     ASSERT_EQ(scientific.code, 0) << scientific.err;
     EXPECT_EQ(nlohmann::json::parse(scientific.out)["importance_time"].get<double>(), 2500.0);
     EXPECT_EQ(RunCli("--seed 1 --json").out.find("importance"), std::string::npos);
+}
+
+// The network drawn headless, coloured by importance, at the picture's usual
+// size with twice its pixels in a PNG; the output is that of the run without it.
+TEST(Cli, NetworkPictureDrawsTheColouredNetwork)
+{
+#ifndef VELMIRA_CLI_CAN_PLOT
+    GTEST_SKIP() << "this build has no chart to draw with";
+#endif
+    const std::string png = TempPath("network.png"), svg = TempPath("network.svg");
+    const Result plain = RunCli("--seed 1 --importance 5000 --json");
+    const Result drawn = RunCli("--seed 1 --importance 5000 --json --network-picture " + png);
+    ASSERT_EQ(drawn.code, 0) << drawn.err;
+    EXPECT_EQ(drawn.out, plain.out);
+    const std::string picture = Contents(png);
+    ASSERT_GT(picture.size(), 24u);
+    EXPECT_EQ(picture.substr(0, 8), "\x89PNG\r\n\x1a\n");
+    EXPECT_EQ(BigEndian(picture, 16), 960u);
+    EXPECT_EQ(BigEndian(picture, 20), 800u);
+    ASSERT_EQ(RunCli("--seed 1 --importance --network-picture " + svg).code, 0);
+    EXPECT_THAT(Contents(svg), HasSubstr("</svg>"));
+    const Result bad = RunCli("--seed 1 --importance --network-picture " + TempPath("network.gif"));
+    EXPECT_EQ(bad.code, 2);
+    EXPECT_THAT(bad.err, HasSubstr("its name must end in .png, .pdf or .svg"));
+    for (const std::string& path : {png, svg}) std::remove(path.c_str());
 }
 
 TEST(Cli, CsvHoldsTheImportanceRowsOfTheJsonOutput)
