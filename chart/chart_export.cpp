@@ -13,11 +13,6 @@ namespace velmira {
 
 namespace {
 
-[[noreturn]] void Refuse(const QString& path, const std::string& reason)
-{
-    throw ExportError("The picture '" + QFile::encodeName(path).toStdString() + "' cannot be written: " + reason);
-}
-
 bool WriteSvg(QCustomPlot& chart, const QString& path, QSize size)
 {
     QSvgGenerator svg;
@@ -46,31 +41,36 @@ bool Write(QCustomPlot& chart, PictureFormat format, const QString& path, QSize 
 
 }  // namespace
 
+void RefusePicture(const QString& path, const std::string& reason)
+{
+    throw ExportError("The picture '" + QFile::encodeName(path).toStdString() + "' cannot be written: " + reason);
+}
+
 PictureFormat PictureFormatOf(const QString& path)
 {
     const QString suffix = QFileInfo(path).suffix().toLower();
     if (suffix == QLatin1String("png")) return PictureFormat::Png;
     if (suffix == QLatin1String("pdf")) return PictureFormat::Pdf;
     if (suffix == QLatin1String("svg")) return PictureFormat::Svg;
-    Refuse(path, "its name must end in .png, .pdf or .svg");
+    RefusePicture(path, "its name must end in .png, .pdf or .svg");
 }
 
 void ExportChart(QCustomPlot& chart, const QString& path, QSize size, double png_scale)
 {
     const PictureFormat format = PictureFormatOf(path);
-    if (size.width() < 1 || size.height() < 1) Refuse(path, "the picture has no area");
+    if (size.width() < 1 || size.height() < 1) RefusePicture(path, "the picture has no area");
     // The drawing routines write only to a named file: they draw into a folder
     // of this user's own, and the one file writer replaces the target.
     const QTemporaryDir drawing;
-    if (!drawing.isValid()) Refuse(path, "no folder to draw in: " + drawing.errorString().toStdString());
+    if (!drawing.isValid()) RefusePicture(path, "no folder to draw in: " + drawing.errorString().toStdString());
     const QString drawn = drawing.filePath(QStringLiteral("picture"));
-    if (!Write(chart, format, drawn, size, png_scale)) Refuse(path, "the picture could not be drawn into the file");
+    if (!Write(chart, format, drawn, size, png_scale)) RefusePicture(path, "the picture could not be drawn into the file");
     QFile picture(drawn);
-    if (!picture.open(QIODevice::ReadOnly)) Refuse(path, picture.errorString().toStdString());
+    if (!picture.open(QIODevice::ReadOnly)) RefusePicture(path, picture.errorString().toStdString());
     const QByteArray bytes = picture.readAll();
-    if (bytes.isEmpty()) Refuse(path, "the picture could not be drawn into the file");
+    if (bytes.isEmpty()) RefusePicture(path, "the picture could not be drawn into the file");
     const std::string failure = ReplaceFile(QFile::encodeName(path).toStdString(), bytes.toStdString());
-    if (!failure.empty()) Refuse(path, failure);
+    if (!failure.empty()) RefusePicture(path, failure);
 }
 
 }  // namespace velmira

@@ -7,6 +7,8 @@
 #include <QSize>
 #include <QString>
 
+#include <string>
+
 #include "model/exception.h"
 
 class QCustomPlot;
@@ -19,6 +21,9 @@ public:
 };
 
 enum class PictureFormat { Png, Pdf, Svg };
+
+// Throws ExportError "The picture '<path>' cannot be written: <reason>".
+[[noreturn]] void RefusePicture(const QString& path, const std::string& reason);
 
 // By the extension, in any case; throws ExportError for any other.
 PictureFormat PictureFormatOf(const QString& path);

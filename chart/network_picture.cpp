@@ -265,9 +265,7 @@ void NetworkPicture::mousePressEvent(QMouseEvent* event)
 void NetworkPicture::Export(const QString& path, QSize size) const
 {
     const PictureFormat format = PictureFormatOf(path);
-    const auto refuse = [&path](const std::string& reason) {
-        throw ExportError("The picture '" + QFile::encodeName(path).toStdString() + "' cannot be written: " + reason);
-    };
+    const auto refuse = [&path](const std::string& reason) { RefusePicture(path, reason); };
     QByteArray bytes;
     QBuffer buffer(&bytes);
     buffer.open(QIODevice::WriteOnly);

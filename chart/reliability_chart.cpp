@@ -248,6 +248,7 @@ void ReliabilityChart::ShowMarksThatFit()
 {
     const int count = marks_.size();
     if (count == 0) return;
+    // With air on either side, which leaves each box's centre where it was.
     std::vector<QRectF> boxes(static_cast<size_t>(count));
     for (int i = 0; i < count; ++i) boxes[static_cast<size_t>(i)] = MarkBox(i).adjusted(-kMarkGap, 0, kMarkGap, 0);
     std::vector<int> shown;
@@ -264,9 +265,8 @@ void ReliabilityChart::ShowMarksThatFit()
     std::vector<bool> visible(static_cast<size_t>(count), false);
     for (int i : shown) visible[static_cast<size_t>(i)] = true;
     for (int i = 0; i < count; ++i) {
-        const QRectF box = MarkBox(i);
         const double centre = xAxis->coordToPixel(connectors_[i]->start->coords().x());
-        marks_[i]->position->setCoords(box.center().x() - centre, 0);
+        marks_[i]->position->setCoords(boxes[static_cast<size_t>(i)].center().x() - centre, 0);
         marks_[i]->setVisible(visible[static_cast<size_t>(i)]);
         connectors_[i]->setVisible(visible[static_cast<size_t>(i)]);
     }

@@ -371,6 +371,18 @@ std::string Contents(const std::string& path)
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
 }
 
+// A row of the run's CSV: series, x, y and the rest of the line as the label.
+std::array<std::string, 4> SplitCsvRow(const std::string& line)
+{
+    std::stringstream fields(line);
+    std::array<std::string, 4> row;
+    std::getline(fields, row[0], ',');
+    std::getline(fields, row[1], ',');
+    std::getline(fields, row[2], ',');
+    std::getline(fields, row[3]);
+    return row;
+}
+
 uint32_t BigEndian(const std::string& bytes, size_t at)
 {
     uint32_t value = 0;
@@ -446,12 +458,7 @@ TEST(Cli, CsvHoldsTheSeriesOfTheJsonOutput)
     std::map<std::string, std::vector<std::array<double, 2>>> rows;
     std::vector<std::string> labels;
     while (std::getline(in, line)) {
-        std::stringstream fields(line);
-        std::string series, x, y, label;
-        std::getline(fields, series, ',');
-        std::getline(fields, x, ',');
-        std::getline(fields, y, ',');
-        std::getline(fields, label);
+        const auto [series, x, y, label] = SplitCsvRow(line);
         rows[series].push_back({std::stod(x), std::stod(y)});
         if (series == "bar") labels.push_back(label);
     }
@@ -627,12 +634,7 @@ TEST(Cli, CsvHoldsTheImportanceRowsOfTheJsonOutput)
     std::ifstream in(csv);
     std::string line;
     while (std::getline(in, line)) {
-        std::stringstream fields(line);
-        std::string series, x, y, label;
-        std::getline(fields, series, ',');
-        std::getline(fields, x, ',');
-        std::getline(fields, y, ',');
-        std::getline(fields, label);
+        const auto [series, x, y, label] = SplitCsvRow(line);
         if (series == "cut_set") {
             cut_rows.push_back({std::stod(x), label});
         } else if (series != "line" && series != "bar" && series != "series") {
