@@ -1,0 +1,115 @@
+#include "graph/general_network.h"
+
+#include <cmath>
+
+#include "model/exception.h"
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+int32_t GeneralNetwork::FindNode(std::string_view id) const
+{
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].id == id) return static_cast<int32_t>(i);
+    return -1;
+}
+
+bool GeneralNetwork::HasDirectedLinks() const
+{
+    for (const GeneralLink& link : links)
+        if (link.directed) return true;
+    return false;
+}
+
+void CheckRate(double rate, const std::string& what, const std::string& where)
+{
+    if (std::isfinite(rate) && rate >= 0.0) return;
+    throw Exception(where + ": " + what + " has the failure rate " + FormatRoundTrip(rate) +
+                    "; allowed are finite numbers of 0 or more (0: it never fails)");
+}
+
+int32_t GeneralNetworkBuilder::AddNode(const std::string& id, double rate, const std::string& where)
+{
+    if (id.empty()) throw Exception(where + ": a node has an empty id; every node needs one");
+    CheckRate(rate, "node '" + id + "'", where);
+    const auto [it, added] = index_.emplace(id, NodeCount());
+    if (!added) throw Exception(where + ": the node id '" + id + "' is used twice; ids must be unique");
+    network_.nodes.push_back(GeneralNode{id, rate, std::nullopt, std::nullopt});
+    return it->second;
+}
+
+int32_t GeneralNetworkBuilder::NodeFor(const std::string& id, double default_rate, const std::string& where)
+{
+    const auto it = index_.find(id);
+    return it != index_.end() ? it->second : AddNode(id, default_rate, where);
+}
+
+void GeneralNetworkBuilder::AddLink(const std::string& from, const std::string& to, double rate,
+                                    const std::string& where, bool directed)
+{
+    const auto a = index_.find(from);
+    const auto b = index_.find(to);
+    if (a == index_.end() || b == index_.end())
+        throw Exception(where + ": the link " + from + " - " + to + " names the node '" +
+                        (a == index_.end() ? from : to) + "', which the network does not have");
+    AddLink(a->second, b->second, rate, where, directed);
+}
+
+void GeneralNetworkBuilder::AddLink(int32_t from, int32_t to, double rate, const std::string& where, bool directed)
+{
+    const std::string& a = network_.nodes.at(static_cast<size_t>(from)).id;
+    const std::string& b = network_.nodes.at(static_cast<size_t>(to)).id;
+    CheckRate(rate, "the link " + a + " - " + b, where);
+    if (from == to) {
+        // A link from a node to itself joins nothing new; it is left out, and said once.
+        if (self_loops_++ == 0) {
+            first_self_loop_ = where + " (node '" + a + "')";
+            network_.notes.push_back("left out a link from a node to itself at " + first_self_loop_);
+        } else {
+            network_.notes.back() = "left out " + std::to_string(self_loops_) +
+                                    " links from a node to itself, the first at " + first_self_loop_;
+        }
+        return;
+    }
+    network_.links.push_back(GeneralLink{from, to, rate, directed});
+}
+
+void GeneralNetworkBuilder::SetPosition(int32_t node, double x, double y)
+{
+    GeneralNode& n = network_.nodes.at(static_cast<size_t>(node));
+    n.x = x;
+    n.y = y;
+}
+
+GeneralNetwork FromTenNodeNetwork(const NetworkDescription& network)
+{
+    GeneralNetworkBuilder builder;
+    for (int32_t v = 0; v < kNodeCount; ++v) builder.AddNode(std::to_string(v), network.jfr[v], "node " + std::to_string(v));
+    for (int32_t hi = 1; hi < kNodeCount; ++hi)
+        for (int32_t lo = 0; lo < hi; ++lo) {
+            const bool down = network.connectivity[hi][lo] == 1;
+            const bool up = network.connectivity[lo][hi] == 1;
+            const std::string where = "the entries " + std::to_string(hi) + "-" + std::to_string(lo);
+            if (down && up)
+                builder.AddLink(hi, lo, network.frtie, where);
+            else if (down)
+                builder.AddLink(hi, lo, network.frtie, where, true);
+            else if (up)
+                builder.AddLink(lo, hi, 0.0, where, true);
+        }
+    return builder.Finish();
+}
+
+int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const std::string& role)
+{
+    if (id.empty()) throw Exception("no " + role + " node is given; name one of the network's node ids with --" + role);
+    const int32_t index = network.FindNode(id);
+    if (index >= 0) return index;
+    std::string some;
+    for (size_t i = 0; i < network.nodes.size() && i < 5; ++i) some += (i ? ", " : "") + network.nodes[i].id;
+    if (network.nodes.size() > 5) some += ", ...";
+    throw Exception("the " + role + " node '" + id + "' is not in the network; its " +
+                    std::to_string(network.nodes.size()) + " nodes are " + (some.empty() ? "none" : some));
+}
+
+}  // namespace velmira

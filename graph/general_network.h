@@ -1,0 +1,85 @@
+// A network of any size: nodes with string ids, links between them, each node
+// and each link with a failure rate of its own (0: it never fails), plus the
+// notes a reader made while building it. Plain values, no I/O: the readers in
+// files/ build one through GeneralNetworkBuilder, which refuses what cannot be
+// analysed with a message naming the place ("line 7", "link 12") it came from.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <vector>
+
+#include "model/network.h"
+
+namespace velmira {
+
+struct GeneralNode {
+    std::string id;
+    double rate = 0.0;
+    std::optional<double> x;  // a position for pictures, when the file gives one
+    std::optional<double> y;
+};
+
+// A link joins from and to (indices into nodes) both ways, unless directed:
+// then only from -> to. Directed links exist for the ten-node networks, whose
+// matrix may list an arc one way only; the readers of files make none.
+struct GeneralLink {
+    int32_t from = 0;
+    int32_t to = 0;
+    double rate = 0.0;
+    bool directed = false;
+};
+
+struct GeneralNetwork {
+    std::vector<GeneralNode> nodes;
+    std::vector<GeneralLink> links;  // parallel links allowed, no self-loops
+    std::vector<std::string> notes;  // what a reader passed over, for the user
+
+    // The index of the node with this id, or -1.
+    int32_t FindNode(std::string_view id) const;
+    bool HasDirectedLinks() const;
+};
+
+class GeneralNetworkBuilder {
+public:
+    // Throws Exception for a duplicate id, an empty id, or a rate below 0 or
+    // not finite; where names the place in the file, e.g. "line 3".
+    int32_t AddNode(const std::string& id, double rate, const std::string& where);
+    // Adds the node when missing (with default_rate) and returns its index.
+    int32_t NodeFor(const std::string& id, double default_rate, const std::string& where);
+    // Throws for an unknown end or a bad rate; a self-loop is left out with a note.
+    void AddLink(const std::string& from, const std::string& to, double rate, const std::string& where,
+                 bool directed = false);
+    void AddLink(int32_t from, int32_t to, double rate, const std::string& where, bool directed = false);
+    void SetPosition(int32_t node, double x, double y);
+    void Note(const std::string& note) { network_.notes.push_back(note); }
+    int32_t NodeCount() const { return static_cast<int32_t>(network_.nodes.size()); }
+
+    GeneralNetwork Finish() { return std::move(network_); }
+
+private:
+    GeneralNetwork network_;
+    std::unordered_map<std::string, int32_t> index_;
+    int64_t self_loops_ = 0;
+    std::string first_self_loop_;
+};
+
+// Throws Exception unless rate is finite and >= 0; what and where name it.
+void CheckRate(double rate, const std::string& what, const std::string& where);
+
+// The ten-node network as a general one, with nodes "0" to "9", so that both
+// analyses see the same system between any two nodes: a pair listed both ways
+// is one link at the link rate; an arc listed only from the higher to the
+// lower node is a directed link at that rate; an arc listed only from the
+// lower to the higher node is a directed link that never fails (rate 0), as
+// the ten-node run counts links from the matrix's lower triangle only.
+GeneralNetwork FromTenNodeNetwork(const NetworkDescription& network);
+
+// The index of the node named id, or an Exception naming which end (role is
+// "start" or "end") is missing and what the network holds.
+int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const std::string& role);
+
+}  // namespace velmira
