@@ -8,14 +8,11 @@
 #include <limits>
 #include <vector>
 
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
 #include "files/atomic_file.h"
-#include "files/descriptor.h"
+#include "files/file_bytes.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -106,41 +103,16 @@ namespace {
 
 std::string FileNamed(const std::string& path) { return "The network file '" + path + "' "; }
 
-[[noreturn]] void FailToRead(const std::string& path, int error)
-{
-    throw NetworkFileError(FileNamed(path) + "cannot be read: " + std::strerror(error));
-}
-
-
 }  // namespace
 
 NetworkDescription ReadNetworkFile(const std::string& path)
 {
-    // Without O_NONBLOCK a named pipe would hold the open until someone writes to it.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) FailToRead(path, errno);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) FailToRead(path, errno);
-    if (S_ISDIR(status.st_mode)) FailToRead(path, EISDIR);
-    if (!S_ISREG(status.st_mode)) Reader(path).Fail("cannot be read: it is not a regular file");
-    if (status.st_size > kMaxNetworkFileBytes)
-        Reader(path).Fail("is " + std::to_string(status.st_size) + " bytes long; a network file may hold at most " +
-                          std::to_string(kMaxNetworkFileBytes) + " bytes");
-    // One byte more than allowed tells a file that grew since fstat.
-    std::string text(kMaxNetworkFileBytes + 1, '\0');
-    size_t length = 0;
-    while (length < text.size()) {
-        const ssize_t got = ::read(file.get(), &text[length], text.size() - length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) FailToRead(path, errno);
-        if (got == 0) break;
-        length += size_t(got);
+    std::string text;
+    try {
+        text = ReadFileBytes(path, kMaxNetworkFileBytes, "network file");
+    } catch (const FileReadError& e) {
+        throw NetworkFileError(e.what());
     }
-    if (length > size_t(kMaxNetworkFileBytes))
-        Reader(path).Fail("is more than " + std::to_string(kMaxNetworkFileBytes) +
-                          " bytes long; a network file may hold at most " + std::to_string(kMaxNetworkFileBytes) +
-                          " bytes");
-    text.resize(length);
     return ParseNetwork(text, path);
 }
 

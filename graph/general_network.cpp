@@ -100,6 +100,48 @@ GeneralNetwork FromTenNodeNetwork(const NetworkDescription& network)
     return builder.Finish();
 }
 
+namespace {
+
+// FNV-1a, 64 bits: no cryptography is needed to tell two networks apart by accident.
+class Digest {
+public:
+    void Add(const void* data, size_t size)
+    {
+        const auto* bytes = static_cast<const unsigned char*>(data);
+        for (size_t i = 0; i < size; ++i) hash_ = (hash_ ^ bytes[i]) * 0x100000001B3ull;
+    }
+    template <typename T>
+    void Add(T value)
+    {
+        Add(&value, sizeof value);
+    }
+    uint64_t Value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xCBF29CE484222325ull;
+};
+
+}  // namespace
+
+uint64_t Fingerprint(const GeneralNetwork& network)
+{
+    Digest digest;
+    digest.Add(static_cast<uint64_t>(network.nodes.size()));
+    for (const GeneralNode& node : network.nodes) {
+        digest.Add(static_cast<uint64_t>(node.id.size()));
+        digest.Add(node.id.data(), node.id.size());
+        digest.Add(node.rate);
+    }
+    digest.Add(static_cast<uint64_t>(network.links.size()));
+    for (const GeneralLink& link : network.links) {
+        digest.Add(link.from);
+        digest.Add(link.to);
+        digest.Add(link.rate);
+        digest.Add(static_cast<uint8_t>(link.directed));
+    }
+    return digest.Value();
+}
+
 int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const std::string& role)
 {
     if (id.empty()) throw Exception("no " + role + " node is given; name one of the network's node ids with --" + role);

@@ -78,6 +78,11 @@ void CheckRate(double rate, const std::string& what, const std::string& where);
 // the ten-node run counts links from the matrix's lower triangle only.
 GeneralNetwork FromTenNodeNetwork(const NetworkDescription& network);
 
+// A 64-bit digest of everything that decides a run's trials (ids, rates and
+// links, in their order), so that parts of one run can tell they were run on
+// the same network. Positions and notes do not count.
+uint64_t Fingerprint(const GeneralNetwork& network);
+
 // The index of the node named id, or an Exception naming which end (role is
 // "start" or "end") is missing and what the network holds.
 int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const std::string& role);

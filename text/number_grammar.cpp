@@ -185,6 +185,8 @@ std::optional<uint32_t> ParseUInt32(std::string_view text)
     return static_cast<uint32_t>(*value);
 }
 
+std::optional<int64_t> ParseInt64(std::string_view text) { return ParseWhole(text); }
+
 std::optional<double> ParseDouble(std::string_view text, std::string_view separator)
 {
     Scanner scan(text);

@@ -22,6 +22,8 @@ namespace velmira {
 std::optional<int32_t> ParseInt32(std::string_view text);
 // The same grammar for a value 0 to 4294967295, such as a generator seed.
 std::optional<uint32_t> ParseUInt32(std::string_view text);
+// ... and for any 64-bit whole number, such as a number of trials.
+std::optional<int64_t> ParseInt64(std::string_view text);
 std::optional<double> ParseDouble(std::string_view text, std::string_view separator);
 
 // The general format with 15 significant digits: trailing zeros dropped, fixed

@@ -1,0 +1,70 @@
+#include "chart/survival_chart.h"
+
+#include "chart/fonts.h"
+
+namespace velmira {
+
+namespace {
+
+QVector<double> Keys(const std::vector<SurvivalPoint>& points)
+{
+    QVector<double> keys;
+    for (const SurvivalPoint& p : points) keys.push_back(p.x);
+    return keys;
+}
+
+template <typename Value>
+QVector<double> Values(const std::vector<SurvivalPoint>& points, Value value)
+{
+    QVector<double> values;
+    for (const SurvivalPoint& p : points) values.push_back(value(p));
+    return values;
+}
+
+}  // namespace
+
+SurvivalChart::SurvivalChart(QWidget* parent) : QCustomPlot(parent)
+{
+    setFont(SansFont(11));
+    for (QCPAxis* axis : {xAxis, yAxis}) {
+        axis->setTickLabelFont(SansFont(11));
+        axis->setLabelFont(SansFont(11));
+    }
+    xAxis->setLabel(QStringLiteral("time"));
+    yAxis->setLabel(QStringLiteral("S(t)"));
+    yAxis->setRange(0.0, 1.0);
+    const QColor band(255, 165, 0, 70);
+    high_ = addGraph();
+    low_ = addGraph();
+    for (QCPGraph* edge : {low_, high_}) {
+        edge->setLineStyle(QCPGraph::lsStepLeft);
+        edge->setPen(QPen(band.darker(120), 1));
+    }
+    high_->setName(QStringLiteral("95 % band"));
+    high_->setBrush(band);
+    high_->setChannelFillGraph(low_);
+    low_->removeFromLegend();
+    curve_ = addGraph();
+    curve_->setName(QStringLiteral("trials S(t)"));
+    curve_->setLineStyle(QCPGraph::lsStepLeft);
+    curve_->setPen(QPen(QColor(200, 90, 0), 2));
+    legend->setVisible(true);
+    legend->setFont(SansFont(11));
+    axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignRight);
+    plotLayout()->insertRow(0);
+    title_ = new QCPTextElement(this, QString(), SansFont(11));
+    plotLayout()->addElement(0, 0, title_);
+}
+
+void SurvivalChart::Show(const TrialSummary& summary, const QString& title)
+{
+    const QVector<double> keys = Keys(summary.survival);
+    curve_->setData(keys, Values(summary.survival, [](const SurvivalPoint& p) { return p.survival; }), true);
+    low_->setData(keys, Values(summary.survival, [](const SurvivalPoint& p) { return p.ci95.low; }), true);
+    high_->setData(keys, Values(summary.survival, [](const SurvivalPoint& p) { return p.ci95.high; }), true);
+    xAxis->setRange(0.0, summary.Tmax > 0.0 ? summary.Tmax : 1.0);
+    title_->setText(title);
+    replot();
+}
+
+}  // namespace velmira

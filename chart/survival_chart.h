@@ -1,0 +1,35 @@
+// The chart of a general run: the trials' survival curve S(x), the share of
+// trials whose start and end are still joined after x, as steps, with its
+// 95 % band shaded behind it, over a time axis from 0 to the longest trial.
+// No window code: velmira-cli --plot draws it offscreen.
+#pragma once
+
+#include <QString>
+
+#include <qcustomplot.h>
+
+#include "graph/trial_summary.h"
+
+namespace velmira {
+
+class SurvivalChart : public QCustomPlot {
+    Q_OBJECT
+
+public:
+    explicit SurvivalChart(QWidget* parent = nullptr);
+
+    // title names the system, e.g. "plant - substation, 10000 trials".
+    void Show(const TrialSummary& summary, const QString& title);
+
+    QCPGraph* Curve() const { return curve_; }
+    QCPGraph* BandLow() const { return low_; }
+    QCPGraph* BandHigh() const { return high_; }
+
+private:
+    QCPGraph* curve_;
+    QCPGraph* low_;
+    QCPGraph* high_;
+    QCPTextElement* title_;
+};
+
+}  // namespace velmira

@@ -1,0 +1,175 @@
+#include "files/partial_run.h"
+
+#include <algorithm>
+#include <cinttypes>
+#include <cmath>
+#include <cstdio>
+#include <limits>
+
+#include <nlohmann/json.hpp>
+
+#include "files/atomic_file.h"
+#include "files/file_bytes.h"
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFormat = "velmira-partial-run";
+// A part holds some 20 bytes a trial: 16 GiB is room for 800 million trials,
+// more than one machine's part of any run should take.
+constexpr int64_t kMaxPartialRunBytes = int64_t{16} << 30;
+
+std::string Hex(uint64_t value)
+{
+    char text[17];
+    std::snprintf(text, sizeof text, "%016" PRIx64, value);
+    return text;
+}
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what)
+{
+    throw PartialRunError("The partial result '" + path + "' " + what);
+}
+
+const json& Field(const json& root, const char* name, const std::string& path)
+{
+    const auto it = root.find(name);
+    if (it == root.end()) Fail(path, std::string("has no field \"") + name + "\"");
+    return *it;
+}
+
+int64_t Whole(const json& value, const char* name, const std::string& path, int64_t least)
+{
+    if (!value.is_number_integer() || value.get<int64_t>() < least)
+        Fail(path, std::string("has a field \"") + name + "\" that is not a whole number of at least " +
+                       std::to_string(least));
+    return value.get<int64_t>();
+}
+
+}  // namespace
+
+std::string PartialRunText(const PartialRun& run)
+{
+    std::string text = std::string("{\"format\": \"") + kFormat + "\", \"version\": 1, \"network\": \"" +
+                       Hex(run.network) + "\", \"start\": " + json(run.start).dump() + ", \"end\": " +
+                       json(run.end).dump() + ", \"seed\": " + std::to_string(run.seed) +
+                       ", \"trials\": " + std::to_string(run.trials) + ", \"part\": [" + std::to_string(run.part) +
+                       ", " + std::to_string(run.parts) + "], \"first\": " + std::to_string(run.first) +
+                       ", \"complete\": " + (run.complete ? "true" : "false") + ", \"times\": [";
+    for (size_t i = 0; i < run.times.size(); ++i) {
+        if (i) text += i % 8 ? ", " : ",\n";
+        text += FormatRoundTrip(run.times[i]);
+    }
+    return text + "]}\n";
+}
+
+PartialRun ParsePartialRun(const std::string& text, const std::string& path)
+{
+    json root;
+    try {
+        root = json::parse(text);
+    } catch (const json::exception& e) {
+        Fail(path, std::string("is not valid JSON: ") + e.what());
+    }
+    if (!root.is_object() || root.value("format", json()) != kFormat)
+        Fail(path, std::string("is not a partial result: it has no \"format\": \"") + kFormat + "\"");
+    if (root.value("version", json()) != 1) Fail(path, "has a version this velmira-cli does not read; it reads version 1");
+    PartialRun run;
+    const json& network = Field(root, "network", path);
+    if (!network.is_string() || network.get<std::string>().size() != 16 ||
+        network.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
+        Fail(path, "has a field \"network\" that is not 16 hexadecimal digits");
+    run.network = std::stoull(network.get<std::string>(), nullptr, 16);
+    const json& start = Field(root, "start", path);
+    const json& end = Field(root, "end", path);
+    if (!start.is_string() || !end.is_string()) Fail(path, "has a \"start\" or \"end\" that is not a node id");
+    run.start = start.get<std::string>();
+    run.end = end.get<std::string>();
+    const int64_t seed = Whole(Field(root, "seed", path), "seed", path, 0);
+    if (seed > std::numeric_limits<uint32_t>::max()) Fail(path, "has a \"seed\" above 4294967295");
+    run.seed = static_cast<uint32_t>(seed);
+    run.trials = Whole(Field(root, "trials", path), "trials", path, 1);
+    const json& part = Field(root, "part", path);
+    if (!part.is_array() || part.size() != 2) Fail(path, "has a field \"part\" that is not [K, N]");
+    run.part = Whole(part[0], "part", path, 1);
+    run.parts = Whole(part[1], "part", path, 1);
+    run.first = Whole(Field(root, "first", path), "first", path, 0);
+    const json& complete = Field(root, "complete", path);
+    if (!complete.is_boolean()) Fail(path, "has a field \"complete\" that is not true or false");
+    run.complete = complete.get<bool>();
+    const json& times = Field(root, "times", path);
+    if (!times.is_array()) Fail(path, "has a field \"times\" that is not an array of times");
+    run.times.reserve(times.size());
+    for (const json& t : times) {
+        if (!t.is_number() || !(t.get<double>() >= 0.0) || !std::isfinite(t.get<double>()))
+            Fail(path, "has a time that is not a finite number of 0 or more");
+        run.times.push_back(t.get<double>());
+    }
+    if (run.part > run.parts || run.first + static_cast<int64_t>(run.times.size()) > run.trials)
+        Fail(path, "does not fit its own run: part " + std::to_string(run.part) + "/" + std::to_string(run.parts) +
+                       " of " + std::to_string(run.trials) + " trials from trial " + std::to_string(run.first) +
+                       " with " + std::to_string(run.times.size()) + " times");
+    return run;
+}
+
+void WritePartialRun(const std::string& path, const PartialRun& run)
+{
+    const std::string reason = ReplaceFile(path, PartialRunText(run));
+    if (!reason.empty()) Fail(path, "cannot be written: " + reason);
+}
+
+PartialRun ReadPartialRun(const std::string& path)
+{
+    try {
+        return ParsePartialRun(ReadFileBytes(path, kMaxPartialRunBytes, "partial result"), path);
+    } catch (const FileReadError& e) {
+        throw PartialRunError(e.what());
+    }
+}
+
+PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vector<std::string>& paths)
+{
+    if (parts.empty()) throw PartialRunError("no partial results are given to merge");
+    const PartialRun& model = parts.front();
+    std::vector<int> seen(static_cast<size_t>(std::min<int64_t>(model.parts, int64_t{1} << 24)), -1);
+    for (size_t i = 0; i < parts.size(); ++i) {
+        const PartialRun& p = parts[i];
+        const std::string& path = paths.at(i);
+        if (p.network != model.network || p.start != model.start || p.end != model.end)
+            Fail(path, "comes from another network or other nodes than '" + paths.front() + "'");
+        if (p.seed != model.seed || p.trials != model.trials || p.parts != model.parts)
+            Fail(path, "comes from another run than '" + paths.front() + "' (seed, trials or number of parts differ)");
+        if (!p.complete)
+            Fail(path, "holds a part that was stopped before its end; run part " + std::to_string(p.part) + "/" +
+                           std::to_string(p.parts) + " again");
+        if (p.parts > static_cast<int64_t>(seen.size())) Fail(path, "is split into more parts than a merge takes");
+        int& slot = seen[static_cast<size_t>(p.part - 1)];
+        if (slot >= 0) Fail(path, "holds part " + std::to_string(p.part) + ", as '" + paths[size_t(slot)] + "' does");
+        slot = static_cast<int>(i);
+    }
+    PartialRun whole = model;
+    whole.part = 1;
+    whole.parts = 1;
+    whole.first = 0;
+    whole.times.clear();
+    whole.times.reserve(static_cast<size_t>(model.trials));
+    for (size_t k = 0; k < seen.size(); ++k) {
+        if (seen[k] < 0)
+            throw PartialRunError("part " + std::to_string(k + 1) + "/" + std::to_string(model.parts) +
+                                  " of the run is missing; give every part's file to --merge");
+        const PartialRun& p = parts[static_cast<size_t>(seen[k])];
+        if (p.first != static_cast<int64_t>(whole.times.size()))
+            Fail(paths[size_t(seen[k])], "does not start where the part before it ends");
+        whole.times.insert(whole.times.end(), p.times.begin(), p.times.end());
+    }
+    if (static_cast<int64_t>(whole.times.size()) != model.trials)
+        throw PartialRunError("the parts hold " + std::to_string(whole.times.size()) + " trials of a run of " +
+                              std::to_string(model.trials));
+    return whole;
+}
+
+}  // namespace velmira

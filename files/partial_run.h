@@ -1,0 +1,48 @@
+// The result of one part of a split run, as a JSON file, and the merge of
+// such parts back into the trial times of the whole run:
+//   {"format": "velmira-partial-run", "version": 1, "network": "<fingerprint>",
+//    "start": id, "end": id, "seed": s, "trials": whole run, "part": [K, N],
+//    "first": first trial, "complete": true, "times": [...]}
+// Times carry 17 significant digits, so a merge gives the whole run's times
+// bit for bit, and with them the whole run's results.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "model/exception.h"
+
+namespace velmira {
+
+class PartialRunError : public Exception {
+public:
+    using Exception::Exception;
+};
+
+struct PartialRun {
+    uint64_t network = 0;  // Fingerprint() of the network
+    std::string start;
+    std::string end;
+    uint32_t seed = 0;
+    int64_t trials = 0;  // of the whole run
+    int64_t part = 1;    // 1-based
+    int64_t parts = 1;
+    int64_t first = 0;   // the number of the part's first trial
+    bool complete = true;  // false when the part was stopped before its end
+    std::vector<double> times;
+};
+
+std::string PartialRunText(const PartialRun& run);
+// path only names the file in messages.
+PartialRun ParsePartialRun(const std::string& text, const std::string& path);
+
+void WritePartialRun(const std::string& path, const PartialRun& run);  // through ReplaceFile
+PartialRun ReadPartialRun(const std::string& path);
+
+// The parts of one run, each once, in any order: their times in trial order.
+// Throws PartialRunError naming the file that does not fit: another network,
+// seed, start, end or split, a part twice or missing, a part stopped early.
+PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vector<std::string>& paths);
+
+}  // namespace velmira

@@ -1,0 +1,35 @@
+#include "files/survival_csv.h"
+
+#include "files/atomic_file.h"
+#include "files/run_csv.h"
+#include "model/exception.h"
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+namespace {
+
+void AddRows(std::string& text, const char* series, const std::vector<SurvivalPoint>& points)
+{
+    for (const SurvivalPoint& p : points)
+        text += std::string(series) + "," + FormatRoundTrip(p.x) + "," + FormatRoundTrip(p.survival) + "," +
+                FormatRoundTrip(p.ci95.low) + "," + FormatRoundTrip(p.ci95.high) + "\n";
+}
+
+}  // namespace
+
+std::string SurvivalCsvText(const TrialSummary& summary)
+{
+    std::string text = "series,x,y,low,high\n";
+    AddRows(text, "survival", summary.survival);
+    AddRows(text, "reliability", summary.at_times);
+    return text;
+}
+
+void WriteSurvivalCsv(const std::string& path, const TrialSummary& summary)
+{
+    const std::string reason = ReplaceFile(path, SurvivalCsvText(summary));
+    if (!reason.empty()) throw CsvFileError("The CSV file '" + path + "' cannot be written: " + reason);
+}
+
+}  // namespace velmira

@@ -1,0 +1,119 @@
+#include "graph/general_monte_carlo.h"
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
+#include <omp.h>
+
+#include "graph/bottleneck_union.h"
+#include "graph/lifetimes.h"
+#include "graph/maximin.h"
+#include "model/exception.h"
+
+namespace velmira {
+
+TrialRange PartOf(int64_t trials, int64_t part, int64_t parts)
+{
+    if (parts < 1 || part < 1 || part > parts)
+        throw Exception("part " + std::to_string(part) + "/" + std::to_string(parts) +
+                        " is not a part; write K/N with 1 <= K <= N");
+    if (parts > trials)
+        throw Exception("a run of " + std::to_string(trials) + " trials cannot be split into " + std::to_string(parts) +
+                        " parts; allowed are at most as many parts as trials");
+    const int64_t base = trials / parts;
+    const int64_t longer = trials - base * parts;
+    const int64_t k = part - 1;
+    return TrialRange{k * base + std::min(k, longer), base + (k < longer ? 1 : 0)};
+}
+
+void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32_t start, int32_t end)
+{
+    const std::string between = "between '" + network.nodes.at(size_t(start)).id + "' and '" +
+                                network.nodes.at(size_t(end)).id + "'";
+    if (start == end) throw Exception("the start and the end are the same node '" + network.nodes[size_t(start)].id +
+                                      "'; choose two different nodes");
+    if (!Joined(index, start, end, [](int64_t) { return true; }))
+        throw Exception("no path joins the network " + between + "; choose nodes that links join");
+    const auto perfect = [&index](int64_t e) { return index.rates[size_t(e)] == 0.0; };
+    if (Joined(index, start, end, perfect))
+        throw Exception("a path " + between +
+                        " has only elements of failure rate 0, so the two never part; give one of them a rate above 0");
+}
+
+int32_t ThreadCount(int32_t threads) { return threads > 0 ? threads : omp_get_max_threads(); }
+
+namespace {
+
+// Trials go out in chunks of some two million element draws, so that a stop
+// is seen within a fraction of a second on any network, and a chunk still
+// outweighs its scheduling.
+int64_t ChunkSize(const GraphIndex& index)
+{
+    const int64_t elements = int64_t{index.node_count} + index.link_count;
+    return std::clamp<int64_t>((int64_t{1} << 21) / std::max<int64_t>(elements, 1), 1, 4096);
+}
+
+// One thread's trials: its lifetimes and its search, the union-find pass
+// where every link goes both ways, the bottleneck search where some do not.
+class TrialSearch {
+public:
+    explicit TrialSearch(const GraphIndex& index) : index_(index), lives_(index.rates.size())
+    {
+        if (index.directed)
+            maximin_.emplace(index);
+        else
+            union_.emplace(index);
+    }
+    double Run(uint32_t seed, int64_t trial, int32_t start, int32_t end)
+    {
+        DrawLifetimes(seed, trial, index_.rates.data(), static_cast<int64_t>(lives_.size()), lives_.data());
+        return union_ ? union_->TimeToFailure(lives_.data(), start, end)
+                      : maximin_->TimeToFailure(lives_.data(), start, end);
+    }
+
+private:
+    const GraphIndex& index_;
+    std::vector<double> lives_;
+    std::optional<BottleneckUnion> union_;
+    std::optional<MaximinSearch> maximin_;
+};
+
+}  // namespace
+
+TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
+                     const MonteCarloControl& control)
+{
+    TrialTimes result;
+    result.asked = range.count;
+    result.range = range;
+    result.times.assign(static_cast<size_t>(range.count), 0.0);
+    const int64_t chunk = ChunkSize(index);
+    const int64_t chunks = (range.count + chunk - 1) / chunk;
+    std::vector<char> done(static_cast<size_t>(chunks), 0);
+    std::atomic<int64_t> finished{0};
+    double* times = result.times.data();
+
+#pragma omp parallel num_threads(ThreadCount(control.threads))
+    {
+        TrialSearch search(index);
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t c = 0; c < chunks; ++c) {
+            if (control.stop && control.stop->load(std::memory_order_relaxed)) continue;
+            const int64_t begin = c * chunk;
+            const int64_t stop = std::min(begin + chunk, range.count);
+            for (int64_t i = begin; i < stop; ++i) times[i] = search.Run(seed, range.first + i, start, end);
+            done[static_cast<size_t>(c)] = 1;
+            const int64_t now = finished.fetch_add(stop - begin) + (stop - begin);
+            if (omp_get_thread_num() == 0 && control.progress) control.progress(now);
+        }
+    }
+    // A stopped run keeps the chunks before the first one left undone.
+    const int64_t prefix = std::find(done.begin(), done.end(), 0) - done.begin();
+    const int64_t kept = std::min(prefix * chunk, range.count);
+    result.range.count = kept;
+    result.times.resize(static_cast<size_t>(kept));
+    return result;
+}
+
+}  // namespace velmira

@@ -1,0 +1,58 @@
+// The Monte Carlo analysis of a general network: trials of MaximinSearch on
+// every core (OpenMP), each trial's lifetimes from its own counter-based
+// stream, so the times of trials first .. first + count - 1 are the same bit
+// for bit whatever the number of threads, and whether the trials ran in one
+// run or in parts. A run can be stopped from outside; it then keeps the trials
+// of an unbroken prefix and says it is partial.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "graph/general_network.h"
+#include "graph/graph_index.h"
+
+namespace velmira {
+
+struct TrialRange {
+    int64_t first = 0;  // the first trial's number in the whole run
+    int64_t count = 0;
+};
+
+// Part part (1-based) of parts of a run of trials: whole blocks of trials,
+// the first trials - trials / parts * parts parts one trial longer. Throws
+// Exception unless 1 <= part <= parts <= trials.
+TrialRange PartOf(int64_t trials, int64_t part, int64_t parts);
+
+struct MonteCarloControl {
+    int32_t threads = 0;                       // 0: as many as the machine has
+    const std::atomic<bool>* stop = nullptr;   // when set, the run ends early with the trials finished so far
+    // Called now and then from one thread with the trials finished so far.
+    std::function<void(int64_t done)> progress;
+};
+
+struct TrialTimes {
+    TrialRange range;           // range.count: the trials done (all asked for unless stopped)
+    int64_t asked = 0;          // the trials asked for
+    std::vector<double> times;  // range.count times to failure, in trial order
+    bool Complete() const { return range.count == asked; }
+};
+
+// Checks that start and end differ and are joined in the intact network by
+// elements of which at least one fails: otherwise the time to failure is 0 or
+// infinite, and the run is refused with an Exception naming the nodes.
+void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32_t start, int32_t end);
+
+// Runs the trials of range between start and end with seed. The times take
+// 8 bytes a trial; every thread has scratch of about 40 bytes per node and
+// link of its own, sized before the first trial.
+TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
+                     const MonteCarloControl& control = {});
+
+// The number of threads a run with this setting uses.
+int32_t ThreadCount(int32_t threads);
+
+}  // namespace velmira

@@ -1,0 +1,18 @@
+// The random lifetimes of one trial: a counter-based stream (Random123's
+// Philox4x32-10) keyed by the seed and counted by the trial and the element,
+// so a trial's lifetimes depend on nothing but (seed, trial, element), never
+// on the thread that draws them or on the trials drawn before. One generator
+// call gives the 32-bit uniforms of four neighbouring elements.
+#pragma once
+
+#include <cstdint>
+
+namespace velmira {
+
+// lives[e] for e < count: an exponential lifetime at rates[e] (+infinity for
+// a rate of 0) of trial in the stream of seed. The uniforms have 32 bits, so a
+// lifetime is never 0 and never above 22.9 / rate, and their mean is off from
+// 1 / rate by a few parts in 1E9. Allocates nothing.
+void DrawLifetimes(uint32_t seed, int64_t trial, const double* rates, int64_t count, double* lives);
+
+}  // namespace velmira

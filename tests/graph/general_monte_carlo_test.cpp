@@ -1,0 +1,345 @@
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <random>
+
+#include "graph/bottleneck_union.h"
+#include "graph/general_monte_carlo.h"
+#include "graph/lifetimes.h"
+#include "graph/maximin.h"
+#include "graph/trial_summary.h"
+#include "model/exact_reliability.h"
+#include "model/exception.h"
+#include "tests/graph/graph_fixtures.h"
+#include "tests/model/network_fixtures.h"
+
+namespace velmira {
+namespace {
+
+std::vector<double> Lives(const GraphIndex& index, uint32_t seed, int64_t trial)
+{
+    std::vector<double> lives(index.rates.size());
+    DrawLifetimes(seed, trial, index.rates.data(), static_cast<int64_t>(lives.size()), lives.data());
+    return lives;
+}
+
+// Both searches give the reference's time exactly: it is one of the lifetimes.
+TEST(TrialSearch, BothSearchesGiveTheReferenceTime)
+{
+    std::mt19937 rng(5);
+    for (int32_t g = 0; g < 60; ++g) {
+        const GeneralNetwork network = g % 6 == 0 ? Grid(2 + g % 5, 1e-3, 2e-3) : RandomGraph(rng, 3 + g % 12, g % 20);
+        const GraphIndex index = GraphIndex::Of(network);
+        MaximinSearch maximin(index);
+        BottleneckUnion by_union(index);
+        const int32_t end = index.node_count - 1;
+        for (int64_t trial = 0; trial < 20; ++trial) {
+            const std::vector<double> lives = Lives(index, 11, trial);
+            const double expected = ReferenceTimeToFailure(network, lives, 0, end);
+            ASSERT_EQ(maximin.TimeToFailure(lives.data(), 0, end), expected) << "graph " << g << " trial " << trial;
+            ASSERT_EQ(by_union.TimeToFailure(lives.data(), 0, end), expected) << "graph " << g << " trial " << trial;
+        }
+    }
+}
+
+TEST(TrialSearch, DirectedLinksAreFollowedOneWayOnly)
+{
+    std::mt19937 rng(9);
+    for (int32_t g = 0; g < 40; ++g) {
+        const GeneralNetwork network = RandomGraph(rng, 4 + g % 7, 4 + g % 9, 0.6);
+        const GraphIndex index = GraphIndex::Of(network);
+        MaximinSearch maximin(index);
+        for (int64_t trial = 0; trial < 20; ++trial) {
+            const std::vector<double> lives = Lives(index, 3, trial);
+            // From the far end back to node 0 only the directed links that happen to point back serve.
+            for (const auto& [s, t] : {std::pair<int32_t, int32_t>{0, index.node_count - 1}, {index.node_count - 1, 0}})
+                ASSERT_EQ(maximin.TimeToFailure(lives.data(), s, t), ReferenceTimeToFailure(network, lives, s, t))
+                    << "graph " << g << " trial " << trial;
+        }
+    }
+}
+
+TEST(TrialSearch, ElementsThatNeverFailAndUnjoinedEnds)
+{
+    GeneralNetworkBuilder b;
+    for (const char* id : {"a", "b", "c", "d"}) b.AddNode(id, 0.0, "node");
+    b.AddLink("a", "b", 0.0, "link");
+    b.AddLink("b", "c", 1e-3, "link");
+    const GeneralNetwork network = b.Finish();
+    const GraphIndex index = GraphIndex::Of(network);
+    const std::vector<double> lives = Lives(index, 1, 0);
+    EXPECT_TRUE(std::isinf(lives[4])) << "a rate of 0 never fails";
+    BottleneckUnion by_union(index);
+    MaximinSearch maximin(index);
+    EXPECT_EQ(by_union.TimeToFailure(lives.data(), 0, 2), lives[5]) << "the one failing link decides";
+    EXPECT_EQ(maximin.TimeToFailure(lives.data(), 0, 2), lives[5]);
+    EXPECT_EQ(by_union.TimeToFailure(lives.data(), 0, 3), 0.0) << "d is joined to nothing";
+    EXPECT_EQ(maximin.TimeToFailure(lives.data(), 0, 3), 0.0);
+}
+
+TEST(Lifetimes, DependOnSeedTrialAndElementOnly)
+{
+    const std::vector<double> rates(103, 2e-3);
+    std::vector<double> all(103), few(7), other_seed(103), other_trial(103);
+    DrawLifetimes(42, 1000, rates.data(), 103, all.data());
+    DrawLifetimes(42, 1000, rates.data(), 7, few.data());
+    DrawLifetimes(43, 1000, rates.data(), 103, other_seed.data());
+    DrawLifetimes(42, int64_t{1} << 33, rates.data(), 103, other_trial.data());
+    for (size_t e = 0; e < few.size(); ++e) EXPECT_EQ(few[e], all[e]) << e;
+    int32_t same_seed = 0, same_trial = 0;
+    for (size_t e = 0; e < all.size(); ++e) {
+        EXPECT_GT(all[e], 0.0);
+        EXPECT_LT(all[e], 22.9 / 2e-3);
+        same_seed += all[e] == other_seed[e];
+        same_trial += all[e] == other_trial[e];
+    }
+    EXPECT_EQ(same_seed, 0);
+    EXPECT_EQ(same_trial, 0) << "trials 2^33 apart are apart in the stream too";
+}
+
+// 10^6 lifetimes: their mean is within 4 standard errors of 1 / rate, and so
+// is the share below the median ln 2 / rate within 4 of its own.
+TEST(Lifetimes, AreExponentialAtTheirRate)
+{
+    const int64_t n = 1'000'000;
+    const double rate = 3e-4;
+    std::vector<double> rates(static_cast<size_t>(n), rate), lives(static_cast<size_t>(n));
+    DrawLifetimes(7, 0, rates.data(), n, lives.data());
+    double sum = 0.0;
+    int64_t below_median = 0;
+    for (double t : lives) {
+        sum += t;
+        below_median += t < std::log(2.0) / rate;
+    }
+    EXPECT_NEAR(sum / n, 1.0 / rate, 4.0 / rate / std::sqrt(double(n)));
+    EXPECT_NEAR(double(below_median) / n, 0.5, 4.0 * 0.5 / std::sqrt(double(n)));
+}
+
+TEST(GeneralMonteCarlo, TheTimesAreTheSameForAnyThreadsAndAnySplit)
+{
+    const GeneralNetwork network = Grid(12, 1e-4, 2e-4);
+    const GraphIndex index = GraphIndex::Of(network);
+    const int32_t end = index.node_count - 1;
+    MonteCarloControl one;
+    one.threads = 1;
+    const TrialTimes whole = RunTrials(index, 0, end, 99, {0, 3001}, one);
+    ASSERT_TRUE(whole.Complete());
+    for (int32_t threads : {2, 3, 8}) {
+        MonteCarloControl many;
+        many.threads = threads;
+        EXPECT_EQ(RunTrials(index, 0, end, 99, {0, 3001}, many).times, whole.times) << threads << " threads";
+    }
+    std::vector<double> joined;
+    for (int64_t k = 1; k <= 3; ++k) {
+        const TrialTimes part = RunTrials(index, 0, end, 99, PartOf(3001, k, 3));
+        joined.insert(joined.end(), part.times.begin(), part.times.end());
+    }
+    EXPECT_EQ(joined, whole.times);
+}
+
+TEST(GeneralMonteCarlo, PartsCoverTheTrialsOnceInOrder)
+{
+    for (const auto& [trials, parts] : {std::pair<int64_t, int64_t>{10, 3}, {7, 7}, {1, 1}, {1000003, 16}}) {
+        int64_t next = 0;
+        for (int64_t k = 1; k <= parts; ++k) {
+            const TrialRange r = PartOf(trials, k, parts);
+            EXPECT_EQ(r.first, next);
+            EXPECT_GE(r.count, trials / parts);
+            EXPECT_LE(r.count, trials / parts + 1);
+            next = r.first + r.count;
+        }
+        EXPECT_EQ(next, trials);
+    }
+    EXPECT_THROW(PartOf(10, 0, 3), Exception);
+    EXPECT_THROW(PartOf(10, 4, 3), Exception);
+    EXPECT_THROW(PartOf(2, 1, 3), Exception);
+}
+
+TEST(GeneralMonteCarlo, AStoppedRunKeepsAnUnbrokenPrefix)
+{
+    const GeneralNetwork network = Grid(30, 1e-4, 2e-4);
+    const GraphIndex index = GraphIndex::Of(network);
+    const int32_t end = index.node_count - 1;
+    const TrialTimes whole = RunTrials(index, 0, end, 5, {0, 20000});
+    std::atomic<bool> stop{false};
+    MonteCarloControl control;
+    control.stop = &stop;
+    control.progress = [&stop](int64_t) { stop = true; };  // stop once the first chunk is in
+    const TrialTimes stopped = RunTrials(index, 0, end, 5, {0, 20000}, control);
+    EXPECT_FALSE(stopped.Complete());
+    ASSERT_GT(stopped.range.count, 0);
+    EXPECT_LT(stopped.range.count, 20000);
+    EXPECT_TRUE(std::equal(stopped.times.begin(), stopped.times.end(), whole.times.begin()));
+
+    std::atomic<bool> at_once{true};
+    control.stop = &at_once;
+    control.progress = nullptr;
+    EXPECT_EQ(RunTrials(index, 0, end, 5, {0, 20000}, control).range.count, 0);
+}
+
+TEST(GeneralMonteCarlo, RefusesRunsWithoutAFiniteTime)
+{
+    GeneralNetworkBuilder b;
+    for (const char* id : {"a", "b", "c", "island"}) b.AddNode(id, 1e-3, "node");
+    b.AddLink("a", "b", 1e-3, "link");
+    b.AddLink("b", "c", 1e-3, "link");
+    GeneralNetwork network = b.Finish();
+    const GraphIndex index = GraphIndex::Of(network);
+    const auto message = [&](const GeneralNetwork& n, int32_t s, int32_t t) {
+        try {
+            CheckRunnable(n, GraphIndex::Of(n), s, t);
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(message(network, 0, 2), "");
+    EXPECT_NE(message(network, 1, 1).find("the same node 'b'"), std::string::npos);
+    EXPECT_NE(message(network, 0, 3).find("no path joins the network between 'a' and 'island'"), std::string::npos);
+    for (GeneralNode& node : network.nodes) node.rate = 0.0;
+    for (GeneralLink& link : network.links) link.rate = 0.0;
+    EXPECT_NE(message(network, 0, 2).find("only elements of failure rate 0"), std::string::npos);
+}
+
+// The Monte Carlo on a ten-node network taken as a general one agrees with
+// the exact engine of the ten-node run: its mean lies within four half-widths
+// of the exact mean time to failure (asymmetric matrices included).
+TEST(GeneralMonteCarlo, AgreesWithTheExactEngineOnTenNodeNetworks)
+{
+    NetworkDescription one_way = EmptyNetwork();
+    for (int32_t u = 0; u < 4; ++u) one_way.connectivity[u][u + 1] = 1;  // arcs upward: links that never fail
+    one_way.connectivity[4][2] = 1;                                        // ... and one downward that does
+    one_way.connectivity[2][4] = 1;
+    struct Case {
+        const char* name;
+        NetworkDescription network;
+        int32_t start, end;
+    } cases[] = {
+        {"default 0-8", DefaultNetwork(), 0, 8},
+        {"default 3-7", DefaultNetwork(), 3, 7},
+        {"one way", one_way, 0, 4},
+        {"worst accepted", WorstAcceptedNetwork(), 0, 9},
+    };
+    for (const Case& c : cases) {
+        const GeneralNetwork general = FromTenNodeNetwork(c.network);
+        const GraphIndex index = GraphIndex::Of(general);
+        const TrialSummary s = Summarize(RunTrials(index, c.start, c.end, 2024, {0, 20000}).times, {});
+        const double mttf = ExactReliability(c.network, c.start, c.end).Mttf();
+        const double half = (s.Tc_ci95.high - s.Tc_ci95.low) / 2;
+        EXPECT_LT(std::fabs(s.Tc - mttf), 4 * half) << c.name << ": " << s.Tc << " against " << mttf;
+        EXPECT_GT(half, 0.0) << c.name;
+    }
+}
+
+TEST(TrialSummary, MeanIntervalSurvivalAndWilsonBands)
+{
+    const std::vector<double> times = {4, 1, 3, 2, 5, 6, 8, 7, 10, 9};
+    const TrialSummary s = Summarize(times, {5.0, 0.0, 10.0}, 11);
+    EXPECT_EQ(s.trials, 10);
+    EXPECT_DOUBLE_EQ(s.Tc, 5.5);
+    EXPECT_EQ(s.Tmin, 1);
+    EXPECT_EQ(s.Tmax, 10);
+    // s = sqrt(82.5 / 9); half-width 1.96 s / sqrt(10).
+    const double half = 1.96 * std::sqrt(82.5 / 9) / std::sqrt(10.0);
+    EXPECT_NEAR(s.Tc_ci95.low, 5.5 - half, 1e-12);
+    EXPECT_NEAR(s.Tc_ci95.high, 5.5 + half, 1e-12);
+    ASSERT_EQ(s.survival.size(), 11u);
+    EXPECT_EQ(s.survival[0].survival, 1.0);
+    EXPECT_EQ(s.survival[5].x, 5.0);
+    EXPECT_EQ(s.survival[5].survival, 0.5) << "five of ten trials outlast 5";
+    EXPECT_EQ(s.survival[10].survival, 0.0);
+    ASSERT_EQ(s.at_times.size(), 3u);
+    EXPECT_EQ(s.at_times[0].survival, 0.5);
+    // Wilson's interval for 5 of 10 at 95 %: 0.2366 to 0.7634 (standard tables).
+    EXPECT_NEAR(s.at_times[0].ci95.low, 0.23659, 1e-5);
+    EXPECT_NEAR(s.at_times[0].ci95.high, 0.76341, 1e-5);
+    EXPECT_EQ(s.at_times[1].ci95.high, 1.0);
+    EXPECT_NEAR(s.at_times[1].ci95.low, 0.72246, 1e-5) << "10 of 10: the band stays below 1 on the low side";
+    EXPECT_EQ(s.at_times[2].ci95.low, 0.0);
+    EXPECT_THROW(Summarize({}, {}), Exception);
+    EXPECT_THROW(Summarize(times, {-1.0}), Exception);
+    EXPECT_THROW(Summarize(times, {std::numeric_limits<double>::infinity()}), Exception);
+}
+
+TEST(GeneralNetwork, TheBuilderRefusesWhatCannotBeAnalysed)
+{
+    const auto refusal = [](auto build) {
+        GeneralNetworkBuilder b;
+        b.AddNode("a", 1e-3, "line 1");
+        b.AddNode("b", 1e-3, "line 2");
+        try {
+            build(b);
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(refusal([](auto& b) { b.AddNode("a", 0.0, "line 3"); }),
+              "line 3: the node id 'a' is used twice; ids must be unique");
+    EXPECT_EQ(refusal([](auto& b) { b.AddLink("a", "z", 0.0, "line 4"); }),
+              "line 4: the link a - z names the node 'z', which the network does not have");
+    EXPECT_EQ(refusal([](auto& b) { b.AddNode("c", -1.0, "line 5"); }),
+              "line 5: node 'c' has the failure rate -1; allowed are finite numbers of 0 or more (0: it never fails)");
+    EXPECT_NE(refusal([](auto& b) { b.AddLink("a", "b", std::nan(""), "line 6"); }).find("the link a - b has the failure rate"),
+              std::string::npos);
+    EXPECT_NE(refusal([](auto& b) { b.AddNode("", 0.0, "line 7"); }).find("empty id"), std::string::npos);
+
+    GeneralNetworkBuilder b;
+    b.AddNode("a", 0.0, "line 1");
+    for (int i = 0; i < 3; ++i) b.AddLink("a", "a", 1.0, "line " + std::to_string(2 + i));
+    const GeneralNetwork n = b.Finish();
+    EXPECT_TRUE(n.links.empty());
+    ASSERT_EQ(n.notes.size(), 1u);
+    EXPECT_EQ(n.notes[0], "left out 3 links from a node to itself, the first at line 2 (node 'a')");
+}
+
+TEST(GeneralNetwork, TheFingerprintTellsNetworksApart)
+{
+    const GeneralNetwork grid = Grid(3, 1e-4, 2e-4);
+    EXPECT_EQ(Fingerprint(grid), Fingerprint(Grid(3, 1e-4, 2e-4)));
+    GeneralNetwork rate = grid;
+    rate.links[4].rate = std::nextafter(rate.links[4].rate, 1.0);
+    GeneralNetwork id = grid;
+    id.nodes[2].id = "m2";
+    GeneralNetwork moved = grid;
+    std::swap(moved.links[0], moved.links[1]);
+    for (const GeneralNetwork* other : {&rate, &id, &moved}) EXPECT_NE(Fingerprint(*other), Fingerprint(grid));
+    GeneralNetwork placed = grid;
+    placed.nodes[0].x = 3.0;
+    placed.nodes[0].y = 4.0;
+    EXPECT_EQ(Fingerprint(placed), Fingerprint(grid)) << "positions do not change the trials";
+}
+
+// The ten-node matrix read as the ten-node run reads it: a pair listed both
+// ways is one link, an arc listed from the higher node only fails at the link
+// rate, an arc listed from the lower node only never fails.
+TEST(GeneralNetwork, TenNodeNetworksConvertAsTheirRunReadsThem)
+{
+    NetworkDescription n = EmptyNetwork();
+    Link(n, 0, 1);
+    n.connectivity[5][2] = 1;
+    n.connectivity[3][7] = 1;
+    n.connectivity[4][6] = 2;  // not a link
+    const GeneralNetwork g = FromTenNodeNetwork(n);
+    ASSERT_EQ(g.nodes.size(), 10u);
+    EXPECT_EQ(g.nodes[7].id, "7");
+    EXPECT_EQ(g.nodes[7].rate, n.jfr[7]);
+    ASSERT_EQ(g.links.size(), 3u);
+    EXPECT_EQ(g.links[0].from, 1);
+    EXPECT_EQ(g.links[0].to, 0);
+    EXPECT_FALSE(g.links[0].directed);
+    EXPECT_EQ(g.links[0].rate, n.frtie);
+    EXPECT_EQ(g.links[1].from, 5);
+    EXPECT_EQ(g.links[1].to, 2);
+    EXPECT_TRUE(g.links[1].directed);
+    EXPECT_EQ(g.links[1].rate, n.frtie);
+    EXPECT_EQ(g.links[2].from, 3);
+    EXPECT_EQ(g.links[2].to, 7);
+    EXPECT_TRUE(g.links[2].directed);
+    EXPECT_EQ(g.links[2].rate, 0.0);
+}
+
+}  // namespace
+}  // namespace velmira
