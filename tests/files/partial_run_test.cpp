@@ -1,0 +1,140 @@
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
+#include <string>
+#include <vector>
+
+#include "files/partial_run.h"
+#include "tests/files/scratch_folder.h"
+
+namespace velmira {
+namespace {
+
+// A run of 10 trials in three parts, with times that need all 17 digits.
+std::vector<PartialRun> ThreeParts()
+{
+    std::vector<PartialRun> parts;
+    const int64_t first[] = {0, 4, 7}, count[] = {4, 3, 3};
+    for (int64_t k = 0; k < 3; ++k) {
+        PartialRun p;
+        p.network = 0x0123456789abcdefull;
+        p.start = "plant";
+        p.end = "substation \"a\"";
+        p.seed = 4294967295u;
+        p.trials = 10;
+        p.part = k + 1;
+        p.parts = 3;
+        p.first = first[k];
+        for (int64_t i = 0; i < count[k]; ++i) p.times.push_back(std::nextafter(1000.0 / 3 * double(first[k] + i + 1), 0.0));
+        parts.push_back(p);
+    }
+    return parts;
+}
+
+std::string MergeRefusal(const std::vector<PartialRun>& parts)
+{
+    std::vector<std::string> paths;
+    for (size_t i = 0; i < parts.size(); ++i) paths.push_back("p" + std::to_string(i + 1) + ".json");
+    try {
+        MergePartialRuns(parts, paths);
+    } catch (const PartialRunError& e) {
+        return e.what();
+    }
+    return "";
+}
+
+class PartialRunFile : public ScratchFolder {};
+
+TEST_F(PartialRunFile, ReadsBackBitForBit)
+{
+    for (const PartialRun& part : ThreeParts()) {
+        const std::string path = Path("part.json");
+        WritePartialRun(path, part);
+        const PartialRun back = ReadPartialRun(path);
+        EXPECT_EQ(back.network, part.network);
+        EXPECT_EQ(back.start, part.start);
+        EXPECT_EQ(back.end, part.end);
+        EXPECT_EQ(back.seed, part.seed);
+        EXPECT_EQ(back.trials, part.trials);
+        EXPECT_EQ(back.part, part.part);
+        EXPECT_EQ(back.parts, part.parts);
+        EXPECT_EQ(back.first, part.first);
+        EXPECT_EQ(back.complete, part.complete);
+        EXPECT_EQ(back.times, part.times);
+    }
+}
+
+TEST(PartialRun, MergesPartsInAnyOrderIntoTrialOrder)
+{
+    std::vector<PartialRun> parts = ThreeParts();
+    std::vector<double> expected;
+    for (const PartialRun& p : parts) expected.insert(expected.end(), p.times.begin(), p.times.end());
+    std::reverse(parts.begin(), parts.end());
+    const PartialRun whole = MergePartialRuns(parts, {"c", "b", "a"});
+    EXPECT_EQ(whole.times, expected);
+    EXPECT_EQ(whole.parts, 1);
+    EXPECT_EQ(whole.first, 0);
+    EXPECT_TRUE(whole.complete);
+}
+
+TEST(PartialRun, RefusesPartsThatDoNotMakeOneRun)
+{
+    struct Case {
+        const char* name;
+        void (*change)(std::vector<PartialRun>&);
+        const char* message;
+    } cases[] = {
+        {"another network", [](auto& p) { p[1].network ^= 1; }, "'p2.json' comes from another network"},
+        {"another end", [](auto& p) { p[2].end = "x"; }, "'p3.json' comes from another network or other nodes"},
+        {"another seed", [](auto& p) { p[1].seed = 1; }, "'p2.json' comes from another run"},
+        {"another split", [](auto& p) { p[2].parts = 4; }, "'p3.json' comes from another run"},
+        {"a part twice", [](auto& p) { p[2] = p[1]; }, "'p3.json' holds part 2, as 'p2.json' does"},
+        {"a part missing", [](auto& p) { p.pop_back(); }, "part 3/3 of the run is missing"},
+        {"a part stopped early", [](auto& p) { p[0].complete = false; }, "'p1.json' holds a part that was stopped"},
+        {"a gap", [](auto& p) { p[1].first = 5; }, "'p2.json' does not start where the part before it ends"},
+    };
+    for (const Case& c : cases) {
+        std::vector<PartialRun> parts = ThreeParts();
+        c.change(parts);
+        EXPECT_NE(MergeRefusal(parts).find(c.message), std::string::npos) << c.name << ": " << MergeRefusal(parts);
+    }
+    EXPECT_EQ(MergeRefusal(ThreeParts()), "");
+}
+
+TEST(PartialRun, RefusesDocumentsThatAreNotPartialResults)
+{
+    const std::string good = PartialRunText(ThreeParts()[0]);
+    const auto with = [&good](const std::string& from, const std::string& to) {
+        std::string text = good;
+        text.replace(text.find(from), from.size(), to);
+        return text;
+    };
+    struct Case {
+        std::string text;
+        const char* message;
+    } cases[] = {
+        {"[1, 2]", "is not a partial result"},
+        {"{", "is not valid JSON"},
+        {with("\"version\": 1", "\"version\": 2"), "reads version 1"},
+        {with("\"network\": \"0123456789abcdef\"", "\"network\": \"xyz\""), "16 hexadecimal digits"},
+        {with("\"seed\": 4294967295", "\"seed\": 4294967296"), "above 4294967295"},
+        {with("\"trials\": 10", "\"trials\": 0"), "\"trials\" that is not a whole number of at least 1"},
+        {with("\"part\": [1, 3]", "\"part\": [4, 3]"), "does not fit its own run"},
+        {with("\"trials\": 10", "\"trials\": 3"), "does not fit its own run"},
+        {with("\"times\": [", "\"times\": [-1, "), "not a finite number of 0 or more"},
+        {with("\"complete\": true", "\"complete\": 1"), "\"complete\" that is not true or false"},
+    };
+    for (const Case& c : cases) {
+        try {
+            ParsePartialRun(c.text, "p.json");
+            ADD_FAILURE() << "accepted: " << c.text.substr(0, 80);
+        } catch (const PartialRunError& e) {
+            EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("The partial result 'p.json' ", 0), 0u) << e.what();
+        }
+    }
+}
+
+}  // namespace
+}  // namespace velmira
