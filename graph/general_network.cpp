@@ -81,6 +81,12 @@ void GeneralNetworkBuilder::SetPosition(int32_t node, double x, double y)
     n.y = y;
 }
 
+int32_t GeneralNetworkBuilder::Find(const std::string& id) const
+{
+    const auto it = index_.find(id);
+    return it != index_.end() ? it->second : -1;
+}
+
 GeneralNetwork FromTenNodeNetwork(const NetworkDescription& network)
 {
     GeneralNetworkBuilder builder;

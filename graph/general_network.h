@@ -55,6 +55,8 @@ public:
                  bool directed = false);
     void AddLink(int32_t from, int32_t to, double rate, const std::string& where, bool directed = false);
     void SetPosition(int32_t node, double x, double y);
+    // The index of the node with this id, or -1; in constant time, unlike FindNode.
+    int32_t Find(const std::string& id) const;
     void Note(const std::string& note) { network_.notes.push_back(note); }
     int32_t NodeCount() const { return static_cast<int32_t>(network_.nodes.size()); }
 

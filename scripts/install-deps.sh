@@ -14,10 +14,10 @@ cd "$(dirname "$0")/.."
 source scripts/quiet.sh
 
 build_tools=(cmake g++ make pkg-config)
-libraries=(libcli11-dev nlohmann-json3-dev libboost-dev librandom123-dev)
+libraries=(libcli11-dev nlohmann-json3-dev libboost-dev librandom123-dev libigraph-dev libxml2-dev)
 program=(
   "${build_tools[@]}" "${libraries[@]}"
-  qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev qt6-translations-l10n libigraph-dev
+  qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev qt6-translations-l10n
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth
 )
 test=("${program[@]}" libgtest-dev libgmock-dev libbenchmark-dev xdotool openbox)

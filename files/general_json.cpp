@@ -1,0 +1,246 @@
+#include "files/general_json.h"
+
+#include <cmath>
+#include <cstddef>
+#include <initializer_list>
+
+#include <nlohmann/json.hpp>
+
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+namespace {
+
+using nlohmann::json;
+
+constexpr const char* kFormatName = "velmira-network";
+constexpr int kVersion = 2;
+constexpr const char* kNodeExample = "{\"id\": \"plant\", \"rate\": 1e-4}";
+constexpr const char* kLinkExample = "{\"from\": \"plant\", \"to\": \"substation-a\", \"rate\": 2e-4}";
+
+// A value as the document spells it, cut short: a message quotes a value, not a whole array.
+std::string Shown(const json& value)
+{
+    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
+    if (text.size() > 40) text = text.substr(0, 37) + "...";
+    return text;
+}
+
+std::string Indexed(const char* array, size_t index) { return std::string(array) + "[" + std::to_string(index) + "]"; }
+
+class JsonReader {
+public:
+    JsonReader(const GeneralReadOptions& options, const std::string& name) : options_(options), name_(name) {}
+
+    GeneralNetwork Read(const json& root)
+    {
+        CheckHeader(root);
+        const json& nodes = Array(root, "nodes", kNodeExample);
+        const json& links = Array(root, "links", kLinkExample);
+        for (size_t i = 0; i < nodes.size(); ++i) ReadNode(nodes[i], Indexed("nodes", i));
+        for (size_t i = 0; i < links.size(); ++i) ReadLink(links[i], Indexed("links", i));
+        return builder_.Finish();
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const { throw GeneralNetworkFileError::In(name_, what); }
+
+    void CheckHeader(const json& root) const
+    {
+        if (!root.is_object())
+            Fail(std::string("must hold one JSON object: {\"format\": \"") + kFormatName +
+                 "\", \"version\": 2, \"nodes\": [...], \"links\": [...]}");
+        if (!root.contains("format") &&
+            (root.contains("connectivity") || root.contains("node_rates") || root.contains("link_rate")))
+            Fail("holds a ten-node network (connectivity, node_rates, link_rate), not a general one; "
+                 "it is read as a ten-node network file");
+        const auto format = root.find("format");
+        if (format == root.end())
+            Fail(std::string("has no \"format\"; a general network file begins {\"format\": \"") + kFormatName +
+                 "\", \"version\": 2, ...}");
+        if (*format != kFormatName) Fail("has the format " + Shown(*format) + "; Velmira reads \"" + kFormatName + "\"");
+        const auto version = root.find("version");
+        if (version == root.end()) Fail("has no \"version\"; this Velmira reads version 2");
+        if (!version->is_number_integer() || *version != kVersion)
+            Fail("has the version " + Shown(*version) + "; this Velmira reads version 2 only");
+        OnlyKeys(root, "at the top level", {"format", "version", "nodes", "links"}, "format, version, nodes and links");
+    }
+
+    const json& Array(const json& root, const char* key, const char* example) const
+    {
+        const auto it = root.find(key);
+        if (it == root.end()) Fail(std::string("has no \"") + key + "\"; it must be an array such as [" + example + "]");
+        if (!it->is_array())
+            Fail(std::string("has \"") + key + "\": " + Shown(*it) + "; it must be an array such as [" + example + "]");
+        return *it;
+    }
+
+    void OnlyKeys(const json& object, const std::string& where, std::initializer_list<const char*> allowed,
+                  const char* listed) const
+    {
+        for (const auto& item : object.items()) {
+            bool known = false;
+            for (const char* key : allowed) known = known || item.key() == key;
+            if (!known) Fail("has the unknown key \"" + item.key() + "\" " + where + "; allowed are " + listed);
+        }
+    }
+
+    void CheckObject(const json& value, const std::string& where, const char* example) const
+    {
+        if (!value.is_object()) Fail("has " + where + " = " + Shown(value) + ", not an object such as " + example);
+    }
+
+    // A text, or an integer standing for its decimal text, as tools that number their nodes write.
+    std::string Id(const json& element, const char* key, const std::string& where) const
+    {
+        const auto it = element.find(key);
+        if (it == element.end()) Fail("has no \"" + std::string(key) + "\" in " + where);
+        if (it->is_string()) return it->get<std::string>();
+        if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
+        if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
+        Fail("has " + where + "." + key + " = " + Shown(*it) + "; an id is a text or an integer");
+    }
+
+    double Number(const json& element, const char* key, const std::string& where, double absent) const
+    {
+        const auto it = element.find(key);
+        if (it == element.end()) return absent;
+        if (!it->is_number()) Fail("has " + where + "." + key + " = " + Shown(*it) + ", not a number");
+        return it->get<double>();
+    }
+
+    void ReadNode(const json& node, const std::string& where)
+    {
+        CheckObject(node, where, kNodeExample);
+        OnlyKeys(node, "in " + where, {"id", "rate", "x", "y"}, "id, rate, x and y");
+        const std::string id = Id(node, "id", where);
+        const int32_t index = builder_.AddNode(id, Number(node, "rate", where, options_.node_rate), where);
+        const bool x = node.contains("x");
+        if (x != node.contains("y"))
+            Fail("has " + where + " with \"" + (x ? "x" : "y") + "\" but no \"" + (x ? "y" : "x") +
+                 "\"; a position needs both or neither");
+        if (!x) return;
+        const double at_x = Number(node, "x", where, 0.0);
+        builder_.SetPosition(index, at_x, Number(node, "y", where, 0.0));
+    }
+
+    void ReadLink(const json& link, const std::string& where)
+    {
+        CheckObject(link, where, kLinkExample);
+        OnlyKeys(link, "in " + where, {"from", "to", "rate"}, "from, to and rate (links join both ways)");
+        const std::string from = Id(link, "from", where);
+        const std::string to = Id(link, "to", where);
+        builder_.AddLink(from, to, Number(link, "rate", where, options_.link_rate), where);
+    }
+
+    const GeneralReadOptions& options_;
+    const std::string& name_;
+    GeneralNetworkBuilder builder_;
+};
+
+// 17 significant digits read back to the same double. A negative zero gets a
+// fraction, since JSON reads "-0" as the integer 0 and would drop its sign.
+std::string NumberText(double value)
+{
+    if (value == 0 && std::signbit(value)) return "-0.0";
+    return FormatRoundTrip(value);
+}
+
+class JsonWriter {
+public:
+    JsonWriter(const GeneralNetwork& network, const std::string& path) : network_(network), path_(path) {}
+
+    std::string Text() const
+    {
+        std::string text = std::string("{\n  \"format\": \"") + kFormatName + "\",\n  \"version\": " +
+                           std::to_string(kVersion) + ",\n  \"nodes\": [";
+        for (size_t i = 0; i < network_.nodes.size(); ++i) text += (i ? ",\n    " : "\n    ") + NodeText(i);
+        text += network_.nodes.empty() ? "],\n  \"links\": [" : "\n  ],\n  \"links\": [";
+        for (size_t i = 0; i < network_.links.size(); ++i) text += (i ? ",\n    " : "\n    ") + LinkText(i);
+        text += network_.links.empty() ? "]\n}\n" : "\n  ]\n}\n";
+        return text;
+    }
+
+private:
+    [[noreturn]] void Fail(const std::string& what) const
+    {
+        throw GeneralNetworkFileError::In(path_, "cannot be written as JSON version 2: " + what);
+    }
+
+    std::string Quoted(const std::string& id, const std::string& where) const
+    {
+        try {
+            return json(id).dump();
+        } catch (const json::exception&) {
+            Fail(where + " has an id that is not UTF-8 text; the format holds UTF-8 only");
+        }
+    }
+
+    std::string Finite(double value, const std::string& what) const
+    {
+        if (!std::isfinite(value)) Fail(what + " is " + FormatRoundTrip(value) + "; the format holds finite numbers only");
+        return NumberText(value);
+    }
+
+    std::string NodeText(size_t i) const
+    {
+        const GeneralNode& node = network_.nodes[i];
+        const std::string where = Indexed("nodes", i);
+        std::string text = "{\"id\": " + Quoted(node.id, where) + ", \"rate\": " + Finite(node.rate, "the rate of " + where);
+        if (node.x.has_value() != node.y.has_value()) Fail(where + " has only one of the coordinates x and y");
+        if (node.x) {
+            text += ", \"x\": " + Finite(*node.x, "x of " + where);
+            text += ", \"y\": " + Finite(*node.y, "y of " + where);
+        }
+        return text + "}";
+    }
+
+    std::string End(int32_t node, const std::string& where) const
+    {
+        if (node < 0 || size_t(node) >= network_.nodes.size())
+            Fail(where + " names the node " + std::to_string(node) + ", and the network has " +
+                 std::to_string(network_.nodes.size()) + " nodes");
+        return Quoted(network_.nodes[size_t(node)].id, Indexed("nodes", size_t(node)));
+    }
+
+    std::string LinkText(size_t i) const
+    {
+        const GeneralLink& link = network_.links[i];
+        const std::string where = Indexed("links", i);
+        if (link.directed) Fail(where + " joins one way only; the format's links join both ways");
+        std::string text = "{\"from\": " + End(link.from, where);
+        text += ", \"to\": " + End(link.to, where);
+        return text + ", \"rate\": " + Finite(link.rate, "the rate of " + where) + "}";
+    }
+
+    const GeneralNetwork& network_;
+    const std::string& path_;
+};
+
+}  // namespace
+
+GeneralNetwork ParseGeneralJson(std::string_view bytes, const GeneralReadOptions& options, const std::string& name)
+{
+    json root;
+    try {
+        root = json::parse(bytes.begin(), bytes.end());
+    } catch (const json::exception& e) {
+        throw GeneralNetworkFileError::In(name, std::string("is not valid JSON: ") + e.what());
+    }
+    return JsonReader(options, name).Read(root);
+}
+
+std::string GeneralJsonText(const GeneralNetwork& network, const std::string& path)
+{
+    return JsonWriter(network, path).Text();
+}
+
+bool IsTenNodeJson(std::string_view bytes)
+{
+    const json root = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    return root.is_object() && !root.contains("format") &&
+           (root.contains("connectivity") || root.contains("node_rates") || root.contains("link_rate"));
+}
+
+}  // namespace velmira

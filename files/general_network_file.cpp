@@ -1,0 +1,162 @@
+#include "files/general_network_file.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <cstring>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include "files/atomic_file.h"
+#include "files/descriptor.h"
+#include "files/edge_list.h"
+#include "files/general_json.h"
+#include "files/igraph_reader.h"
+
+namespace velmira {
+
+GeneralNetworkFileError GeneralNetworkFileError::In(const std::string& name, const std::string& what)
+{
+    return GeneralNetworkFileError("The network file '" + name + "' " + what);
+}
+
+namespace {
+
+constexpr const char* kExtensions =
+    ".json (Velmira's JSON), .graphml or .xml (GraphML), .gml (GML), .edges, .edgelist, .el or .txt (an edge list)";
+
+std::string LowerExtension(const std::string& path)
+{
+    const size_t slash = path.rfind('/');
+    const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
+    const size_t dot = file.rfind('.');
+    if (dot == std::string::npos || dot == 0) return std::string();
+    std::string extension = file.substr(dot);
+    std::transform(extension.begin(), extension.end(), extension.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return extension;
+}
+
+[[noreturn]] void FailToRead(const std::string& path, int error)
+{
+    throw GeneralNetworkFileError::In(path, std::string("cannot be read: ") + std::strerror(error));
+}
+
+[[noreturn]] void FailTooLong(const std::string& path, const std::string& size, int64_t max_bytes)
+{
+    throw GeneralNetworkFileError::In(path, "is " + size + " bytes long; a network file may hold at most " +
+                                                std::to_string(max_bytes) + " bytes");
+}
+
+// The whole file, checked against the limit before reading and while reading,
+// since a file may grow in between.
+std::string ReadBytes(const std::string& path, int64_t max_bytes)
+{
+    // Without O_NONBLOCK a named pipe would hold the open until someone writes to it.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
+    if (file.get() < 0) FailToRead(path, errno);
+    struct stat status {};
+    if (::fstat(file.get(), &status) != 0) FailToRead(path, errno);
+    if (S_ISDIR(status.st_mode)) FailToRead(path, EISDIR);
+    if (!S_ISREG(status.st_mode)) throw GeneralNetworkFileError::In(path, "cannot be read: it is not a regular file");
+    if (status.st_size > max_bytes) FailTooLong(path, std::to_string(status.st_size), max_bytes);
+    // One byte more than the size tells a file that grew since fstat.
+    std::string bytes(size_t(status.st_size) + 1, '\0');
+    size_t length = 0;
+    while (true) {
+        if (length == bytes.size()) {
+            if (int64_t(length) > max_bytes) FailTooLong(path, "more than " + std::to_string(max_bytes), max_bytes);
+            bytes.resize(std::min(bytes.size() * 2, size_t(max_bytes) + 1));
+        }
+        const ssize_t got = ::read(file.get(), &bytes[length], bytes.size() - length);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) FailToRead(path, errno);
+        if (got == 0) break;
+        length += size_t(got);
+    }
+    bytes.resize(length);
+    return bytes;
+}
+
+void CheckDefaultRates(const GeneralReadOptions& options)
+{
+    CheckRate(options.node_rate, "a node without a rate of its own", "the options of reading");
+    CheckRate(options.link_rate, "a link without a rate of its own", "the options of reading");
+}
+
+GeneralNetwork ParseFormat(std::string_view bytes, GeneralFormat format, const GeneralReadOptions& options,
+                           const std::string& name)
+{
+    switch (format) {
+    case GeneralFormat::Json: return ParseGeneralJson(bytes, options, name);
+    case GeneralFormat::GraphMl: return ParseGraphMl(bytes, options, name);
+    case GeneralFormat::Gml: return ParseGml(bytes, options, name);
+    case GeneralFormat::EdgeList: return ParseEdgeList(bytes, options, name);
+    }
+    throw Exception("unknown network file format " + std::to_string(static_cast<int>(format)));
+}
+
+}  // namespace
+
+GeneralFormat FormatOfPath(const std::string& path)
+{
+    const std::string extension = LowerExtension(path);
+    if (extension == ".json") return GeneralFormat::Json;
+    if (extension == ".graphml" || extension == ".xml") return GeneralFormat::GraphMl;
+    if (extension == ".gml") return GeneralFormat::Gml;
+    if (extension == ".edges" || extension == ".edgelist" || extension == ".el" || extension == ".txt")
+        return GeneralFormat::EdgeList;
+    throw GeneralNetworkFileError::In(
+        path, (extension.empty() ? std::string("has no extension") : "has the extension '" + extension + "'") +
+                  ", which names no format Velmira reads; allowed are " + kExtensions);
+}
+
+GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralReadOptions& options)
+{
+    return ReadGeneralNetworkFile(path, options, kMaxGeneralNetworkFileBytes);
+}
+
+GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralReadOptions& options, int64_t max_bytes)
+{
+    const GeneralFormat format = FormatOfPath(path);
+    CheckDefaultRates(options);
+    return ParseGeneralNetwork(ReadBytes(path, max_bytes), format, options, path);
+}
+
+GeneralNetwork ParseGeneralNetwork(std::string_view bytes, GeneralFormat format, const GeneralReadOptions& options,
+                                   const std::string& name)
+{
+    CheckDefaultRates(options);
+    try {
+        return ParseFormat(bytes, format, options, name);
+    } catch (const GeneralNetworkFileError&) {
+        throw;
+    } catch (const Exception& e) {
+        // The builder names the place ("line 7") and what is wrong there.
+        throw GeneralNetworkFileError::In(name, std::string("has an error at ") + e.what());
+    }
+}
+
+std::string GeneralNetworkJson(const GeneralNetwork& network, const std::string& path)
+{
+    return GeneralJsonText(network, path);
+}
+
+void WriteGeneralNetworkFile(const std::string& path, const GeneralNetwork& network)
+{
+    if (LowerExtension(path) != ".json")
+        throw GeneralNetworkFileError::In(path, "cannot be written: Velmira writes networks as JSON, "
+                                                "in a file whose name ends in .json");
+    const std::string text = GeneralNetworkJson(network, path);
+    const std::string failure = ReplaceFile(path, text);
+    if (!failure.empty()) throw GeneralNetworkFileError::In(path, "cannot be written: " + failure);
+}
+
+bool IsTenNodeNetworkText(std::string_view bytes)
+{
+    return IsTenNodeJson(bytes);
+}
+
+}  // namespace velmira

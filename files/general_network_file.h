@@ -1,0 +1,107 @@
+// Reads a network of any size from a file in one of four formats (Velmira's
+// JSON version 2, GraphML, GML, an edge list) and writes it as JSON version 2.
+// A reader returns a network whose links all join both ways, or raises
+// GeneralNetworkFileError naming the file, the place in it and what is wrong;
+// it never writes anything. A file written here reads back bit for bit.
+//
+// JSON version 2, the format Velmira writes:
+//   {"format": "velmira-network", "version": 2,
+//    "nodes": [{"id": "plant", "rate": 1e-4, "x": 0.5, "y": 1.0}, ...],
+//    "links": [{"from": "plant", "to": "substation-a", "rate": 2e-4}, ...]}
+// All four top-level keys are required. A node has an "id" (a text, or an
+// integer that stands for its decimal text), an optional "rate" and an
+// optional position ("x" and "y", both or neither); a link has "from", "to"
+// (ids, as for nodes) and an optional "rate". Any other key is refused, so
+// that a misspelt "rate" never becomes the default rate unnoticed. Places are
+// named as in the document: "nodes[3]", "links[0]".
+//
+// GraphML (through igraph): the first top-level graph. A node's id is its
+// "id" attribute; rates come from the <data> of the key whose attr.name is the
+// rate attribute of the options, of any numeric type or a text holding a
+// number; a value that is absent, empty or NaN gets the default. Refused as
+// well as what igraph refuses: a duplicate node id, an edge naming an
+// undeclared node, hyperedges, nested graphs, a document type declaration and
+// a node key named "id" (it would hide the ids). Places are lines.
+//
+// GML (through igraph): a node's id is its "label" when it has a non-empty
+// one, else its GML "id" as decimal text. Rates as for GraphML. Places are
+// "node 3" and "edge 5", counted from 1 in the file's order. igraph may give
+// a link's ends in the other order than the file; the other formats keep it.
+//
+// Edge list: one link a line, "FROM TO [RATE]", fields separated by white
+// space; ids are any tokens without white space or "#". "#" starts a comment
+// that runs to the end of the line; blank lines are skipped. Nodes are made as
+// the links name them, with the default node rate; a line "node ID RATE" gives
+// a node a rate of its own and must come before the node's first link, so the
+// word "node" cannot start a link line. Places are lines.
+//
+// Directed graphs in GraphML and GML are read with each link joining both
+// ways, and the network's notes say so; so do notes for self-loops left out
+// and for what igraph warned about.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "graph/general_network.h"
+#include "model/exception.h"
+
+namespace velmira {
+
+enum class GeneralFormat { Json, GraphMl, Gml, EdgeList };
+
+struct GeneralReadOptions {
+    double node_rate = 0.0;  // for a node the file gives no rate (0: it never fails)
+    double link_rate = 0.0;  // for a link the file gives no rate, such as an edge list's two-field line
+    std::string node_rate_attribute = "rate";  // the GraphML and GML attribute holding a node's rate
+    std::string link_rate_attribute = "rate";  // the same for links
+};
+
+class GeneralNetworkFileError : public Exception {
+public:
+    using Exception::Exception;
+    // "The network file 'name' " + what: every message names its file first.
+    static GeneralNetworkFileError In(const std::string& name, const std::string& what);
+};
+
+// A file is read into memory whole and a parse takes a few times its size, so
+// the limit bounds the memory a wrong file (a disk image, a log) can claim.
+// 512 MiB still holds millions of links in any of the formats (an edge list
+// line of two long ids and a rate takes some 40 bytes, a GraphML edge 100).
+constexpr int64_t kMaxGeneralNetworkFileBytes = int64_t(512) << 20;
+
+// The format a file's extension names, in any letter case: .json (JSON
+// version 2), .graphml and .xml (GraphML), .gml (GML), .edges, .edgelist, .el
+// and .txt (edge list). Comma-separated files are not edge lists here: "a,b"
+// would read as one id. Any other extension raises GeneralNetworkFileError
+// listing these.
+GeneralFormat FormatOfPath(const std::string& path);
+
+// Reads a regular file of at most kMaxGeneralNetworkFileBytes (max_bytes in
+// the second form, for tests of the limit) in the format of its extension.
+GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralReadOptions& options);
+GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralReadOptions& options, int64_t max_bytes);
+
+// The same from bytes already read; name only labels the messages. Raises a
+// plain Exception for default rates in options that are negative or not finite.
+GeneralNetwork ParseGeneralNetwork(std::string_view bytes, GeneralFormat format, const GeneralReadOptions& options,
+                                   const std::string& name);
+
+// The JSON version 2 text of the network, every number with 17 significant
+// digits and "." whatever the locale. Raises GeneralNetworkFileError, path
+// naming the file, for what the format cannot hold: a directed link, a rate or
+// position that is not finite, an id that is not UTF-8, a link to no node.
+std::string GeneralNetworkJson(const GeneralNetwork& network, const std::string& path);
+
+// Writes GeneralNetworkJson to path through ReplaceFile, so that path holds the
+// old file or the whole new one; path must end in .json.
+void WriteGeneralNetworkFile(const std::string& path, const GeneralNetwork& network);
+
+// Whether the bytes are a ten-node network file (files/network_file.h), which
+// ReadNetworkFile reads: a JSON object without "format" that has any of the
+// fields connectivity, node_rates and link_rate, so that a broken one still
+// goes to the reader that explains what is wrong with it.
+bool IsTenNodeNetworkText(std::string_view bytes);
+
+}  // namespace velmira
