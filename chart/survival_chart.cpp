@@ -37,7 +37,7 @@ SurvivalChart::SurvivalChart(QWidget* parent) : QCustomPlot(parent)
     high_ = addGraph();
     low_ = addGraph();
     for (QCPGraph* edge : {low_, high_}) {
-        edge->setLineStyle(QCPGraph::lsStepLeft);
+        edge->setLineStyle(QCPGraph::lsLine);
         edge->setPen(QPen(band.darker(120), 1));
     }
     high_->setName(QStringLiteral("95 % band"));
@@ -46,7 +46,7 @@ SurvivalChart::SurvivalChart(QWidget* parent) : QCustomPlot(parent)
     low_->removeFromLegend();
     curve_ = addGraph();
     curve_->setName(QStringLiteral("trials S(t)"));
-    curve_->setLineStyle(QCPGraph::lsStepLeft);
+    curve_->setLineStyle(QCPGraph::lsLine);
     curve_->setPen(QPen(QColor(200, 90, 0), 2));
     legend->setVisible(true);
     legend->setFont(SansFont(11));

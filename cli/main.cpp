@@ -2,6 +2,7 @@
 // Exit codes: 0 after a run, 1 when the model refuses the run or anything else
 // fails (out of memory, say: always with a message), 2 for wrong options, an
 // unusable network file, or a file that cannot be written.
+#include <cctype>
 #include <chrono>
 #include <cmath>
 #include <cstdint>
@@ -16,6 +17,8 @@
 
 #include <CLI/CLI.hpp>
 
+#include "files/file_bytes.h"
+#include "files/general_network_file.h"
 #include "files/network_file.h"
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
@@ -25,6 +28,7 @@
 #include "model/random.h"
 #include "model/recording_chart_sink.h"
 #include "chart/chart_size.h"
+#include "cli/general_run.h"
 #include "cli/last_resort.h"
 #include "cli/plot.h"
 #include "cli/report.h"
@@ -37,9 +41,10 @@ using namespace velmira;
 namespace {
 
 struct Options {
-    int32_t start = 0;
-    int32_t end = 8;
-    int32_t trials = 6000;
+    std::optional<std::string> start;  // a ten-node run reads them as numbers, a general one as node ids
+    std::optional<std::string> end;
+    std::optional<std::string> trials;
+    bool general = false;
     int32_t bars = 20;
     std::optional<double> repair;
     std::optional<uint32_t> seed;
@@ -56,6 +61,17 @@ struct Options {
     bool importance = false;
     std::optional<double> importance_time;  // none: the exact MTTF
     int32_t cut_order = kDefaultCutOrder;
+    GeneralOptions general_run;
+};
+
+constexpr int32_t kDefaultStart = 0;
+constexpr int32_t kDefaultEnd = 8;
+constexpr int32_t kDefaultTrials = 6000;
+
+// The options of one kind of run only, to refuse them in the other.
+struct OnlyFor {
+    std::vector<CLI::Option*> ten_node;
+    std::vector<CLI::Option*> general;
 };
 
 constexpr int32_t kMaxPlotSide = 10000;
@@ -88,10 +104,11 @@ CLI::Option* AddNumber(CLI::App& app, const char* name, Parse parse, const char*
         help);
 }
 
-void AddInteger(CLI::App& app, const char* name, int32_t& value, const std::string& help)
+CLI::Option* AddInteger(CLI::App& app, const char* name, int32_t& value, const std::string& help)
 {
-    AddNumber<int32_t>(app, name, ParseInt32, "is not a valid integer value", help + " (default " + std::to_string(value) + ")",
-                       [&value](int32_t parsed) { value = parsed; })
+    return AddNumber<int32_t>(app, name, ParseInt32, "is not a valid integer value",
+                              help + " (default " + std::to_string(value) + ")",
+                              [&value](int32_t parsed) { value = parsed; })
         ->type_name("INT");
 }
 
@@ -105,31 +122,138 @@ std::optional<double> ParseMissionTime(std::string_view text)
     return t;
 }
 
-void AddOptions(CLI::App& app, Options& o)
+// "t1,t2,...": mission times, each as --importance takes one.
+std::vector<double> ParseTimes(const std::string& text)
 {
-    AddInteger(app, "--start", o.start, "start node, 0 to 9");
-    AddInteger(app, "--end", o.end, "end node, 0 to 9");
-    AddInteger(app, "--trials", o.trials, "number of trials, 1 to 20000");
-    AddInteger(app, "--bars", o.bars, "number of chart bars, 1 to 499");
-    AddNumber<double>(app, "--repair", ParseRate, "is not a valid floating point value",
-                      "switch repair on with this repair rate (kept within 0.0001 to 0.005)",
-                      [&o](double rate) { o.repair = rate; })
-        ->type_name("RATE");
+    std::vector<double> times;
+    size_t from = 0;
+    for (;;) {
+        const size_t comma = text.find(',', from);
+        const std::string item = text.substr(from, comma == std::string::npos ? std::string::npos : comma - from);
+        const std::optional<double> t = ParseDouble(item, ".");
+        if (!t || !(*t >= 0.0) || !std::isfinite(*t))
+            throw CLI::ValidationError("--times", "'" + item +
+                                                      "' is not a valid time; write times of 0 or more separated by "
+                                                      "commas, such as 1000,2.5E3");
+        times.push_back(*t);
+        if (comma == std::string::npos) return times;
+        from = comma + 1;
+    }
+}
+
+// "K/N" with 1 <= K <= N.
+void ParsePart(const std::string& text, GeneralOptions& g)
+{
+    const size_t slash = text.find('/');
+    const std::optional<int64_t> part = slash == std::string::npos ? std::nullopt : ParseInt64(text.substr(0, slash));
+    const std::optional<int64_t> parts = slash == std::string::npos ? std::nullopt : ParseInt64(text.substr(slash + 1));
+    if (!part || !parts || *part < 1 || *part > *parts)
+        throw CLI::ValidationError("--part", "'" + text + "' is not a part; write K/N with 1 <= K <= N, such as 2/8");
+    g.part = *part;
+    g.parts = *parts;
+}
+
+double ParseDefaultRate(const std::string& name, const std::string& text)
+{
+    const std::optional<double> rate = ParseDouble(text, ".");
+    if (!rate || !(*rate >= 0.0) || !std::isfinite(*rate))
+        throw CLI::ValidationError(name, "'" + text + "' is not a failure rate; allowed are finite numbers of 0 or more");
+    return *rate;
+}
+
+void AddGeneralOptions(CLI::App& app, Options& o, OnlyFor& only)
+{
+    GeneralOptions& g = o.general_run;
+    only.general.push_back(app.add_flag("--general", o.general,
+                                        "run the analysis of a general network, also on a ten-node file or the "
+                                        "built-in network"));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--times", [&g](const std::string& text) { g.times = ParseTimes(text); },
+                                  "general network: also give R(t), with its 95 % interval, at these times")
+                               ->type_name("T1,T2,..."));
+    only.general.push_back(
+        AddNumber<int32_t>(app, "--threads", ParseInt32, "is not a valid number of threads",
+                           "general network: run on this many threads (default: one per core); the results are "
+                           "the same for any number",
+                           [&g](int32_t threads) {
+                               if (threads < 1 || threads > 1024)
+                                   throw CLI::ValidationError("--threads", std::to_string(threads) +
+                                                                               " is not a number of threads; allowed "
+                                                                               "are 1 to 1024");
+                               g.threads = threads;
+                           })
+            ->type_name("N"));
+    CLI::Option* part = app.add_option_function<std::string>(
+                               "--part", [&g](const std::string& text) { ParsePart(text, g); },
+                               "general network: run only the K-th of N equal blocks of the trials and write its "
+                               "times to --part-out, for --merge (needs --seed)")
+                            ->type_name("K/N");
+    only.general.push_back(part);
+    only.general.push_back(app.add_option("--part-out", g.part_file, "with --part, the partial result's file")
+                               ->type_name("FILE")
+                               ->needs(part));
+    part->needs(app.get_option("--part-out"));
+    only.general.push_back(app.add_option("--merge", g.merge_files,
+                                          "merge the partial results of every part of one run into the result of "
+                                          "the whole run, the same bit for bit")
+                               ->type_name("FILE...")
+                               ->expected(1, -1));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--node-rate",
+                                  [&g](const std::string& text) { g.read.node_rate = ParseDefaultRate("--node-rate", text); },
+                                  "general network: the failure rate of a node the file gives none (default 0: it "
+                                  "never fails)")
+                               ->type_name("RATE"));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--link-rate",
+                                  [&g](const std::string& text) { g.read.link_rate = ParseDefaultRate("--link-rate", text); },
+                                  "general network: the failure rate of a link the file gives none (default 0)")
+                               ->type_name("RATE"));
+    only.general.push_back(app.add_option("--node-rate-attribute", g.read.node_rate_attribute,
+                                          "GraphML and GML: the node attribute holding a node's rate (default rate)")
+                               ->type_name("NAME"));
+    only.general.push_back(app.add_option("--link-rate-attribute", g.read.link_rate_attribute,
+                                          "GraphML and GML: the edge attribute holding a link's rate (default rate)")
+                               ->type_name("NAME"));
+    app.add_flag("--quiet", g.quiet, "general network: no progress bar on standard error");
+}
+
+void AddOptions(CLI::App& app, Options& o, OnlyFor& only)
+{
+    const auto keep = [&app](const char* name, std::optional<std::string>& text, const std::string& help) {
+        app.add_option_function<std::string>(name, [&text](const std::string& given) { text = given; }, help)
+            ->type_name(name == std::string("--trials") ? "INT" : "ID");
+    };
+    keep("--start", o.start, "start node: 0 to 9 in the ten-node run (default 0), a node id in a general network");
+    keep("--end", o.end, "end node: 0 to 9 in the ten-node run (default 8), a node id in a general network");
+    keep("--trials", o.trials,
+         "number of trials: 1 to 20000 in the ten-node run (default 6000), any number in a general network "
+         "(default 10000)");
+    only.ten_node.push_back(AddInteger(app, "--bars", o.bars, "number of chart bars, 1 to 499"));
+    only.ten_node.push_back(
+        AddNumber<double>(app, "--repair", ParseRate, "is not a valid floating point value",
+                          "switch repair on with this repair rate (kept within 0.0001 to 0.005)",
+                          [&o](double rate) { o.repair = rate; })
+            ->type_name("RATE"));
     AddNumber<uint32_t>(app, "--seed", ParseUInt32, "is not a valid seed; allowed are whole numbers 0 to 4294967295",
                         "seed of the random generator, 0 to 4294967295 (default: a new one for each run, printed with the results)",
                         [&o](uint32_t seed) { o.seed = seed; })
         ->type_name("UINT");
-    app.add_option("--network", o.network_file, "JSON network file (default: the built-in network)")
+    app.add_option("--network", o.network_file,
+                   "network file (default: the built-in network): a ten-node JSON file runs the ten-node run; "
+                   "any other (JSON version 2 .json, GraphML .graphml/.xml, GML .gml, edge list "
+                   ".edges/.edgelist/.el/.txt) runs the analysis of a general network")
         ->type_name("FILE");
     app.add_option("--save-network", o.save_network_file,
-                   "write the network of this run to this JSON file before the run (then run as usual)")
+                   "write the network of this run to this JSON file before the run (then run as usual); a "
+                   "general network is written as JSON version 2")
         ->type_name("FILE");
     app.add_flag("--json", o.json, "print one JSON object instead of text");
-    app.add_flag("--paths", o.paths, "also list the paths between the two nodes");
-    app.add_flag("--exact", o.exact,
+    only.ten_node.push_back(app.add_flag("--paths", o.paths, "also list the paths between the two nodes"));
+    only.ten_node.push_back(app.add_flag("--exact", o.exact,
                  "also give the exact mean time to failure and R(t) of the network without repair, the 95 % "
-                 "interval of Tc and the trials' survival curve");
-    app.add_option_function<std::string>(
+                 "interval of Tc and the trials' survival curve"));
+    only.ten_node.push_back(app.add_option_function<std::string>(
            "--chooser",
            [&o](const std::string& name) {
                if (name == "list")
@@ -141,10 +265,11 @@ void AddOptions(CLI::App& app, Options& o)
            },
            "how a failing element is chosen: list (in list order, each against a fresh draw) or "
            "proportional (each working element with probability rate / total) (default list)")
-        ->type_name("list|proportional");
+        ->type_name("list|proportional"));
     CLI::Option* plot = app.add_option("--plot", o.plot_file,
                                        "draw the run's chart, as the window shows it (with --exact, its comparison "
-                                       "too), into this picture file: .png, .pdf or .svg; needs no display")
+                                       "too; for a general network its survival curve with its 95 % band), into "
+                                       "this picture file: .png, .pdf or .svg; needs no display")
                             ->type_name("FILE");
     AddNumber<PlotSize>(app, "--plot-size", ParsePlotSize,
                         "is not a valid picture size; write WIDTHxHEIGHT, each 1 to 10000",
@@ -156,8 +281,8 @@ void AddOptions(CLI::App& app, Options& o)
         ->type_name("WxH")
         ->needs(plot);
     app.add_option("--csv", o.csv_file,
-                   "write the run's series (line, bars, and with --exact the exact and survival curves) to this "
-                   "CSV file")
+                   "write the run's series (line, bars, and with --exact the exact and survival curves; for a "
+                   "general network the survival curve and R at --times, with their 95 % bands) to this CSV file")
         ->type_name("FILE");
     CLI::Option* importance =
         app.add_option_function<std::string>(
@@ -177,6 +302,7 @@ void AddOptions(CLI::App& app, Options& o)
                "probabilities at T, of the network without repair (default T: the exact mean time to failure)")
             ->expected(0, 1)
             ->type_name("[T]");
+    only.ten_node.push_back(importance);
     AddNumber<int32_t>(app, "--cut-order", ParseInt32, "is not a valid integer value",
                        "with --importance, list the minimal cut sets of up to this many elements, 1 to " +
                            std::to_string(kMaxCutOrder) + " (default " + std::to_string(kDefaultCutOrder) + ")",
@@ -189,19 +315,31 @@ void AddOptions(CLI::App& app, Options& o)
                        })
         ->type_name("K")
         ->needs(importance);
+    only.ten_node.push_back(app.get_option("--cut-order"));
     app.add_option("--network-picture", o.network_picture_file,
                    "with --importance, draw the network into this picture file (.png, .pdf or .svg), each element "
                    "coloured by its Birnbaum importance at T, single points of failure outlined; needs no display")
         ->type_name("FILE")
         ->needs(importance);
+    only.ten_node.push_back(app.get_option("--network-picture"));
+    AddGeneralOptions(app, o, only);
+}
+
+// The ten-node run's numbers, as it always read them; a text that is not one is a usage error.
+int32_t TenNodeNumber(const std::optional<std::string>& text, const char* name, int32_t fallback)
+{
+    if (!text) return fallback;
+    const std::optional<int32_t> value = ParseInt32(*text);
+    if (!value) throw CLI::ValidationError(name, "'" + *text + "' is not a valid integer value");
+    return *value;
 }
 
 ModelState StateFor(const Options& o)
 {
     ModelState state;
-    state.jstart = o.start;
-    state.jend = o.end;
-    state.ntests = o.trials;
+    state.jstart = TenNodeNumber(o.start, "--start", kDefaultStart);
+    state.jend = TenNodeNumber(o.end, "--end", kDefaultEnd);
+    state.ntests = TenNodeNumber(o.trials, "--trials", kDefaultTrials);
     state.nbars = o.bars;
     state.recovery = o.repair ? 1 : 0;
     if (o.repair) state.repair_speed = *o.repair;
@@ -231,11 +369,62 @@ uint32_t FreshSeed()
     }
 }
 
+// Whether the file is a ten-node network file, which keeps its meaning: by
+// its contents, unless its extension names a format of general networks.
+bool IsTenNodeFile(const std::string& path)
+{
+    const size_t dot = path.find_last_of("./");
+    std::string extension = dot == std::string::npos || path[dot] == '/' ? "" : path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".json" && extension != "") {
+        try {
+            FormatOfPath(path);
+            return false;
+        } catch (const Exception&) {
+            // Not a general format's name: as before, the contents decide.
+        }
+    }
+    return IsTenNodeNetworkText(ReadFileBytes(path, kMaxGeneralNetworkFileBytes, "network file"));
+}
+
+// Refuses the options of the other kind of run, by name.
+void RefuseOptions(const std::vector<CLI::Option*>& given, const std::string& why)
+{
+    for (const CLI::Option* option : given)
+        if (option->count() > 0) throw CLI::ValidationError(option->get_name(), "applies " + why);
+}
+
+// Fills the general run's options from the shared ones.
+void PrepareGeneral(Options& o, bool ten_node_file)
+{
+    GeneralOptions& g = o.general_run;
+    g.network_file = o.network_file;
+    g.ten_node_file = ten_node_file;
+    g.start = o.start.value_or("");
+    g.end = o.end.value_or("");
+    if (o.trials) {
+        const std::optional<int64_t> trials = ParseInt64(*o.trials);
+        if (!trials || *trials < 1)
+            throw CLI::ValidationError("--trials", "'" + *o.trials + "' is not a number of trials; allowed are whole "
+                                                                     "numbers of 1 or more");
+        g.trials = *trials;
+    }
+    if (g.parts > 0 && !o.seed)
+        throw CLI::ValidationError("--part", "needs --seed: every part of a run must draw from the same seed");
+    g.seed = o.seed;
+    g.plot_file = o.plot_file;
+    g.plot_size = o.plot_size;
+    g.csv_file = o.csv_file;
+    g.save_network_file = o.save_network_file;
+    g.json = o.json;
+}
+
 int Run(int argc, char** argv)
 {
     CLI::App app{"Velmira: estimates how reliably two nodes of a network stay connected, by Monte Carlo simulation."};
     Options options;
-    AddOptions(app, options);
+    OnlyFor only;
+    AddOptions(app, options, only);
     app.set_version_flag("--version", std::string("velmira-cli ") + kVersion);
     try {
         app.parse(argc, argv);
@@ -243,6 +432,34 @@ int Run(int argc, char** argv)
         return app.exit(e) == 0 ? 0 : 2;
     }
 
+    bool ten_node_file = false;
+    try {
+        if (!options.network_file.empty() && options.general_run.merge_files.empty())
+            ten_node_file = IsTenNodeFile(options.network_file);
+    } catch (const Exception& e) {
+        std::cerr << e.what() << "\n";
+        return 2;
+    }
+    const bool general = options.general || !options.general_run.merge_files.empty() ||
+                         (!options.network_file.empty() && !ten_node_file);
+    try {
+        if (general) {
+            RefuseOptions(only.ten_node, "to the ten-node run only, not to a general network");
+            PrepareGeneral(options, ten_node_file);
+        } else {
+            RefuseOptions(only.general, "to a general network only; add --general to run one");
+        }
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
+    if (general) return RunGeneral(options.general_run, FreshSeed);
+
+    ModelState state;
+    try {
+        state = StateFor(options);
+    } catch (const CLI::ParseError& e) {
+        return app.exit(e) == 0 ? 0 : 2;
+    }
     NetworkDescription network = DefaultNetwork();
     try {
         if (!options.network_file.empty()) network = ReadNetworkFile(options.network_file);
@@ -253,7 +470,6 @@ int Run(int argc, char** argv)
         return 2;
     }
 
-    ModelState state = StateFor(options);
     const uint32_t seed = options.seed ? *options.seed : FreshSeed();
     RecordingChartSink chart;
     Random random(seed);

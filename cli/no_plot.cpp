@@ -5,16 +5,30 @@
 
 namespace velmira {
 
-bool CanPlot() { return false; }
+namespace {
 
-void PlotRun(const std::string& path, PlotSize, const RecordingChartSink&, const Comparison*, const ModelState&)
+[[noreturn]] void CannotDraw(const std::string& path)
 {
     throw Exception("The picture '" + path + "' cannot be drawn: this velmira-cli was built without the chart");
 }
 
+}  // namespace
+
+bool CanPlot() { return false; }
+
+void PlotRun(const std::string& path, PlotSize, const RecordingChartSink&, const Comparison*, const ModelState&)
+{
+    CannotDraw(path);
+}
+
 void PlotNetwork(const std::string& path, const NetworkDescription&, int32_t, int32_t, const ImportanceFindings&)
 {
-    throw Exception("The picture '" + path + "' cannot be drawn: this velmira-cli was built without the chart");
+    CannotDraw(path);
+}
+
+void PlotSurvival(const std::string& path, PlotSize, const TrialSummary&, const std::string&)
+{
+    CannotDraw(path);
 }
 
 }  // namespace velmira

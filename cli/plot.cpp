@@ -12,6 +12,7 @@
 #include "chart/comparison_text.h"
 #include "chart/network_picture.h"
 #include "chart/reliability_chart.h"
+#include "chart/survival_chart.h"
 
 namespace velmira {
 
@@ -90,6 +91,15 @@ void PlotNetwork(const std::string& path, const NetworkDescription& network, int
     picture.SetElements(PictureElementsOf(findings, [&findings](size_t i) { return findings.at.elements[i].birnbaum; }),
                         QStringLiteral("I_B"));
     picture.Export(QFile::decodeName(path.c_str()), QSize(kNetworkPictureWidth, kNetworkPictureHeight));
+}
+
+void PlotSurvival(const std::string& path, PlotSize size, const TrialSummary& summary, const std::string& title)
+{
+    StartQt();
+    SurvivalChart plot;
+    plot.resize(size.width, size.height);
+    plot.Show(summary, QString::fromStdString(title));
+    ExportChart(plot, QFile::decodeName(path.c_str()), QSize(size.width, size.height), kPngScale);
 }
 
 }  // namespace velmira

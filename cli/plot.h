@@ -11,6 +11,7 @@
 #include "model/network.h"
 #include "model/model_state.h"
 #include "model/recording_chart_sink.h"
+#include "graph/trial_summary.h"
 
 namespace velmira {
 
@@ -35,5 +36,9 @@ void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& c
 // its pixels each way). Throws Exception naming the file.
 void PlotNetwork(const std::string& path, const NetworkDescription& network, int32_t start, int32_t end,
                  const ImportanceFindings& findings);
+
+// Draws the survival curve of a general run with its 95 % band at size, as
+// PlotRun does; title names the system above the plot.
+void PlotSurvival(const std::string& path, PlotSize size, const TrialSummary& summary, const std::string& title);
 
 }  // namespace velmira

@@ -12,22 +12,12 @@
 #include "model/chart_series.h"
 #include "model/elements.h"
 #include "model/paths.h"
+#include "cli/report_text.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
 
 namespace {
-
-std::string JsonNumber(double value) { return std::isfinite(value) ? FormatRoundTrip(value) : "null"; }
-
-// Every character JSON does not allow raw is escaped, control characters
-// included; bytes that are not UTF-8 become U+FFFD rather than a broken file.
-std::string JsonString(const std::string& text)
-{
-    return nlohmann::json(text).dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
-std::string Human(double value) { return FormatPrintfG(value, 15); }
 
 void WritePaths(std::ostream& out, const PathTable& table)
 {

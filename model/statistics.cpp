@@ -71,7 +71,8 @@ Interval ProportionInterval95(int64_t successes, int64_t n)
     const double centre = (share + z * z / (2.0 * trials)) / (1.0 + z * z / trials);
     const double half = z / (1.0 + z * z / trials) *
                         std::sqrt(share * (1.0 - share) / trials + z * z / (4.0 * trials * trials));
-    return {std::max(0.0, centre - half), std::min(1.0, centre + half)};
+    // At a share of 0 or 1 the interval ends there exactly, not a rounding away.
+    return {successes == 0 ? 0.0 : std::max(0.0, centre - half), successes == n ? 1.0 : std::min(1.0, centre + half)};
 }
 
 }  // namespace velmira

@@ -24,6 +24,7 @@
 #include <unistd.h>
 
 #include "chart/chart_size.h"
+#include "tests/cli/run_cli.h"
 #include "cli/last_resort.h"
 #include "cli/report.h"
 #include "files/network_file.h"
@@ -34,32 +35,6 @@ using namespace velmira;
 namespace {
 
 using ::testing::HasSubstr;
-
-struct Result {
-    int code;
-    std::string out;
-    std::string err;
-};
-
-// prefix: shell commands before the tool's, such as a resource limit.
-Result RunCli(const std::string& args, const std::string& prefix = "")
-{
-    // one file per test process: CTest runs the tests side by side
-    const std::string err_file = testing::TempDir() + "velmira_cli_stderr_" + std::to_string(getpid()) + ".txt";
-    // No display and no platform named: the tool must draw on its own, and its
-    // output must keep "." in a comma locale.
-    const std::string command = prefix + "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 " +
-                                std::string(VELMIRA_CLI_PATH) + " " + args + " 2>" + err_file;
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string out;
-    std::array<char, 4096> buffer;
-    size_t n;
-    while ((n = fread(buffer.data(), 1, buffer.size(), pipe)) > 0) out.append(buffer.data(), n);
-    const int status = pclose(pipe);
-    std::ifstream err_in(err_file);
-    std::string err((std::istreambuf_iterator<char>(err_in)), std::istreambuf_iterator<char>());
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
-}
 
 TEST(Cli, JsonRunIsReproducibleAndReadsBackExactly)
 {

@@ -1,0 +1,77 @@
+#include "cli/general_report.h"
+
+#include <cmath>
+#include <cstdio>
+
+#include "cli/report_text.h"
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+void WriteGeneralText(std::ostream& out, const GeneralReport& r)
+{
+    const TrialSummary& s = *r.summary;
+    out << "Network        " << r.network << "\n";
+    if (r.node_count >= 0) out << "Elements       " << r.node_count << " nodes, " << r.link_count << " links\n";
+    out << "Start node     " << r.start << "\n"
+        << "End node       " << r.end << "\n"
+        << "Trials         " << s.trials;
+    if (r.partial) out << " of " << r.asked << " (stopped early: the results are partial)";
+    out << "\n"
+        << "Seed           " << r.seed << "\n"
+        << "Tc             " << Human(s.Tc) << "\n";
+    if (s.has_interval) out << "Tc 95 %        " << Human(s.Tc_ci95.low) << " to " << Human(s.Tc_ci95.high) << "\n";
+    out << "Tmin           " << Human(s.Tmin) << "\n"
+        << "Tmax           " << Human(s.Tmax) << "\n";
+    for (const std::string& note : r.notes) out << "Note           " << note << "\n";
+    if (!s.at_times.empty()) {
+        out << "\n           time          R(t)        95 % low       95 % high\n";
+        for (const SurvivalPoint& p : s.at_times) {
+            char line[96];
+            std::snprintf(line, sizeof line, "%15.6g %13.6f %15.6f %15.6f\n", p.x, p.survival, p.ci95.low, p.ci95.high);
+            out << line;
+        }
+    }
+    out << "\n           time     trials S        95 % low       95 % high\n";
+    for (const SurvivalPoint& p : s.survival) {
+        char line[96];
+        std::snprintf(line, sizeof line, "%15.6g %13.6f %15.6f %15.6f\n", p.x, p.survival, p.ci95.low, p.ci95.high);
+        out << line;
+    }
+}
+
+void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
+{
+    const TrialSummary& s = *r.summary;
+    out << "{\"parameters\": {\"network\": " << JsonString(r.network) << ", \"start\": " << JsonString(r.start)
+        << ", \"end\": " << JsonString(r.end) << ", \"trials\": " << r.asked << ", \"seed\": " << r.seed
+        << ", \"times\": [";
+    for (size_t i = 0; i < r.times.size(); ++i) out << (i ? ", " : "") << JsonNumber(r.times[i]);
+    out << "]}";
+    if (r.node_count >= 0) out << ", \"node_count\": " << r.node_count << ", \"link_count\": " << r.link_count;
+    out << ", \"trials_done\": " << s.trials << ", \"partial\": " << (r.partial ? "true" : "false");
+    out << ", \"statistics\": {\"Tc\": " << JsonNumber(s.Tc) << ", \"Tmin\": " << JsonNumber(s.Tmin)
+        << ", \"Tmax\": " << JsonNumber(s.Tmax) << "}, \"Tc_ci95\": ";
+    if (s.has_interval)
+        out << "[" << JsonNumber(s.Tc_ci95.low) << ", " << JsonNumber(s.Tc_ci95.high) << "]";
+    else
+        out << "null";
+    out << ", \"survival\": [";
+    for (size_t i = 0; i < s.survival.size(); ++i)
+        out << (i ? ", [" : "[") << JsonNumber(s.survival[i].x) << ", " << JsonNumber(s.survival[i].survival) << "]";
+    out << "], \"survival_ci95\": [";
+    for (size_t i = 0; i < s.survival.size(); ++i)
+        out << (i ? ", [" : "[") << JsonNumber(s.survival[i].x) << ", " << JsonNumber(s.survival[i].ci95.low) << ", "
+            << JsonNumber(s.survival[i].ci95.high) << "]";
+    out << "], \"reliability\": [";
+    for (size_t i = 0; i < s.at_times.size(); ++i) {
+        const SurvivalPoint& p = s.at_times[i];
+        out << (i ? ", {" : "{") << "\"t\": " << JsonNumber(p.x) << ", \"R\": " << JsonNumber(p.survival)
+            << ", \"ci95\": [" << JsonNumber(p.ci95.low) << ", " << JsonNumber(p.ci95.high) << "]}";
+    }
+    out << "], \"notes\": [";
+    for (size_t i = 0; i < r.notes.size(); ++i) out << (i ? ", " : "") << JsonString(r.notes[i]);
+    out << "]}\n";
+}
+
+}  // namespace velmira

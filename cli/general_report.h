@@ -1,0 +1,33 @@
+// Writes the result of a general run as text for a person or as one JSON
+// object for a program. JSON keys are those of the ten-node report where they
+// mean the same ("statistics" with "Tc", "Tmin", "Tmax"; "Tc_ci95"; "survival"
+// as [[x, S(x)], ...]); doubles carry 17 significant digits.
+#pragma once
+
+#include <cstdint>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "graph/trial_summary.h"
+
+namespace velmira {
+
+struct GeneralReport {
+    std::string network;  // the file, or "built-in"
+    std::string start;
+    std::string end;
+    int64_t node_count = -1;  // -1 where not known (a merge without --network)
+    int64_t link_count = -1;
+    uint32_t seed = 0;
+    int64_t asked = 0;  // the trials asked for
+    std::vector<double> times;  // where R(t) is given
+    const TrialSummary* summary = nullptr;
+    bool partial = false;  // stopped before all trials were done
+    std::vector<std::string> notes;
+};
+
+void WriteGeneralText(std::ostream& out, const GeneralReport& report);
+void WriteGeneralJson(std::ostream& out, const GeneralReport& report);
+
+}  // namespace velmira

@@ -1,0 +1,44 @@
+// velmira-cli's analysis of a general network: reads the network (any of the
+// formats of files/general_network_file.h, or a ten-node file taken as a
+// general one), runs the Monte Carlo of graph/ on every core, or one part of
+// it, or merges parts, and reports. The tool's exit codes: 0 after a run, 1
+// when the analysis refuses the network, 2 for wrong options or files, 130
+// when Ctrl+C stopped the run (after the partial report).
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "cli/plot.h"
+#include "files/general_network_file.h"
+
+namespace velmira {
+
+struct GeneralOptions {
+    std::string network_file;  // "" for the built-in ten-node network
+    bool ten_node_file = false;  // network_file is a ten-node file
+    GeneralReadOptions read;
+    std::string start;  // node ids; "" for the ten-node defaults
+    std::string end;
+    int64_t trials = 10000;
+    std::vector<double> times;
+    std::optional<uint32_t> seed;
+    int32_t threads = 0;
+    int64_t part = 0;  // with parts > 0: run part part of parts
+    int64_t parts = 0;
+    std::string part_file;
+    std::vector<std::string> merge_files;
+    std::string plot_file;
+    PlotSize plot_size{0, 0};
+    std::string csv_file;
+    std::string save_network_file;
+    bool json = false;
+    bool quiet = false;
+};
+
+// seed_source gives a fresh seed when none is set.
+int RunGeneral(const GeneralOptions& options, uint32_t (*seed_source)());
+
+}  // namespace velmira

@@ -1,0 +1,222 @@
+// velmira-cli on general networks: the formats, the split run and its merge,
+// the thread count, Ctrl+C, and the refusals, run as a user runs the tool.
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include <nlohmann/json.hpp>
+
+#include "tests/cli/run_cli.h"
+
+namespace velmira {
+namespace {
+
+using ::testing::HasSubstr;
+using nlohmann::json;
+
+const std::string kExamples = VELMIRA_EXAMPLES_DIR;
+
+std::string Scratch(const std::string& name) { return testing::TempDir() + "velmira_general_" + std::to_string(getpid()) + "_" + name; }
+
+// What a run found, without the parameters that name its source.
+json Results(const std::string& out)
+{
+    json j = json::parse(out);
+    j.erase("parameters");
+    return j;
+}
+
+// An edge list of a side x side grid with its own rates, for runs that take a while.
+std::string GridFile(int side)
+{
+    const std::string path = Scratch("grid" + std::to_string(side) + ".edges");
+    std::ofstream out(path);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const int v = r * side + c;
+            if (c + 1 < side) out << v << " " << v + 1 << " 2e-4\n";
+            if (r + 1 < side) out << v << " " << v + side << " 2e-4\n";
+        }
+    return path;
+}
+
+// A file of a format the tool does not read.
+std::string CsvFile()
+{
+    const std::string path = Scratch("net.csv");
+    std::ofstream(path) << "a,b,0.001\n";
+    return path;
+}
+
+TEST(GeneralCli, EveryFormatOfTheExampleGivesTheSameRun)
+{
+    const std::string common = " --start plant --end depot --seed 17 --trials 4000 --times 1000,20000 --json";
+    const Result json_run = RunCli("--network " + kExamples + "/network.json" + common);
+    ASSERT_EQ(json_run.code, 0) << json_run.err;
+    const json expected = Results(json_run.out);
+    EXPECT_EQ(expected["node_count"], 10);
+    EXPECT_EQ(expected["trials_done"], 4000);
+    EXPECT_EQ(expected["partial"], false);
+    EXPECT_EQ(expected["reliability"].size(), 2u);
+    for (const char* file : {"network.graphml", "network.gml", "network.edges"}) {
+        const Result r = RunCli("--network " + kExamples + "/" + file + common);
+        ASSERT_EQ(r.code, 0) << file << ": " << r.err;
+        EXPECT_EQ(Results(r.out), expected) << file;
+    }
+    // Written as JSON version 2 and read back: the same network, the same run.
+    const std::string saved = Scratch("saved.json");
+    const Result save = RunCli("--network " + kExamples + "/network.gml --save-network " + saved + common);
+    ASSERT_EQ(save.code, 0) << save.err;
+    EXPECT_EQ(Results(RunCli("--network " + saved + common).out), expected);
+}
+
+TEST(GeneralCli, PartsMergedGiveTheWholeRunBitForBit)
+{
+    const std::string network = "--network " + kExamples + "/network.edges --start plant --end switchyard";
+    const Result whole = RunCli(network + " --seed 5 --trials 10001 --times 500,5000 --json");
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    std::string parts;
+    for (int k = 3; k >= 1; --k) {
+        const std::string part = Scratch("part" + std::to_string(k) + ".json");
+        const Result r = RunCli(network + " --seed 5 --trials 10001 --part " + std::to_string(k) + "/3 --part-out " + part);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_THAT(r.err, HasSubstr("wrote part " + std::to_string(k) + "/3"));
+        EXPECT_EQ(r.out, "");
+        parts += " " + part;
+    }
+    const Result merged = RunCli("--merge" + parts + " --times 500,5000 --json");
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    json a = Results(whole.out), b = Results(merged.out);
+    a.erase("node_count");
+    a.erase("link_count");
+    EXPECT_EQ(b, a);
+    EXPECT_EQ(json::parse(merged.out)["parameters"]["seed"], 5);
+
+    const Result checked = RunCli("--merge" + parts + " " + network + " --json");
+    EXPECT_EQ(checked.code, 0) << checked.err;
+    const Result other = RunCli("--merge" + parts + " --network " + kExamples + "/network.json --json");
+    EXPECT_EQ(other.code, 0) << "the same network in another format: " << other.err;
+    const Result missing = RunCli("--merge " + Scratch("part1.json") + " " + Scratch("part3.json"));
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_THAT(missing.err, HasSubstr("part 2/3 of the run is missing"));
+}
+
+TEST(GeneralCli, TheThreadCountDoesNotChangeTheResult)
+{
+    const std::string run = "--network " + GridFile(20) + " --start 0 --end 399 --seed 8 --trials 3000 --json";
+    const Result one = RunCli(run + " --threads 1");
+    ASSERT_EQ(one.code, 0) << one.err;
+    for (const char* threads : {" --threads 2", " --threads 5", ""}) EXPECT_EQ(RunCli(run + threads).out, one.out) << threads;
+}
+
+TEST(GeneralCli, TenNodeNetworksRunEitherWay)
+{
+    const std::string file = Scratch("ten.json");
+    ASSERT_EQ(RunCli("--seed 1 --save-network " + file).code, 0);
+    const Result ten = RunCli("--network " + file + " --seed 1");
+    EXPECT_THAT(ten.out, HasSubstr("Paths          67")) << "a ten-node file keeps its meaning";
+    const Result general = RunCli("--network " + file + " --general --seed 4 --json");
+    ASSERT_EQ(general.code, 0) << general.err;
+    EXPECT_EQ(Results(general.out), Results(RunCli("--general --seed 4 --json").out)) << "the built-in network";
+    EXPECT_EQ(json::parse(general.out)["parameters"]["start"], "0");
+    EXPECT_EQ(json::parse(general.out)["parameters"]["end"], "8");
+}
+
+TEST(GeneralCli, RefusesWhatDoesNotApplyWithAMessage)
+{
+    const std::string example = "--network " + kExamples + "/network.json";
+    const std::string missing = Scratch("no-such-file.graphml");
+    struct Case {
+        std::string args;
+        int code;
+        std::string message;
+    } cases[] = {
+        {example + " --start plant --end depot --bars 3", 2, "--bars: applies to the ten-node run only"},
+        {example + " --start plant --end depot --exact", 2, "--exact: applies to the ten-node run only"},
+        {"--times 5", 2, "--times: applies to a general network only; add --general"},
+        {"--threads 2 --seed 1", 2, "--threads: applies to a general network only"},
+        {example + " --start plant", 2, "no end node is given"},
+        {example + " --start plant --end nowhere", 2, "the end node 'nowhere' is not in the network"},
+        {example + " --start plant --end plant", 1, "the same node 'plant'"},
+        {example + " --start plant --end depot --trials 0", 2, "'0' is not a number of trials"},
+        {example + " --start plant --end depot --times 5,-1", 2, "'-1' is not a valid time"},
+        {example + " --start plant --end depot --threads 0", 2, "0 is not a number of threads"},
+        {example + " --start plant --end depot --part 1/3 --part-out " + Scratch("p.json"), 2, "--part: needs --seed"},
+        {example + " --start plant --end depot --seed 1 --part 4/3 --part-out " + Scratch("p.json"), 2, "'4/3' is not a part"},
+        {example + " --start plant --end depot --seed 1 --trials 2 --part 1/3 --part-out " + Scratch("p.json"), 1,
+         "cannot be split into 3 parts"},
+        {"--network " + missing + " --start a --end b", 2, "cannot be read: No such file or directory"},
+        {"--network " + CsvFile() + " --start a --end b", 2, ".graphml"},
+        {example + " --start plant --end depot --node-rate -1", 2, "'-1' is not a failure rate"},
+    };
+    for (const Case& c : cases) {
+        const Result r = RunCli(c.args);
+        EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
+        EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
+        EXPECT_EQ(r.out, "") << c.args;
+    }
+}
+
+// Ctrl+C ends the run early: the trials done so far are reported, marked as
+// partial, and the tool exits as a program stopped by Ctrl+C does.
+TEST(GeneralCli, CtrlCStopsCleanlyWithAPartialReport)
+{
+    const std::string out = Scratch("stopped.json");
+    const std::string command = std::string(VELMIRA_CLI_PATH) + " --network " + GridFile(60) +
+                                " --start 0 --end 3599 --seed 1 --trials 20000000 --json > " + out + " 2> " +
+                                out + ".err & pid=$!; sleep 1.5; kill -INT $pid; wait $pid; echo $?";
+    FILE* pipe = popen(command.c_str(), "r");
+    char status[16] = {};
+    ASSERT_NE(fgets(status, sizeof status, pipe), nullptr);
+    pclose(pipe);
+    EXPECT_EQ(std::atoi(status), 130);
+    std::ifstream in(out), err_in(out + ".err");
+    const json j = json::parse(in);
+    std::stringstream err;
+    err << err_in.rdbuf();
+    EXPECT_EQ(j["partial"], true);
+    EXPECT_GT(j["trials_done"].get<int64_t>(), 0);
+    EXPECT_LT(j["trials_done"].get<int64_t>(), 20000000);
+    EXPECT_EQ(j["parameters"]["trials"], 20000000);
+    EXPECT_THAT(err.str(), HasSubstr("stopped by Ctrl+C after"));
+    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("#"))) << "no progress bar off a terminal";
+}
+
+#ifdef VELMIRA_CLI_CAN_PLOT
+TEST(GeneralCli, PlotsTheSurvivalCurveAndWritesItsCsv)
+{
+    const std::string png = Scratch("survival.png"), csv = Scratch("survival.csv");
+    const Result r = RunCli("--network " + kExamples + "/network.graphml --start plant --end depot --seed 3 --times 100 --plot " +
+                            png + " --csv " + csv);
+    ASSERT_EQ(r.code, 0) << r.err;
+    std::ifstream picture(png, std::ios::binary);
+    std::string header(24, '\0');
+    picture.read(&header[0], 24);
+    ASSERT_EQ(header.substr(1, 3), "PNG");
+    const auto big_endian = [&header](size_t at) {
+        return (uint32_t(uint8_t(header[at])) << 24) | (uint32_t(uint8_t(header[at + 1])) << 16) |
+               (uint32_t(uint8_t(header[at + 2])) << 8) | uint32_t(uint8_t(header[at + 3]));
+    };
+    EXPECT_EQ(big_endian(16), 2u * 408u);
+    EXPECT_EQ(big_endian(20), 2u * 288u);
+    std::ifstream rows(csv);
+    std::string line;
+    std::getline(rows, line);
+    EXPECT_EQ(line, "series,x,y,low,high");
+    int survival = 0, reliability = 0;
+    while (std::getline(rows, line)) {
+        survival += line.rfind("survival,", 0) == 0;
+        reliability += line.rfind("reliability,100,", 0) == 0;
+    }
+    EXPECT_EQ(survival, 101);
+    EXPECT_EQ(reliability, 1);
+}
+#endif
+
+}  // namespace
+}  // namespace velmira
