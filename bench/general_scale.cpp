@@ -1,0 +1,181 @@
+// velmira-scale: the cost of the general Monte Carlo against the size of the
+// network, as a Markdown table for docs/performance.md: square grids corner to
+// corner and random graphs of 10^2 to 10^6 links, every node and link failing,
+// on one thread and on every core; the bytes the run holds per link; and,
+// with --plot FILE, the cost per trial against the links on log-log axes.
+//   velmira-scale [--max-links N] [--plot FILE]
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "graph/general_monte_carlo.h"
+#include "graph/trial_summary.h"
+
+#ifdef VELMIRA_SCALE_PLOT
+#include <QApplication>
+#include <qcustomplot.h>
+#endif
+
+using namespace velmira;
+
+namespace {
+
+GeneralNetwork GridOf(int32_t side)
+{
+    GeneralNetworkBuilder b;
+    for (int32_t v = 0; v < side * side; ++v) b.AddNode(std::to_string(v), 1e-4, "node");
+    for (int32_t r = 0; r < side; ++r)
+        for (int32_t c = 0; c < side; ++c) {
+            const int32_t v = r * side + c;
+            if (c + 1 < side) b.AddLink(v, v + 1, 2e-4, "link");
+            if (r + 1 < side) b.AddLink(v, v + side, 2e-4, "link");
+        }
+    return b.Finish();
+}
+
+// links / 2 nodes: a path through all of them, so they are joined, and the
+// rest of the links between random pairs (mean degree 4); rates of their own.
+GeneralNetwork RandomOf(int64_t links)
+{
+    std::mt19937_64 rng(links);
+    std::uniform_real_distribution<double> rate(0.5e-4, 2e-4);
+    const int32_t nodes = static_cast<int32_t>(links / 2);
+    std::uniform_int_distribution<int32_t> node(0, nodes - 1);
+    GeneralNetworkBuilder b;
+    for (int32_t v = 0; v < nodes; ++v) b.AddNode(std::to_string(v), rate(rng), "node");
+    for (int32_t v = 0; v + 1 < nodes; ++v) b.AddLink(v, v + 1, rate(rng), "link");
+    for (int64_t extra = links - (nodes - 1); extra > 0;) {
+        const int32_t u = node(rng), w = node(rng);
+        if (u == w) continue;
+        b.AddLink(u, w, rate(rng), "link");
+        --extra;
+    }
+    return b.Finish();
+}
+
+struct Row {
+    std::string family;
+    int64_t nodes, links, trials;
+    double one_thread_us, all_threads_us;  // per trial
+    double bytes_per_link;
+    double mean;
+};
+
+double SecondsOf(const GraphIndex& index, int32_t end, int64_t trials, int32_t threads, double& mean)
+{
+    MonteCarloControl control;
+    control.threads = threads;
+    const auto t0 = std::chrono::steady_clock::now();
+    const TrialTimes times = RunTrials(index, 0, end, 1, {0, trials}, control);
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    mean = Summarize(times.times, {}).Tc;
+    return seconds;
+}
+
+// What a run holds for the network: the index, and per thread the lifetimes
+// and the union-find's arrays (as their sizes give them).
+double BytesPerLink(const GraphIndex& index, int32_t threads)
+{
+    const double n = index.node_count, m = index.link_count;
+    const double shared = 8.0 * (n + 1) + 8.0 * index.arcs.size() + 8.0 * (n + m);
+    const double per_thread = 8.0 * (n + m) + 4.0 * 2 * m + 8.0 * m + 16.0 * m + 4.0 * (m + 2) + 4.0 * 3 * n + 4.0 * m;
+    return (shared + threads * per_thread) / m;
+}
+
+Row Measure(const std::string& family, const GeneralNetwork& network, int64_t trials)
+{
+    const GraphIndex index = GraphIndex::Of(network);
+    const int32_t end = index.node_count - 1;
+    Row row{family, index.node_count, index.link_count, trials, 0, 0, 0, 0};
+    double mean_one = 0, mean_all = 0;
+    row.one_thread_us = SecondsOf(index, end, trials, 1, mean_one) / trials * 1e6;
+    row.all_threads_us = SecondsOf(index, end, trials, 0, mean_all) / trials * 1e6;
+    if (mean_one != mean_all) std::fprintf(stderr, "the thread count changed the mean: %.17g %.17g\n", mean_one, mean_all);
+    row.mean = mean_all;
+    row.bytes_per_link = BytesPerLink(index, ThreadCount(0));
+    return row;
+}
+
+#ifdef VELMIRA_SCALE_PLOT
+void Plot(const std::vector<Row>& rows, const char* path)
+{
+    int argc = 1;
+    char name[] = "velmira-scale";
+    char* argv[] = {name, nullptr};
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    QCustomPlot plot;
+    plot.resize(640, 420);
+    plot.legend->setVisible(true);
+    plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
+    const QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
+    for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
+        axis->setScaleType(QCPAxis::stLogarithmic);
+        axis->setTicker(ticker);
+        axis->setNumberFormat("eb");
+        axis->setNumberPrecision(0);
+    }
+    plot.xAxis->setLabel("links");
+    plot.yAxis->setLabel("seconds per trial");
+    const struct {
+        const char* family;
+        bool all;
+        QColor colour;
+        const char* name;
+    } lines[] = {{"grid", false, QColor(40, 90, 200), "grid, 1 thread"},
+                 {"grid", true, QColor(40, 90, 200), "grid, 2 threads"},
+                 {"random", false, QColor(200, 90, 0), "random, 1 thread"},
+                 {"random", true, QColor(200, 90, 0), "random, 2 threads"}};
+    for (const auto& line : lines) {
+        QCPGraph* g = plot.addGraph();
+        g->setName(line.name);
+        g->setPen(QPen(line.colour, 2, line.all ? Qt::DashLine : Qt::SolidLine));
+        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
+        for (const Row& r : rows)
+            if (r.family == line.family) g->addData(double(r.links), (line.all ? r.all_threads_us : r.one_thread_us) * 1e-6);
+    }
+    plot.rescaleAxes();
+    plot.xAxis->scaleRange(1.3);
+    plot.yAxis->scaleRange(1.5);
+    plot.savePng(path, 640, 420, 2.0);
+}
+#endif
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    int64_t max_links = 1000000;
+    const char* plot = nullptr;
+    for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--max-links")) max_links = std::atoll(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--plot")) plot = argv[i + 1];
+    }
+    std::vector<Row> rows;
+    // Trials so that every size takes a few seconds: about 10^8 link visits a run.
+    for (int64_t links = 100; links <= max_links; links *= 10) {
+        const int32_t side = static_cast<int32_t>(std::lround(std::sqrt(links / 2.0))) + 1;
+        const int64_t trials = std::max<int64_t>(100, 100000000 / links);
+        rows.push_back(Measure("grid", GridOf(side), trials));
+        rows.push_back(Measure("random", RandomOf(links), trials));
+        std::fprintf(stderr, "done: %lld links\n", static_cast<long long>(links));
+    }
+    std::printf("| network | nodes | links | trials | 1 thread, us/trial | %d threads, us/trial | speed-up | ns per link and trial (1 thread) | bytes per link | mean time to failure |\n",
+                ThreadCount(0));
+    std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
+    for (const Row& r : rows)
+        std::printf("| %s | %lld | %lld | %lld | %.1f | %.1f | %.2f | %.1f | %.0f | %.1f |\n", r.family.c_str(),
+                    static_cast<long long>(r.nodes), static_cast<long long>(r.links), static_cast<long long>(r.trials),
+                    r.one_thread_us, r.all_threads_us, r.one_thread_us / r.all_threads_us,
+                    r.one_thread_us * 1000 / double(r.links), r.bytes_per_link, r.mean);
+#ifdef VELMIRA_SCALE_PLOT
+    if (plot) Plot(rows, plot);
+#else
+    if (plot) std::fprintf(stderr, "this build has no chart: no plot\n");
+#endif
+    return 0;
+}
