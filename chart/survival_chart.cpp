@@ -33,7 +33,7 @@ SurvivalChart::SurvivalChart(QWidget* parent) : QCustomPlot(parent)
     xAxis->setLabel(QStringLiteral("time"));
     yAxis->setLabel(QStringLiteral("S(t)"));
     yAxis->setRange(0.0, 1.0);
-    const QColor band(255, 165, 0, 70);
+    const QColor band(255, 165, 0, 110);
     high_ = addGraph();
     low_ = addGraph();
     for (QCPGraph* edge : {low_, high_}) {
@@ -62,7 +62,15 @@ void SurvivalChart::Show(const TrialSummary& summary, const QString& title)
     curve_->setData(keys, Values(summary.survival, [](const SurvivalPoint& p) { return p.survival; }), true);
     low_->setData(keys, Values(summary.survival, [](const SurvivalPoint& p) { return p.ci95.low; }), true);
     high_->setData(keys, Values(summary.survival, [](const SurvivalPoint& p) { return p.ci95.high; }), true);
-    xAxis->setRange(0.0, summary.Tmax > 0.0 ? summary.Tmax : 1.0);
+    // The longest trials stand far out in the tail: the axis ends where all but
+    // one trial in a thousand have failed, so the bulk of the curve fills it.
+    double right = summary.Tmax;
+    for (const SurvivalPoint& p : summary.survival)
+        if (p.survival <= 0.001) {
+            right = p.x;
+            break;
+        }
+    xAxis->setRange(0.0, right > 0.0 ? right : 1.0);
     title_->setText(title);
     replot();
 }
