@@ -46,8 +46,8 @@ std::string LowerExtension(const std::string& path)
 
 [[noreturn]] void FailTooLong(const std::string& path, const std::string& size, int64_t max_bytes)
 {
-    throw GeneralNetworkFileError::In(path, "is " + size + " bytes long; a network file may hold at most " +
-                                                std::to_string(max_bytes) + " bytes");
+    throw GeneralNetworkFileError::In(
+        path, "is " + size + " bytes long; a network file may hold at most " + std::to_string(max_bytes) + " bytes");
 }
 
 // The whole file, checked against the limit before reading and while reading,
@@ -147,16 +147,14 @@ std::string GeneralNetworkJson(const GeneralNetwork& network, const std::string&
 void WriteGeneralNetworkFile(const std::string& path, const GeneralNetwork& network)
 {
     if (LowerExtension(path) != ".json")
-        throw GeneralNetworkFileError::In(path, "cannot be written: Velmira writes networks as JSON, "
-                                                "in a file whose name ends in .json");
+        throw GeneralNetworkFileError::In(path,
+                                          "cannot be written: Velmira writes networks as JSON, "
+                                          "in a file whose name ends in .json");
     const std::string text = GeneralNetworkJson(network, path);
     const std::string failure = ReplaceFile(path, text);
     if (!failure.empty()) throw GeneralNetworkFileError::In(path, "cannot be written: " + failure);
 }
 
-bool IsTenNodeNetworkText(std::string_view bytes)
-{
-    return IsTenNodeJson(bytes);
-}
+bool IsTenNodeNetworkText(std::string_view bytes) { return IsTenNodeJson(bytes); }
 
 }  // namespace velmira
