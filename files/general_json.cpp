@@ -53,13 +53,15 @@ private:
                  "\", \"version\": 2, \"nodes\": [...], \"links\": [...]}");
         if (!root.contains("format") &&
             (root.contains("connectivity") || root.contains("node_rates") || root.contains("link_rate")))
-            Fail("holds a ten-node network (connectivity, node_rates, link_rate), not a general one; "
-                 "it is read as a ten-node network file");
+            Fail(
+                "holds a ten-node network (connectivity, node_rates, link_rate), not a general one; "
+                "it is read as a ten-node network file");
         const auto format = root.find("format");
         if (format == root.end())
             Fail(std::string("has no \"format\"; a general network file begins {\"format\": \"") + kFormatName +
                  "\", \"version\": 2, ...}");
-        if (*format != kFormatName) Fail("has the format " + Shown(*format) + "; Velmira reads \"" + kFormatName + "\"");
+        if (*format != kFormatName)
+            Fail("has the format " + Shown(*format) + "; Velmira reads \"" + kFormatName + "\"");
         const auto version = root.find("version");
         if (version == root.end()) Fail("has no \"version\"; this Velmira reads version 2");
         if (!version->is_number_integer() || *version != kVersion)
@@ -70,7 +72,8 @@ private:
     const json& Array(const json& root, const char* key, const char* example) const
     {
         const auto it = root.find(key);
-        if (it == root.end()) Fail(std::string("has no \"") + key + "\"; it must be an array such as [" + example + "]");
+        if (it == root.end())
+            Fail(std::string("has no \"") + key + "\"; it must be an array such as [" + example + "]");
         if (!it->is_array())
             Fail(std::string("has \"") + key + "\": " + Shown(*it) + "; it must be an array such as [" + example + "]");
         return *it;
@@ -153,8 +156,8 @@ public:
 
     std::string Text() const
     {
-        std::string text = std::string("{\n  \"format\": \"") + kFormatName + "\",\n  \"version\": " +
-                           std::to_string(kVersion) + ",\n  \"nodes\": [";
+        std::string text = std::string("{\n  \"format\": \"") + kFormatName +
+                           "\",\n  \"version\": " + std::to_string(kVersion) + ",\n  \"nodes\": [";
         for (size_t i = 0; i < network_.nodes.size(); ++i) text += (i ? ",\n    " : "\n    ") + NodeText(i);
         text += network_.nodes.empty() ? "],\n  \"links\": [" : "\n  ],\n  \"links\": [";
         for (size_t i = 0; i < network_.links.size(); ++i) text += (i ? ",\n    " : "\n    ") + LinkText(i);
@@ -179,7 +182,8 @@ private:
 
     std::string Finite(double value, const std::string& what) const
     {
-        if (!std::isfinite(value)) Fail(what + " is " + FormatRoundTrip(value) + "; the format holds finite numbers only");
+        if (!std::isfinite(value))
+            Fail(what + " is " + FormatRoundTrip(value) + "; the format holds finite numbers only");
         return NumberText(value);
     }
 
@@ -187,7 +191,8 @@ private:
     {
         const GeneralNode& node = network_.nodes[i];
         const std::string where = Indexed("nodes", i);
-        std::string text = "{\"id\": " + Quoted(node.id, where) + ", \"rate\": " + Finite(node.rate, "the rate of " + where);
+        std::string text =
+            "{\"id\": " + Quoted(node.id, where) + ", \"rate\": " + Finite(node.rate, "the rate of " + where);
         if (node.x.has_value() != node.y.has_value()) Fail(where + " has only one of the coordinates x and y");
         if (node.x) {
             text += ", \"x\": " + Finite(*node.x, "x of " + where);

@@ -2,16 +2,10 @@
 
 #include <algorithm>
 #include <cctype>
-#include <cerrno>
-#include <cstring>
-
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include "files/atomic_file.h"
-#include "files/descriptor.h"
 #include "files/edge_list.h"
+#include "files/file_bytes.h"
 #include "files/general_json.h"
 #include "files/igraph_reader.h"
 
@@ -37,47 +31,6 @@ std::string LowerExtension(const std::string& path)
     std::transform(extension.begin(), extension.end(), extension.begin(),
                    [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
     return extension;
-}
-
-[[noreturn]] void FailToRead(const std::string& path, int error)
-{
-    throw GeneralNetworkFileError::In(path, std::string("cannot be read: ") + std::strerror(error));
-}
-
-[[noreturn]] void FailTooLong(const std::string& path, const std::string& size, int64_t max_bytes)
-{
-    throw GeneralNetworkFileError::In(path, "is " + size + " bytes long; a network file may hold at most " +
-                                                std::to_string(max_bytes) + " bytes");
-}
-
-// The whole file, checked against the limit before reading and while reading,
-// since a file may grow in between.
-std::string ReadBytes(const std::string& path, int64_t max_bytes)
-{
-    // Without O_NONBLOCK a named pipe would hold the open until someone writes to it.
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC));
-    if (file.get() < 0) FailToRead(path, errno);
-    struct stat status {};
-    if (::fstat(file.get(), &status) != 0) FailToRead(path, errno);
-    if (S_ISDIR(status.st_mode)) FailToRead(path, EISDIR);
-    if (!S_ISREG(status.st_mode)) throw GeneralNetworkFileError::In(path, "cannot be read: it is not a regular file");
-    if (status.st_size > max_bytes) FailTooLong(path, std::to_string(status.st_size), max_bytes);
-    // One byte more than the size tells a file that grew since fstat.
-    std::string bytes(size_t(status.st_size) + 1, '\0');
-    size_t length = 0;
-    while (true) {
-        if (length == bytes.size()) {
-            if (int64_t(length) > max_bytes) FailTooLong(path, "more than " + std::to_string(max_bytes), max_bytes);
-            bytes.resize(std::min(bytes.size() * 2, size_t(max_bytes) + 1));
-        }
-        const ssize_t got = ::read(file.get(), &bytes[length], bytes.size() - length);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) FailToRead(path, errno);
-        if (got == 0) break;
-        length += size_t(got);
-    }
-    bytes.resize(length);
-    return bytes;
 }
 
 void CheckDefaultRates(const GeneralReadOptions& options)
@@ -122,7 +75,13 @@ GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralRead
 {
     const GeneralFormat format = FormatOfPath(path);
     CheckDefaultRates(options);
-    return ParseGeneralNetwork(ReadBytes(path, max_bytes), format, options, path);
+    std::string bytes;
+    try {
+        bytes = ReadFileBytes(path, max_bytes, "network file");
+    } catch (const FileReadError& e) {
+        throw GeneralNetworkFileError(e.what());  // one type for whatever keeps a network file from being read
+    }
+    return ParseGeneralNetwork(bytes, format, options, path);
 }
 
 GeneralNetwork ParseGeneralNetwork(std::string_view bytes, GeneralFormat format, const GeneralReadOptions& options,
@@ -147,16 +106,14 @@ std::string GeneralNetworkJson(const GeneralNetwork& network, const std::string&
 void WriteGeneralNetworkFile(const std::string& path, const GeneralNetwork& network)
 {
     if (LowerExtension(path) != ".json")
-        throw GeneralNetworkFileError::In(path, "cannot be written: Velmira writes networks as JSON, "
-                                                "in a file whose name ends in .json");
+        throw GeneralNetworkFileError::In(path,
+                                          "cannot be written: Velmira writes networks as JSON, "
+                                          "in a file whose name ends in .json");
     const std::string text = GeneralNetworkJson(network, path);
     const std::string failure = ReplaceFile(path, text);
     if (!failure.empty()) throw GeneralNetworkFileError::In(path, "cannot be written: " + failure);
 }
 
-bool IsTenNodeNetworkText(std::string_view bytes)
-{
-    return IsTenNodeJson(bytes);
-}
+bool IsTenNodeNetworkText(std::string_view bytes) { return IsTenNodeJson(bytes); }
 
 }  // namespace velmira

@@ -1,6 +1,9 @@
 #include "files/graphml_outline.h"
 
+#include <algorithm>
 #include <climits>
+#include <cstdarg>
+#include <cstdio>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -11,6 +14,15 @@
 namespace velmira {
 
 namespace {
+
+constexpr size_t kLongestMessage = 300;
+
+// Before any thread parses, as the library asks; the readers use no other global state.
+void InitialiseXml()
+{
+    static std::once_flag initialised;
+    std::call_once(initialised, xmlInitParser);
+}
 
 struct FreeReader {
     void operator()(xmlTextReader* reader) const { xmlFreeTextReader(reader); }
@@ -47,9 +59,6 @@ public:
 
     GraphMlOutline Outline(std::string_view bytes)
     {
-        // Before any thread parses, as the library asks; the readers use no other global state.
-        static std::once_flag initialised;
-        std::call_once(initialised, xmlInitParser);
         if (bytes.size() > size_t(INT_MAX)) Fail("is longer than the XML reader's 2 GiB");
         const std::unique_ptr<xmlTextReader, FreeReader> reader(xmlReaderForMemory(
             bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_BIG_LINES));
@@ -59,7 +68,9 @@ public:
         while ((status = xmlTextReaderRead(reader.get())) == 1 && error_.message.empty()) Visit(reader.get());
         if (status < 0 || !error_.message.empty())
             Fail("is not well-formed XML" + (error_.line > 0 ? " at line " + std::to_string(error_.line) : "") + ": " +
-                 (error_.message.empty() ? "the XML reader stopped" : error_.message) +
+                 (!error_.message.empty()  ? error_.message
+                  : !kept_.First().empty() ? kept_.First()
+                                           : std::string("the XML reader stopped")) +
                  " (GraphML is XML with a <graphml> root element)");
         if (outline_.graphs == 0) Fail("holds no <graph>; a GraphML document has one within <graphml>");
         CheckEdges();
@@ -82,7 +93,8 @@ private:
         const int depth = xmlTextReaderDepth(reader);
         const std::string element = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
         const int64_t line = xmlGetLineNo(xmlTextReaderCurrentNode(reader));
-        if (depth == 0 && element != "graphml") Fail("is not GraphML: its root element is <" + element + ">, not <graphml>");
+        if (depth == 0 && element != "graphml")
+            Fail("is not GraphML: its root element is <" + element + ">, not <graphml>");
         if (depth == 1) {
             outer_ = element;
             if (element == "graph") ++outline_.graphs;
@@ -139,6 +151,7 @@ private:
     }
 
     const std::string& name_;
+    XmlMessagesKept kept_;
     XmlError error_;
     GraphMlOutline outline_;
     std::string outer_;  // the element at depth 1 being read
@@ -147,9 +160,33 @@ private:
 
 }  // namespace
 
-GraphMlOutline OutlineGraphMl(std::string_view bytes, const std::string& name)
+XmlMessagesKept::XmlMessagesKept()
 {
-    return Outliner(name).Outline(bytes);
+    InitialiseXml();
+    previous_context_ = xmlGenericErrorContext;
+    previous_handler_ = xmlGenericError;
+    xmlSetGenericErrorFunc(this, &XmlMessagesKept::Keep);
 }
+
+XmlMessagesKept::~XmlMessagesKept() { xmlSetGenericErrorFunc(previous_context_, previous_handler_); }
+
+void XmlMessagesKept::Keep(void* context, const char* format, ...)
+{
+    auto* kept = static_cast<XmlMessagesKept*>(context);
+    if (kept->whole_) return;
+    char piece[kLongestMessage];
+    va_list arguments;
+    va_start(arguments, format);
+    std::vsnprintf(piece, sizeof piece, format, arguments);
+    va_end(arguments);
+    kept->first_ += piece;
+    const size_t end = kept->first_.find('\n');
+    if (end != std::string::npos || kept->first_.size() >= kLongestMessage) {
+        kept->first_.resize(std::min({end, kept->first_.size(), kLongestMessage}));
+        kept->whole_ = true;
+    }
+}
+
+GraphMlOutline OutlineGraphMl(std::string_view bytes, const std::string& name) { return Outliner(name).Outline(bytes); }
 
 }  // namespace velmira

@@ -28,6 +28,27 @@ struct GraphMlOutline {
     int64_t graphs = 0;                                   // top-level graphs; igraph reads the first
 };
 
+// libxml2 prints some errors (a document in an encoding it cannot convert, for
+// one) through its generic handler, whatever handler a reader has. While one of
+// these lives, libxml2 on this thread, igraph's GraphML parse included, keeps
+// the first such message here instead; the handler is the thread's own, so
+// other threads are untouched.
+class XmlMessagesKept {
+public:
+    XmlMessagesKept();
+    ~XmlMessagesKept();
+    XmlMessagesKept(const XmlMessagesKept&) = delete;
+    XmlMessagesKept& operator=(const XmlMessagesKept&) = delete;
+    const std::string& First() const { return first_; }
+
+private:
+    static void Keep(void* context, const char* format, ...);
+    void* previous_context_;
+    void (*previous_handler_)(void*, const char*, ...);
+    std::string first_;
+    bool whole_ = false;  // libxml2 writes a message in pieces, up to a newline
+};
+
 // Throws unless the bytes are well-formed XML with a <graphml> root and a
 // first <graph> whose node ids are unique and whose edges name them.
 GraphMlOutline OutlineGraphMl(std::string_view bytes, const std::string& name);

@@ -5,7 +5,6 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
-#include <functional>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -115,14 +114,13 @@ public:
             Fail("declares " + std::to_string(outline_->node_lines.size()) + " nodes, which igraph read as " +
                  std::to_string(nodes) + "; Velmira cannot tell which is meant");
         ids_ = NodeIds(nodes);
-        const std::vector<double> node_rates = Rates(IGRAPH_ATTRIBUTE_VERTEX, options_.node_rate_attribute,
-                                                     options_.node_rate, [this](igraph_integer_t v) { return NodeText(v); },
-                                                     [this](igraph_integer_t v) { return NodePlace(v); });
-        const std::vector<double> link_rates = Rates(IGRAPH_ATTRIBUTE_EDGE, options_.link_rate_attribute,
-                                                     options_.link_rate, [this](igraph_integer_t e) { return LinkText(e); },
-                                                     [this](igraph_integer_t e) { return LinkPlace(e); });
+        const std::vector<double> node_rates =
+            Rates(IGRAPH_ATTRIBUTE_VERTEX, options_.node_rate_attribute, options_.node_rate);
+        const std::vector<double> link_rates =
+            Rates(IGRAPH_ATTRIBUTE_EDGE, options_.link_rate_attribute, options_.link_rate);
         GeneralNetworkBuilder builder;
-        for (igraph_integer_t v = 0; v < nodes; ++v) builder.AddNode(ids_[size_t(v)], node_rates[size_t(v)], NodePlace(v));
+        for (igraph_integer_t v = 0; v < nodes; ++v)
+            builder.AddNode(ids_[size_t(v)], node_rates[size_t(v)], NodePlace(v));
         for (igraph_integer_t e = 0; e < links; ++e) {
             const auto [from, to] = Ends(e);
             builder.AddLink(from, to, link_rates[size_t(e)], LinkPlace(e));
@@ -131,8 +129,6 @@ public:
     }
 
 private:
-    using Describe = std::function<std::string(igraph_integer_t)>;
-
     [[noreturn]] void Fail(const std::string& what) const { throw GeneralNetworkFileError::In(name_, what); }
 
     [[noreturn]] void Fail(igraph_error_t status) const
@@ -209,10 +205,16 @@ private:
     }
 
     // NaN, the number igraph gives an element without one, and an empty text are absent.
-    std::vector<double> Rates(igraph_attribute_elemtype_t kind, const std::string& attribute, double absent,
-                              const Describe& describe, const Describe& place) const
+    std::vector<double> Rates(igraph_attribute_elemtype_t kind, const std::string& attribute, double absent) const
     {
-        const size_t count = size_t(kind == IGRAPH_ATTRIBUTE_VERTEX ? igraph_vcount(&graph_) : igraph_ecount(&graph_));
+        const bool nodes = kind == IGRAPH_ATTRIBUTE_VERTEX;
+        const auto place = [&](size_t i) {
+            return nodes ? NodePlace(igraph_integer_t(i)) : LinkPlace(igraph_integer_t(i));
+        };
+        const auto describe = [&](size_t i) {
+            return nodes ? NodeText(igraph_integer_t(i)) : LinkText(igraph_integer_t(i));
+        };
+        const size_t count = size_t(nodes ? igraph_vcount(&graph_) : igraph_ecount(&graph_));
         const Values values = Read(kind, attribute);
         if (values.type == IGRAPH_ATTRIBUTE_BOOLEAN && count > 0)
             Fail("has an error at " + place(0) + ": " + describe(0) + " has its rate in the attribute '" + attribute +
@@ -224,9 +226,8 @@ private:
             if (values.texts[i].empty()) continue;
             const std::optional<double> rate = ParseDouble(values.texts[i], ".");
             if (!rate)
-                Fail("has an error at " + place(igraph_integer_t(i)) + ": " + describe(igraph_integer_t(i)) +
-                     " has the rate '" + values.texts[i] + "' in the attribute '" + attribute +
-                     "', which is not a number such as 2e-4");
+                Fail("has an error at " + place(i) + ": " + describe(i) + " has the rate '" + values.texts[i] +
+                     "' in the attribute '" + attribute + "', which is not a number such as 2e-4");
             rates[i] = *rate;
         }
         return rates;
@@ -301,6 +302,7 @@ GeneralNetwork ReadThroughIgraph(std::string_view bytes, GeneralFormat format, c
     // A stream opened "r" never writes to its buffer, so the bytes may stand behind it.
     const std::unique_ptr<FILE, CloseStream> stream(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r"));
     if (!stream) throw GeneralNetworkFileError::In(name, std::string("cannot be read: ") + std::strerror(errno));
+    const XmlMessagesKept quiet;
     Owned<igraph_t, igraph_destroy> graph;
     const igraph_error_t status = graphml ? igraph_read_graph_graphml(&graph.value, stream.get(), 0)
                                           : igraph_read_graph_gml(&graph.value, stream.get());
