@@ -1,0 +1,51 @@
+// The states of one level of a frontier diagram's sweep: byte strings of one
+// length, each named by the order it was first added in. Every byte it
+// allocates is held on a BudgetMeter before it is allocated.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graph/frontier_budget.h"
+
+namespace velmira {
+
+class StateTable {
+public:
+    StateTable(int32_t length, BudgetMeter& meter);
+    ~StateTable();
+    StateTable(const StateTable&) = delete;
+    StateTable& operator=(const StateTable&) = delete;
+
+    // The name of the state of length bytes at state, added if new; a new
+    // state counts as a node on the meter.
+    int32_t Insert(const uint8_t* state);
+    int32_t Size() const { return size_; }
+
+    // Calls visit(name, state) for every state, in no particular order.
+    template <typename Visit>
+    void ForEach(Visit visit) const
+    {
+        for (size_t e = 0; e < entries_.size(); e += entry_words_)
+            if (entries_[e] != 0) visit(NameOf(entries_[e]), reinterpret_cast<const uint8_t*>(&entries_[e + 1]));
+    }
+
+private:
+    static int32_t NameOf(uint64_t head) { return static_cast<int32_t>(static_cast<uint32_t>(head)) - 1; }
+    void Grow();
+    int64_t Bytes() const { return static_cast<int64_t>(entries_.capacity() * sizeof(uint64_t)); }
+
+    const size_t length_;
+    const size_t stride_;       // words per state, the last one padded with zeros
+    const size_t entry_words_;  // a head, then the state
+    BudgetMeter& meter_;
+    int32_t size_ = 0;
+    size_t slots_ = 0;
+    // Open addressing with the states in place, so that a probe reads one
+    // place in memory: each entry's head is 0 when free, else the state's
+    // hash in its upper half and its name + 1 in its lower.
+    std::vector<uint64_t> entries_;
+    std::vector<uint64_t> padded_;  // the state being looked up
+};
+
+}  // namespace velmira
