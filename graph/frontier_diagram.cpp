@@ -30,7 +30,7 @@ void CheckEnd(const GeneralNetwork& network, int32_t node, const char* role)
 
 void CheckElements(const GeneralNetwork& network)
 {
-    for (const GeneralNode& node : network.nodes) CheckRate(node.rate, "node '" + node.id + "'", "the network");
+    for (const GeneralNode& node : network.nodes) CheckRate(node.rate, "node '" + node.id + "'", "The network");
     for (size_t i = 0; i < network.links.size(); ++i) {
         const GeneralLink& link = network.links[i];
         for (int32_t end : {link.from, link.to})
@@ -38,7 +38,7 @@ void CheckElements(const GeneralNetwork& network)
                 throw Exception("Link " + std::to_string(i) + " joins the node " + std::to_string(end) +
                                 ", which the network does not have; allowed are 0 to " +
                                 std::to_string(network.nodes.size() - 1));
-        CheckRate(link.rate, "the link " + std::to_string(i), "the network");
+        CheckRate(link.rate, "the link " + std::to_string(i), "The network");
     }
 }
 
@@ -87,8 +87,9 @@ FrontierDiagram::FrontierDiagram(const GeneralNetwork& network, int32_t start, i
     least_path_rate_ = CheckServable(network, start, end, between_);
 
     BudgetMeter meter(budget, between_);
-    sweep_ = PlanSweep(network, start, end, LinkOrder(network, start, order));
-    CheckWidth(sweep_.width, between_);
+    const std::vector<int32_t> links = LinkOrder(network, start, order);
+    CheckWidth(velmira::FrontierWidth(network, links), between_);
+    sweep_ = PlanSweep(network, start, end, links);
     ListElements(network);
     root_ = BuildFrontierDiagram(sweep_, network.HasDirectedLinks(), meter, between_, nodes_);
     sweep_nodes_ = meter.Nodes();

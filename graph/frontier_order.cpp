@@ -1,6 +1,7 @@
 #include "graph/frontier_order.h"
 
 #include <algorithm>
+#include <set>
 #include <tuple>
 #include <utility>
 
@@ -51,11 +52,14 @@ std::vector<int32_t> BreadthFirstOrder(const GeneralNetwork& network, int32_t st
     return order;
 }
 
+// The candidates are kept ordered by (growth, when the link's first end
+// entered the frontier, link), so that each step costs a logarithm and the
+// order of a dense network does not take the square of its links.
 class GreedySweep {
 public:
     GreedySweep(const GeneralNetwork& network, int32_t start, const Incidence& incidence)
-        : network_(network), incidence_(incidence), remaining_(incidence.size()),
-          entered_(incidence.size(), false), done_(network.links.size(), false)
+        : network_(network), incidence_(incidence), remaining_(incidence.size()), entry_(incidence.size(), -1),
+          done_(network.links.size(), false), key_(network.links.size(), Key{0, -1, 0})
     {
         for (size_t v = 0; v < incidence.size(); ++v) remaining_[v] = static_cast<int32_t>(incidence[v].size());
         Enter(start);
@@ -64,7 +68,8 @@ public:
     std::vector<int32_t> Order()
     {
         std::vector<int32_t> order;
-        for (int32_t link = Best(); link >= 0; link = Best()) {
+        while (!candidates_.empty()) {
+            const int32_t link = std::get<2>(*candidates_.begin());
             order.push_back(link);
             Take(link);
         }
@@ -72,55 +77,60 @@ public:
     }
 
 private:
+    using Key = std::tuple<int32_t, int64_t, int32_t>;  // growth, entry of its first end, link
+
     // How much the frontier grows with link: ends it adds less ends it closes.
     int32_t Growth(int32_t link) const
     {
         const GeneralLink& l = network_.links[static_cast<size_t>(link)];
         int32_t growth = 0;
         for (int32_t end : {l.from, l.to}) {
-            if (!entered_[static_cast<size_t>(end)]) ++growth;
+            if (entry_[static_cast<size_t>(end)] < 0) ++growth;
             if (remaining_[static_cast<size_t>(end)] == 1) --growth;
         }
         return growth;
     }
 
-    // The frontier is scanned oldest node first, so a tie goes to the link
-    // of the node that has waited longest.
-    int32_t Best() const
+    void Update(int32_t link, int64_t entry)
     {
-        int32_t best = -1, best_growth = 3;
-        for (int32_t node : frontier_)
-            for (int32_t link : incidence_[static_cast<size_t>(node)]) {
-                if (done_[static_cast<size_t>(link)]) continue;
-                const int32_t growth = Growth(link);
-                if (growth < best_growth) best = link, best_growth = growth;
-            }
-        return best;
+        Key& key = key_[static_cast<size_t>(link)];
+        if (std::get<1>(key) >= 0) {
+            candidates_.erase(key);
+            entry = std::get<1>(key);
+        }
+        key = Key{Growth(link), entry, link};
+        candidates_.insert(key);
     }
 
     void Enter(int32_t node)
     {
-        entered_[static_cast<size_t>(node)] = true;
-        if (remaining_[static_cast<size_t>(node)] > 0) frontier_.push_back(node);
+        entry_[static_cast<size_t>(node)] = clock_++;
+        for (int32_t link : incidence_[static_cast<size_t>(node)])
+            if (!done_[static_cast<size_t>(link)]) Update(link, entry_[static_cast<size_t>(node)]);
     }
 
     void Take(int32_t link)
     {
+        candidates_.erase(key_[static_cast<size_t>(link)]);
         done_[static_cast<size_t>(link)] = true;
         const GeneralLink& l = network_.links[static_cast<size_t>(link)];
+        for (int32_t end : {l.from, l.to}) --remaining_[static_cast<size_t>(end)];
         for (int32_t end : {l.from, l.to}) {
-            if (!entered_[static_cast<size_t>(end)]) Enter(end);
-            if (--remaining_[static_cast<size_t>(end)] == 0)
-                frontier_.erase(std::find(frontier_.begin(), frontier_.end(), end));
+            if (entry_[static_cast<size_t>(end)] < 0) Enter(end);
+            if (remaining_[static_cast<size_t>(end)] != 1) continue;
+            for (int32_t last : incidence_[static_cast<size_t>(end)])
+                if (!done_[static_cast<size_t>(last)]) Update(last, entry_[static_cast<size_t>(end)]);
         }
     }
 
     const GeneralNetwork& network_;
     const Incidence& incidence_;
     std::vector<int32_t> remaining_;  // per node, its links not yet taken
-    std::vector<bool> entered_;
+    std::vector<int64_t> entry_;      // per node, when it entered the frontier; -1 before
     std::vector<bool> done_;          // per link
-    std::vector<int32_t> frontier_;   // in the order the nodes entered
+    std::vector<Key> key_;            // per link, its place among the candidates once it is one
+    std::set<Key> candidates_;        // the links with an end in the frontier
+    int64_t clock_ = 0;
 };
 
 // The largest width, then the sum of the widths at every link: of two orders

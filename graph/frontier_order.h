@@ -20,9 +20,9 @@ enum class FrontierOrder {
     BreadthFirst,
     // The next link is the one that adds the fewest nodes to the frontier
     // less the nodes it closes (whose last link it is), ties going to the
-    // link of the node longest in the frontier. It keeps a node that joins
-    // start to end through many short detours (a fan, a wheel) from waiting
-    // in the frontier the way breadth first lets every branch wait.
+    // link of the node longest in the frontier. Where breadth first meets
+    // many nodes before their common neighbour (two hubs joined through many
+    // middle nodes), it takes each middle node on to the far hub at once.
     Greedy,
     // Whichever of the two keeps the frontier narrower (see FrontierWidth).
     Narrowest,

@@ -261,6 +261,16 @@ void ReachState::AddArc(int32_t from, int32_t to)
         for (int32_t s : sources) flags_[static_cast<size_t>(s)] |= kToEnd;
 }
 
+StepOutcome ReachState::Settle(const FrontierSweep&, int32_t)
+{
+    for (int32_t p = 0; p < width_; ++p) {
+        if (!(flags_[static_cast<size_t>(p)] & (kFromStart | kToEnd))) continue;
+        for (int32_t q = 0; q < width_; ++q)
+            reach_[static_cast<size_t>(p * width_ + q)] = reach_[static_cast<size_t>(q * width_ + p)] = 0;
+    }
+    return StepOutcome::Open;
+}
+
 bool ReachState::Matters(const SweepStep& step) const
 {
     if (step.kind != SweepStep::Kind::Link) return true;

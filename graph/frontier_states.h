@@ -79,7 +79,12 @@ public:
 
     void Load(const uint8_t* stored, int32_t width);
     StepOutcome Apply(const SweepStep& step, bool works);
-    StepOutcome Settle(const FrontierSweep&, int32_t) { return StepOutcome::Open; }
+    // A node the start reaches, or one that reaches the end, tells all it can
+    // by that: what reaches it or what it reaches adds nothing (the start
+    // reaching either reaches the other; the end reached from either is
+    // reached from the other). Its row and column are cleared, so that
+    // states that differ in them alone are one.
+    StepOutcome Settle(const FrontierSweep&, int32_t);
     // A link between failed nodes, or one whose every arc joins nodes
     // already reaching each other, changes nothing.
     bool Matters(const SweepStep& step) const;

@@ -10,7 +10,7 @@ class SweepPlanner {
 public:
     SweepPlanner(const GeneralNetwork& network, int32_t start, int32_t end, const std::vector<int32_t>& order)
         : network_(network), start_(start), end_(end), order_(order), last_(network.nodes.size(), -1),
-          seen_(network.nodes.size(), false)
+          seen_(network.nodes.size(), false), position_(network.nodes.size(), -1)
     {
         incident_.resize(network.nodes.size());
         for (size_t k = 0; k < order.size(); ++k) {
@@ -36,10 +36,8 @@ public:
     }
 
 private:
-    int32_t Position(int32_t node) const
-    {
-        return static_cast<int32_t>(std::find(frontier_.begin(), frontier_.end(), node) - frontier_.begin());
-    }
+    // The node's place in the frontier, or -1.
+    int32_t Position(int32_t node) const { return position_[static_cast<size_t>(node)]; }
 
     void Add(SweepStep step, GeneralElement element, double rate)
     {
@@ -67,7 +65,7 @@ private:
             for (const Incident& i : incident_[static_cast<size_t>(node)]) {
                 if (i.at < at_) continue;
                 const int32_t p = Position(i.other);
-                if (p < static_cast<int32_t>(frontier_.size())) {
+                if (p >= 0) {
                     exits.frontier |= uint64_t{1} << p;
                 } else if (exits.future_count == 0) {
                     exits.future = i.other;
@@ -87,6 +85,7 @@ private:
         SweepStep step{SweepStep::Kind::Enter};
         step.role = node == start_ ? SweepStep::Role::Start : node == end_ ? SweepStep::Role::End : SweepStep::Role::Other;
         Add(step, {ElementKind::Node, node}, network_.nodes[static_cast<size_t>(node)].rate);
+        position_[static_cast<size_t>(node)] = static_cast<int32_t>(frontier_.size());
         frontier_.push_back(node);
     }
 
@@ -105,6 +104,9 @@ private:
         step.a = Position(node);
         sweep_.steps.push_back(step);
         frontier_.erase(frontier_.begin() + step.a);
+        position_[static_cast<size_t>(node)] = -1;
+        for (size_t p = static_cast<size_t>(step.a); p < frontier_.size(); ++p)
+            position_[static_cast<size_t>(frontier_[p])] = static_cast<int32_t>(p);
     }
 
     struct Incident {
@@ -120,6 +122,7 @@ private:
     std::vector<int32_t> last_;  // per node, the place in order_ of its last link
     std::vector<bool> seen_;
     std::vector<int32_t> frontier_;
+    std::vector<int32_t> position_;  // per node, its place in frontier_ or -1
     FrontierSweep sweep_;
 };
 

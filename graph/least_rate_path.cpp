@@ -1,5 +1,6 @@
 #include "graph/least_rate_path.h"
 
+#include <algorithm>
 #include <functional>
 #include <limits>
 #include <queue>
@@ -68,7 +69,7 @@ LeastRatePath FindLeastRatePath(const GeneralNetwork& network, int32_t start, in
     path.rate = rate[static_cast<size_t>(end)];
     if (path.rate < infinity) {
         for (int32_t v = end; v >= 0; v = v == start ? -1 : previous[static_cast<size_t>(v)]) path.nodes.push_back(v);
-        path.nodes.assign(path.nodes.rbegin(), path.nodes.rend());
+        std::reverse(path.nodes.begin(), path.nodes.end());
     }
     return path;
 }
