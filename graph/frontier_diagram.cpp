@@ -136,9 +136,14 @@ double FrontierDiagram::Reliability(double t) const
 
 double FrontierDiagram::Mttf() const
 {
-    // The least-rate path alone keeps R(t) above e^(-rate t): measured in
-    // units of 1 / that rate the bulk of the integral lies near 1.
-    return MeanTimeToFailure([this](double t) { return Reliability(t); }, 1.0 / least_path_rate_, between_);
+    // The least-rate path alone keeps R(t) above e^(-rate t), so the median
+    // lifetime is at least ln 2 / rate. Doubling from 1 / rate to the first
+    // time R falls to 1/2 costs a few evaluations; measured in that unit the
+    // bulk of the integral lies near 1, and the rule needs half the points it
+    // needs in units of 1 / rate (on a 6 x 6 grid, 140 against 269).
+    double scale = 1.0 / least_path_rate_;
+    for (int32_t doubling = 0; doubling < 64 && Reliability(scale) > 0.5; ++doubling) scale *= 2.0;
+    return MeanTimeToFailure([this](double t) { return Reliability(t); }, scale, between_);
 }
 
 }  // namespace velmira

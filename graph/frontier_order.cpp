@@ -163,6 +163,11 @@ std::vector<int32_t> LinkOrder(const GeneralNetwork& network, int32_t start, Fro
 {
     const Incidence incidence = LinksOfNodes(network);
     if (order == FrontierOrder::BreadthFirst) return BreadthFirstOrder(network, start, incidence);
+    if (order == FrontierOrder::AsGiven) {
+        std::vector<int32_t> links = BreadthFirstOrder(network, start, incidence);
+        std::sort(links.begin(), links.end());
+        return links;
+    }
     if (order == FrontierOrder::Greedy) return GreedySweep(network, start, incidence).Order();
     std::vector<int32_t> breadth = BreadthFirstOrder(network, start, incidence);
     std::vector<int32_t> greedy = GreedySweep(network, start, incidence).Order();

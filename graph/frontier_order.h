@@ -26,6 +26,9 @@ enum class FrontierOrder {
     Greedy,
     // Whichever of the two keeps the frontier narrower (see FrontierWidth).
     Narrowest,
+    // The links of start's part in the network's own order, for a caller
+    // that knows a better one (and for measuring how much the order matters).
+    AsGiven,
 };
 
 // The links of start's part of the network in the given order, as indices
