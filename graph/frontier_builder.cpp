@@ -36,7 +36,8 @@ class Sweeper {
 public:
     Sweeper(const FrontierSweep& sweep, BudgetMeter& meter, const std::string& between)
         : sweep_(sweep), meter_(meter), between_(between), variables_(static_cast<int32_t>(sweep.rates.size())),
-          buffer_(static_cast<size_t>(State::Bytes(sweep.width))), tables_(static_cast<size_t>(variables_))
+          words_(StateTable::Words(State::Bytes(sweep.width))), batch_(kBatch * words_),
+          tables_(static_cast<size_t>(variables_))
     {
     }
 
@@ -45,7 +46,12 @@ public:
         levels.resize(static_cast<size_t>(variables_));
         State state;
         state.Load(nullptr, 0);
-        const Placed root = Place(state, Advance(state, 0, Begin(0), true), 0);
+        Placed root = Place(state, Advance(state, 0, Begin(0), true), 0);
+        if (root.name == kOpen) {
+            Queue(state, root.level, 0, false);
+            root.name = Insert(pending_[0]);
+            pending_.clear();
+        }
         for (int32_t d = 0; d < variables_; ++d) {
             if (tables_[static_cast<size_t>(d)] == nullptr) continue;
             Expand(d, *tables_[static_cast<size_t>(d)], levels[static_cast<size_t>(d)]);
@@ -55,6 +61,18 @@ public:
     }
 
 private:
+    // A child on its way into its level's table. Children go in a batch at a
+    // time, their places in the tables fetched from memory together rather
+    // than one after the other: on a large level a place is a cache miss.
+    static constexpr size_t kBatch = 32;
+    static constexpr int32_t kOpen = -3;  // a placed state still to be inserted
+    struct Pending {
+        int32_t level;
+        uint32_t hash;
+        int32_t parent;
+        bool works;
+    };
+
     // Where variable d's step is; past the last variable, the end of the sweep.
     size_t Begin(int32_t d) const
     {
@@ -75,11 +93,14 @@ private:
             for (bool works : {false, true}) {
                 state.Load(stored, sweep_.widths[static_cast<size_t>(d)]);
                 const Placed child = Place(state, Advance(state, Begin(d), Begin(d + 1), works), d + 1);
-                (works ? level.high : level.low)[static_cast<size_t>(name)] = child.name;
-                (works ? level.high_skip : level.low_skip)[static_cast<size_t>(name)] =
-                    static_cast<uint8_t>(child.level - (d + 1));
+                if (child.name == kOpen)
+                    Queue(state, child.level, name, works);
+                else
+                    Record(level, d, name, works, child);
             }
+            if (pending_.size() + 2 > kBatch) Flush(level, d);
         });
+        Flush(level, d);
     }
 
     // The decision at step from, then the steps up to to, which decide nothing.
@@ -93,7 +114,8 @@ private:
     }
 
     // The state as it comes to variable level: kept in the first level whose
-    // variable can change it, or decided on the way there.
+    // variable can change it (kOpen, settled, to be inserted there), or
+    // decided on the way there.
     Placed Place(State& state, StepOutcome outcome, int32_t level)
     {
         const int32_t first = level;
@@ -103,27 +125,51 @@ private:
                 throw Exception("The diagram " + between_ + " ended its sweep undecided; this is a fault of the program");
             outcome = state.Settle(sweep_, level);
             if (outcome != StepOutcome::Open) break;
-            if (level - first == kMaxSkip || state.Matters(sweep_.steps[Begin(level)])) return {Insert(state, level), level};
+            if (level - first == kMaxSkip || state.Matters(sweep_.steps[Begin(level)])) return {kOpen, level};
             outcome = Advance(state, Begin(level), Begin(level + 1), true);
             ++level;
         }
         return {outcome == StepOutcome::Works ? kRawWorks : kRawFailed, level};
     }
 
-    int32_t Insert(State& state, int32_t level)
+    void Queue(State& state, int32_t level, int32_t parent, bool works)
     {
         std::unique_ptr<StateTable>& table = tables_[static_cast<size_t>(level)];
         if (table == nullptr)
             table = std::make_unique<StateTable>(State::Bytes(sweep_.widths[static_cast<size_t>(level)]), meter_);
-        state.Store(buffer_.data());
-        return table->Insert(buffer_.data());
+        uint64_t* words = &batch_[pending_.size() * words_];
+        words[table->Stride() - 1] = 0;  // a state of no bytes is one word of 0
+        state.Store(words);
+        const uint32_t hash = table->Hash(words);
+        table->Prefetch(hash);
+        pending_.push_back({level, hash, parent, works});
+    }
+
+    int32_t Insert(const Pending& p)
+    {
+        const size_t k = static_cast<size_t>(&p - pending_.data());
+        return tables_[static_cast<size_t>(p.level)]->Insert(&batch_[k * words_], p.hash);
+    }
+
+    void Flush(RawLevel& level, int32_t d)
+    {
+        for (const Pending& p : pending_) Record(level, d, p.parent, p.works, {Insert(p), p.level});
+        pending_.clear();
+    }
+
+    static void Record(RawLevel& level, int32_t d, int32_t parent, bool works, Placed child)
+    {
+        (works ? level.high : level.low)[static_cast<size_t>(parent)] = child.name;
+        (works ? level.high_skip : level.low_skip)[static_cast<size_t>(parent)] = static_cast<uint8_t>(child.level - (d + 1));
     }
 
     const FrontierSweep& sweep_;
     BudgetMeter& meter_;
     const std::string& between_;
     const int32_t variables_;
-    std::vector<uint8_t> buffer_;
+    const size_t words_;          // of the longest state
+    std::vector<uint64_t> batch_;  // the pending children's states, words_ apart
+    std::vector<Pending> pending_;
     std::vector<std::unique_ptr<StateTable>> tables_;  // per level, from its first state until it is expanded
 };
 
@@ -173,11 +219,23 @@ int32_t Reduced(int32_t name, int32_t level, const std::vector<RawLevel>& levels
     return levels[static_cast<size_t>(level)].low[static_cast<size_t>(name)];
 }
 
+constexpr size_t kLookAhead = 16;
+
+void Prefetch(int32_t name, int32_t level, const std::vector<RawLevel>& levels)
+{
+    if (name >= 0) __builtin_prefetch(&levels[static_cast<size_t>(level)].low[static_cast<size_t>(name)]);
+}
+
 void ReduceLevel(int32_t d, std::vector<RawLevel>& levels, BudgetMeter& meter, std::vector<DiagramNode>& nodes)
 {
     RawLevel& level = levels[static_cast<size_t>(d)];
     UniqueTable unique(level.low.size(), meter);
     for (size_t i = 0; i < level.low.size(); ++i) {
+        // The children's names lie anywhere in the levels below: ask for them early.
+        if (i + kLookAhead < level.low.size()) {
+            Prefetch(level.low[i + kLookAhead], d + 1 + level.low_skip[i + kLookAhead], levels);
+            Prefetch(level.high[i + kLookAhead], d + 1 + level.high_skip[i + kLookAhead], levels);
+        }
         const int32_t low = Reduced(level.low[i], d + 1 + level.low_skip[i], levels);
         const int32_t high = Reduced(level.high[i], d + 1 + level.high_skip[i], levels);
         level.low[i] = low == high ? low : unique.Find(d, low, high, nodes);

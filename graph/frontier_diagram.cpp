@@ -115,7 +115,7 @@ void FrontierDiagram::ListElements(const GeneralNetwork& network)
                                                                 : link_element[static_cast<size_t>(e.index)]);
 }
 
-double FrontierDiagram::Reliability(double t) const
+double FrontierDiagram::Reliability(double t, std::vector<double>& values) const
 {
     const size_t variables = sweep_.rates.size();
     std::vector<double> works(variables), fails(variables);
@@ -123,15 +123,22 @@ double FrontierDiagram::Reliability(double t) const
         works[v] = std::exp(-sweep_.rates[v] * t);
         fails[v] = -std::expm1(-sweep_.rates[v] * t);
     }
-    std::vector<double> value(nodes_.size() + kFirstNode);
+    values.resize(nodes_.size() + kFirstNode);
+    double* value = values.data();
     value[kFailedNode] = 0.0;
     value[kWorkingNode] = 1.0;
-    double* out = value.data() + kFirstNode;
+    double* out = value + kFirstNode;
     for (const Node& n : nodes_) {
         const size_t v = static_cast<size_t>(n.variable);
-        *out++ = fails[v] * value[static_cast<size_t>(n.low)] + works[v] * value[static_cast<size_t>(n.high)];
+        *out++ = fails[v] * value[n.low] + works[v] * value[n.high];
     }
-    return value[static_cast<size_t>(root_)];
+    return value[root_];
+}
+
+double FrontierDiagram::Reliability(double t) const
+{
+    std::vector<double> values;
+    return Reliability(t, values);
 }
 
 double FrontierDiagram::Mttf() const
@@ -141,9 +148,10 @@ double FrontierDiagram::Mttf() const
     // time R falls to 1/2 costs a few evaluations; measured in that unit the
     // bulk of the integral lies near 1, and the rule needs half the points it
     // needs in units of 1 / rate (on a 6 x 6 grid, 140 against 269).
+    std::vector<double> values;
     double scale = 1.0 / least_path_rate_;
-    for (int32_t doubling = 0; doubling < 64 && Reliability(scale) > 0.5; ++doubling) scale *= 2.0;
-    return MeanTimeToFailure([this](double t) { return Reliability(t); }, scale, between_);
+    for (int32_t doubling = 0; doubling < 64 && Reliability(scale, values) > 0.5; ++doubling) scale *= 2.0;
+    return MeanTimeToFailure([&](double t) { return Reliability(t, values); }, scale, between_);
 }
 
 }  // namespace velmira

@@ -29,7 +29,12 @@ public:
     FrontierDiagram(const GeneralNetwork& network, int32_t start, int32_t end,
                     const FrontierBudget& budget = kFrontierBudget, FrontierOrder order = FrontierOrder::Narrowest);
 
-    double Reliability(double t) const;  // R(t) for t >= 0: one pass, one vector of the diagram's size
+    // R(t) for t >= 0 in one pass over the diagram, children first, the
+    // values of its nodes in values (resized to DiagramSize() + 2): a caller
+    // that evaluates many times keeps one, so that its pages are not mapped
+    // anew each time (a diagram of 1E7 nodes holds 80 MB of values).
+    double Reliability(double t, std::vector<double>& values) const;
+    double Reliability(double t) const;
     // The integral of R over [0, inf) by the checked quadrature of
     // MeanTimeToFailure: some hundred evaluations, each time it is called.
     // Throws ExactLimitError when it cannot be given within kMttfTolerance.

@@ -34,9 +34,11 @@ StepOutcome PartitionState::Apply(const SweepStep& step, bool works)
         // Between two decisions nodes may enter and leave without end; past
         // the renumbering's room the labels are made canonical again.
         if (fresh_ == kLabels) {
-            uint8_t canonical[kMaxFrontierWidth + 2];
+            uint64_t canonical[(kMaxFrontierWidth + 2 + 7) / 8];
             Store(canonical);
-            Load(canonical, width_);
+            const uint64_t touched = touched_, failed_since = failed_since_;
+            Load(reinterpret_cast<const uint8_t*>(canonical), width_);
+            touched_ = touched, failed_since_ = failed_since;
         }
         Touch(width_);
         label_[static_cast<size_t>(width_++)] = fresh_;
@@ -172,24 +174,31 @@ bool PartitionState::Matters(const SweepStep& step) const
     return a != kFailed && b != kFailed && a != b;
 }
 
-void PartitionState::Store(uint8_t* out)
+void PartitionState::Store(uint64_t* out)
 {
     NextStamp();
     int32_t next = 1;
     const auto number = [&](int32_t label) {
+        if (label == kFailed) return 0;
         if (stamped_[static_cast<size_t>(label)] != stamp_) {
             stamped_[static_cast<size_t>(label)] = stamp_;
             number_[static_cast<size_t>(label)] = next++;
         }
         return number_[static_cast<size_t>(label)];
     };
-    for (int32_t p = 0; p < width_; ++p) {
-        const int32_t label = label_[static_cast<size_t>(p)];
-        out[p] = static_cast<uint8_t>(label == kFailed ? 0 : number(label));
-    }
+    // Packed into words as they come: bytes written one by one and read back
+    // as words would stall the lookup that follows.
+    uint64_t word = 0;
+    int32_t at = 0;
+    const auto put = [&](int32_t value) {
+        word |= static_cast<uint64_t>(value) << (8 * (at & 7));
+        if ((++at & 7) == 0) *out++ = word, word = 0;
+    };
+    for (int32_t p = 0; p < width_; ++p) put(number(label_[static_cast<size_t>(p)]));
     // A marked block always has a node in the frontier, so it is numbered above.
-    out[width_] = static_cast<uint8_t>(start_ == 0 ? 0 : number(start_));
-    out[width_ + 1] = static_cast<uint8_t>(end_ == 0 ? 0 : number(end_));
+    put(number(start_));
+    put(number(end_));
+    if ((at & 7) != 0) *out = word;
 }
 
 // ---- ReachState ----
@@ -302,8 +311,10 @@ StepOutcome ReachState::Leave(int32_t a)
     return StepOutcome::Open;
 }
 
-void ReachState::Store(uint8_t* out) const
+void ReachState::Store(uint64_t* words) const
 {
+    std::fill(words, words + (Bytes(width_) + 7) / 8, 0);
+    uint8_t* out = reinterpret_cast<uint8_t*>(words);
     out[0] = static_cast<uint8_t>((start_met_ ? 1 : 0) | (end_met_ ? 2 : 0));
     std::copy(flags_.begin(), flags_.end(), out + 1);
     uint8_t* bits = out + 1 + width_;

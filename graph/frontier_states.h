@@ -40,7 +40,9 @@ public:
     // Whether the element of step (a decision) can change the state: a link
     // within one block or to a failed node cannot.
     bool Matters(const SweepStep& step) const;
-    void Store(uint8_t* out);
+    // The canonical form into (Bytes(width) + 7) / 8 words, bytes in order
+    // from the low end of each word, the last word's rest 0.
+    void Store(uint64_t* out);
 
 private:
     static constexpr int32_t kFailed = 0;
@@ -88,7 +90,7 @@ public:
     // A link between failed nodes, or one whose every arc joins nodes
     // already reaching each other, changes nothing.
     bool Matters(const SweepStep& step) const;
-    void Store(uint8_t* out) const;
+    void Store(uint64_t* out) const;  // as PartitionState::Store
 
 private:
     enum Flag : uint8_t { kAlive = 1, kFromStart = 2, kToEnd = 4 };

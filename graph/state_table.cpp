@@ -1,7 +1,6 @@
 #include "graph/state_table.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace velmira {
 
@@ -9,24 +8,12 @@ namespace {
 
 constexpr size_t kFirstSlots = 1024;
 
-uint32_t HashWords(const uint64_t* words, size_t count)
-{
-    uint64_t h = count * 0x9E3779B97F4A7C15ull;
-    for (size_t i = 0; i < count; ++i) {
-        h = (h ^ words[i]) * 0xFF51AFD7ED558CCDull;
-        h ^= h >> 32;
-    }
-    h *= 0xC4CEB9FE1A85EC53ull;
-    return static_cast<uint32_t>(h >> 32);
-}
-
 uint32_t HashOf(uint64_t head) { return static_cast<uint32_t>(head >> 32); }
 
 }  // namespace
 
 StateTable::StateTable(int32_t length, BudgetMeter& meter)
-    : length_(static_cast<size_t>(length)), stride_(std::max<size_t>(1, (length_ + 7) / 8)),
-      entry_words_(stride_ + 1), meter_(meter), slots_(kFirstSlots), padded_(stride_)
+    : stride_(Words(length)), entry_words_(stride_ + 1), meter_(meter), slots_(kFirstSlots)
 {
     meter_.Hold(static_cast<int64_t>(slots_ * entry_words_ * sizeof(uint64_t)));
     entries_.assign(slots_ * entry_words_, 0);
@@ -34,22 +21,30 @@ StateTable::StateTable(int32_t length, BudgetMeter& meter)
 
 StateTable::~StateTable() { meter_.Release(Bytes()); }
 
-int32_t StateTable::Insert(const uint8_t* state)
+uint32_t StateTable::Hash(const uint64_t* state) const
 {
-    padded_.back() = 0;
-    std::memcpy(padded_.data(), state, length_);
-    const uint32_t hash = HashWords(padded_.data(), stride_);
+    uint64_t h = stride_ * 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < stride_; ++i) {
+        h = (h ^ state[i]) * 0xFF51AFD7ED558CCDull;
+        h ^= h >> 32;
+    }
+    h *= 0xC4CEB9FE1A85EC53ull;
+    return static_cast<uint32_t>(h >> 32);
+}
+
+int32_t StateTable::Insert(const uint64_t* state, uint32_t hash)
+{
     const size_t mask = slots_ - 1;
     size_t slot = hash & mask;
     for (;; slot = (slot + 1) & mask) {
         const uint64_t* entry = &entries_[slot * entry_words_];
         if (entry[0] == 0) break;
-        if (HashOf(entry[0]) == hash && std::equal(padded_.begin(), padded_.end(), entry + 1)) return NameOf(entry[0]);
+        if (HashOf(entry[0]) == hash && std::equal(state, state + stride_, entry + 1)) return NameOf(entry[0]);
     }
     meter_.AddNode();
     uint64_t* entry = &entries_[slot * entry_words_];
     entry[0] = uint64_t{hash} << 32 | static_cast<uint32_t>(size_ + 1);
-    std::copy(padded_.begin(), padded_.end(), entry + 1);
+    std::copy(state, state + stride_, entry + 1);
     if (static_cast<size_t>(++size_) * 10 > slots_ * 7) Grow();
     return size_ - 1;
 }

@@ -17,9 +17,16 @@ public:
     StateTable(const StateTable&) = delete;
     StateTable& operator=(const StateTable&) = delete;
 
-    // The name of the state of length bytes at state, added if new; a new
-    // state counts as a node on the meter.
-    int32_t Insert(const uint8_t* state);
+    // States are looked up as whole words, the last one padded with zeros:
+    // Stride() of them, Words(length) for a state of length bytes.
+    static size_t Words(int32_t length) { return static_cast<size_t>(length + 7) / 8 + (length == 0); }
+    size_t Stride() const { return stride_; }
+    uint32_t Hash(const uint64_t* state) const;
+    // Brings the place of a state of this hash into the cache ahead of its Insert.
+    void Prefetch(uint32_t hash) const { __builtin_prefetch(&entries_[(hash & (slots_ - 1)) * entry_words_]); }
+    // The name of the state (of Stride() words, with its hash), added if
+    // new; a new state counts as a node on the meter.
+    int32_t Insert(const uint64_t* state, uint32_t hash);
     int32_t Size() const { return size_; }
 
     // Calls visit(name, state) for every state, in no particular order.
@@ -35,8 +42,7 @@ private:
     void Grow();
     int64_t Bytes() const { return static_cast<int64_t>(entries_.capacity() * sizeof(uint64_t)); }
 
-    const size_t length_;
-    const size_t stride_;       // words per state, the last one padded with zeros
+    const size_t stride_;       // words per state
     const size_t entry_words_;  // a head, then the state
     BudgetMeter& meter_;
     int32_t size_ = 0;
@@ -45,7 +51,6 @@ private:
     // place in memory: each entry's head is 0 when free, else the state's
     // hash in its upper half and its name + 1 in its lower.
     std::vector<uint64_t> entries_;
-    std::vector<uint64_t> padded_;  // the state being looked up
 };
 
 }  // namespace velmira
