@@ -62,6 +62,15 @@ double CheckServable(const GeneralNetwork& network, int32_t start, int32_t end, 
     return path.rate;
 }
 
+// What the sweep's plan holds for as long as the diagram lives.
+int64_t SweepBytes(const FrontierSweep& sweep)
+{
+    return static_cast<int64_t>(sweep.steps.capacity() * sizeof(SweepStep) +
+                                sweep.exits.capacity() * sizeof(PositionExits) +
+                                sweep.decision_steps.capacity() * (2 * sizeof(int32_t) + sizeof(double) +
+                                                                   sizeof(GeneralElement) + sizeof(int64_t)));
+}
+
 void CheckWidth(int32_t width, const std::string& between)
 {
     if (width <= kMaxFrontierWidth) return;
@@ -90,6 +99,7 @@ FrontierDiagram::FrontierDiagram(const GeneralNetwork& network, int32_t start, i
     const std::vector<int32_t> links = LinkOrder(network, start, order);
     CheckWidth(velmira::FrontierWidth(network, links), between_);
     sweep_ = PlanSweep(network, start, end, links);
+    meter.Hold(SweepBytes(sweep_));
     ListElements(network);
     root_ = BuildFrontierDiagram(sweep_, network.HasDirectedLinks(), meter, between_, nodes_);
     sweep_nodes_ = meter.Nodes();

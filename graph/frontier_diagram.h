@@ -26,6 +26,11 @@ public:
     // end not joined in the intact network, and for a system that never
     // fails (start and end joined by elements of rate 0: infinite MTTF);
     // ExactLimitError past the budget or a frontier wider than kMaxFrontierWidth.
+    // The links come in the order given; by default whichever of breadth
+    // first and greedy keeps the frontier narrower (graph/frontier_order.h),
+    // since the states of a level grow about exponentially with its width:
+    // on the 8 x 8 grid, breadth first from the corner (9 nodes wide) gives
+    // 560004 nodes, the grid's own row by row order 1535400.
     FrontierDiagram(const GeneralNetwork& network, int32_t start, int32_t end,
                     const FrontierBudget& budget = kFrontierBudget, FrontierOrder order = FrontierOrder::Narrowest);
 

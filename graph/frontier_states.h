@@ -71,10 +71,12 @@ private:
 
 // For networks with directed links: per position whether the node has
 // failed, whether the start reaches it and whether it reaches the end, and
-// which positions each reaches, through working elements met so far. The
-// relation is kept transitively closed, so a node that leaves takes nothing
-// with it that the others still need. Stored as one byte for which of start
-// and end are met, a byte of flags per position, then the relation's bits row by row.
+// which positions each reaches, through working elements met so far. Every
+// step keeps the relation transitively closed, so a node that leaves takes
+// nothing with it that the others still need. Stored as one byte for which of
+// start and end are met, a byte of flags per position, then the relation's
+// bits row by row. Meant for the ten-node networks (at most 10 nodes wide):
+// a step costs the square of the width.
 class ReachState {
 public:
     static int32_t Bytes(int32_t width) { return 1 + width + (width * width + 7) / 8; }
