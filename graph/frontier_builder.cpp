@@ -36,7 +36,7 @@ class Sweeper {
 public:
     Sweeper(const FrontierSweep& sweep, BudgetMeter& meter, const std::string& between)
         : sweep_(sweep), meter_(meter), between_(between), variables_(static_cast<int32_t>(sweep.rates.size())),
-          words_(StateTable::Words(State::Bytes(sweep.width))), batch_(kBatch * words_),
+          words_(StateTable::Words(State::Bytes(sweep.width))), batch_(kBatch * words_), pool_(meter),
           tables_(static_cast<size_t>(variables_))
     {
     }
@@ -136,7 +136,7 @@ private:
     {
         std::unique_ptr<StateTable>& table = tables_[static_cast<size_t>(level)];
         if (table == nullptr)
-            table = std::make_unique<StateTable>(State::Bytes(sweep_.widths[static_cast<size_t>(level)]), meter_);
+            table = std::make_unique<StateTable>(State::Bytes(sweep_.widths[static_cast<size_t>(level)]), pool_);
         uint64_t* words = &batch_[pending_.size() * words_];
         words[table->Stride() - 1] = 0;  // a state of no bytes is one word of 0
         state.Store(words);
@@ -170,22 +170,32 @@ private:
     const size_t words_;          // of the longest state
     std::vector<uint64_t> batch_;  // the pending children's states, words_ apart
     std::vector<Pending> pending_;
+    WordPool pool_;  // before the tables, which give their memory back to it
     std::vector<std::unique_ptr<StateTable>> tables_;  // per level, from its first state until it is expanded
 };
 
 // The (low, high) pairs of one level's nodes, so that equal nodes are one.
+// One table serves every level in turn: its memory is mapped once, for the
+// largest level.
 class UniqueTable {
 public:
-    UniqueTable(size_t count, BudgetMeter& meter) : meter_(meter)
+    explicit UniqueTable(BudgetMeter& meter) : meter_(meter) {}
+    ~UniqueTable() { meter_.Release(static_cast<int64_t>(slots_.capacity() * sizeof(int32_t))); }
+    UniqueTable(const UniqueTable&) = delete;
+    UniqueTable& operator=(const UniqueTable&) = delete;
+
+    // Empties the table for a level of count nodes.
+    void Reset(size_t count)
     {
         size_t size = 16;
         while (size < 2 * count) size *= 2;
-        meter_.Hold(static_cast<int64_t>(size * sizeof(int32_t)));
+        if (size > slots_.capacity()) {
+            meter_.Hold(static_cast<int64_t>((size - slots_.capacity()) * sizeof(int32_t)));
+            slots_ = std::vector<int32_t>{};
+            slots_.reserve(size);
+        }
         slots_.assign(size, -1);
     }
-    ~UniqueTable() { meter_.Release(static_cast<int64_t>(slots_.size() * sizeof(int32_t))); }
-    UniqueTable(const UniqueTable&) = delete;
-    UniqueTable& operator=(const UniqueTable&) = delete;
 
     // The node (variable, low, high), appended to nodes when new.
     int32_t Find(int32_t variable, int32_t low, int32_t high, std::vector<DiagramNode>& nodes)
@@ -226,10 +236,11 @@ void Prefetch(int32_t name, int32_t level, const std::vector<RawLevel>& levels)
     if (name >= 0) __builtin_prefetch(&levels[static_cast<size_t>(level)].low[static_cast<size_t>(name)]);
 }
 
-void ReduceLevel(int32_t d, std::vector<RawLevel>& levels, BudgetMeter& meter, std::vector<DiagramNode>& nodes)
+void ReduceLevel(int32_t d, std::vector<RawLevel>& levels, UniqueTable& unique, BudgetMeter& meter,
+                 std::vector<DiagramNode>& nodes)
 {
     RawLevel& level = levels[static_cast<size_t>(d)];
-    UniqueTable unique(level.low.size(), meter);
+    unique.Reset(level.low.size());
     for (size_t i = 0; i < level.low.size(); ++i) {
         // The children's names lie anywhere in the levels below: ask for them early.
         if (i + kLookAhead < level.low.size()) {
@@ -252,7 +263,8 @@ int32_t Reduce(std::vector<RawLevel>& levels, Placed root, BudgetMeter& meter, s
 {
     meter.Hold(meter.Nodes() * static_cast<int64_t>(sizeof(DiagramNode)));
     nodes.reserve(static_cast<size_t>(meter.Nodes()));
-    for (size_t d = levels.size(); d-- > 0;) ReduceLevel(static_cast<int32_t>(d), levels, meter, nodes);
+    UniqueTable unique(meter);
+    for (size_t d = levels.size(); d-- > 0;) ReduceLevel(static_cast<int32_t>(d), levels, unique, meter, nodes);
     const int32_t reduced_root = Reduced(root.name, root.level, levels);
     for (RawLevel& level : levels) {
         meter.Release(static_cast<int64_t>(level.low.size() * sizeof(int32_t)));

@@ -12,14 +12,58 @@ uint32_t HashOf(uint64_t head) { return static_cast<uint32_t>(head >> 32); }
 
 }  // namespace
 
-StateTable::StateTable(int32_t length, BudgetMeter& meter)
-    : stride_(Words(length)), entry_words_(stride_ + 1), meter_(meter), slots_(kFirstSlots)
+WordPool::~WordPool()
 {
-    meter_.Hold(static_cast<int64_t>(slots_ * entry_words_ * sizeof(uint64_t)));
-    entries_.assign(slots_ * entry_words_, 0);
+    for (const std::vector<uint64_t>& words : kept_) meter_.Release(Bytes(words));
 }
 
-StateTable::~StateTable() { meter_.Release(Bytes()); }
+// The smallest kept block that holds words and is at most twice as large;
+// else a new one, held first.
+std::vector<uint64_t> WordPool::Take(size_t words)
+{
+    size_t best = kept_.size();
+    for (size_t k = 0; k < kept_.size(); ++k) {
+        const size_t capacity = kept_[k].capacity();
+        if (capacity >= words && capacity <= words + words / 4 && (best == kept_.size() || capacity < kept_[best].capacity()))
+            best = k;
+    }
+    std::vector<uint64_t> block;
+    if (best < kept_.size()) {
+        block.swap(kept_[best]);
+        kept_.erase(kept_.begin() + static_cast<std::ptrdiff_t>(best));
+    } else {
+        meter_.Hold(static_cast<int64_t>(words * sizeof(uint64_t)));
+    }
+    block.assign(words, 0);
+    return block;
+}
+
+// Kept in place of the smallest block when the pool is full and it is larger.
+void WordPool::Give(std::vector<uint64_t>&& words)
+{
+    if (words.capacity() == 0) return;
+    if (kept_.size() == kKept) {
+        const auto smallest = std::min_element(kept_.begin(), kept_.end(), [](const auto& a, const auto& b) {
+            return a.capacity() < b.capacity();
+        });
+        if (smallest->capacity() >= words.capacity()) {
+            meter_.Release(Bytes(words));
+            words = std::vector<uint64_t>{};
+            return;
+        }
+        meter_.Release(Bytes(*smallest));
+        kept_.erase(smallest);
+    }
+    kept_.push_back(std::move(words));
+}
+
+StateTable::StateTable(int32_t length, WordPool& pool)
+    : stride_(Words(length)), entry_words_(stride_ + 1), pool_(pool), slots_(kFirstSlots),
+      entries_(pool.Take(slots_ * entry_words_))
+{
+}
+
+StateTable::~StateTable() { pool_.Give(std::move(entries_)); }
 
 uint32_t StateTable::Hash(const uint64_t* state) const
 {
@@ -41,7 +85,7 @@ int32_t StateTable::Insert(const uint64_t* state, uint32_t hash)
         if (entry[0] == 0) break;
         if (HashOf(entry[0]) == hash && std::equal(state, state + stride_, entry + 1)) return NameOf(entry[0]);
     }
-    meter_.AddNode();
+    pool_.Meter().AddNode();
     uint64_t* entry = &entries_[slot * entry_words_];
     entry[0] = uint64_t{hash} << 32 | static_cast<uint32_t>(size_ + 1);
     std::copy(state, state + stride_, entry + 1);
@@ -49,13 +93,12 @@ int32_t StateTable::Insert(const uint64_t* state, uint32_t hash)
     return size_ - 1;
 }
 
-// The new entries are held before they are taken and the old ones released
-// after they are freed, so that the peak while they move is counted too.
+// The new entries are taken before the old ones are given back, so that
+// the peak while they move is counted too.
 void StateTable::Grow()
 {
     const size_t slots = 2 * slots_;
-    meter_.Hold(static_cast<int64_t>(slots * entry_words_ * sizeof(uint64_t)));
-    std::vector<uint64_t> entries(slots * entry_words_, 0);
+    std::vector<uint64_t> entries = pool_.Take(slots * entry_words_);
     const size_t mask = slots - 1;
     for (size_t e = 0; e < entries_.size(); e += entry_words_) {
         if (entries_[e] == 0) continue;
@@ -63,11 +106,9 @@ void StateTable::Grow()
         while (entries[slot * entry_words_] != 0) slot = (slot + 1) & mask;
         std::copy(&entries_[e], &entries_[e] + entry_words_, &entries[slot * entry_words_]);
     }
-    const int64_t old = Bytes();
     entries_.swap(entries);
-    entries = std::vector<uint64_t>{};
     slots_ = slots;
-    meter_.Release(old);
+    pool_.Give(std::move(entries));
 }
 
 }  // namespace velmira

@@ -1,6 +1,7 @@
 // The states of one level of a frontier diagram's sweep: byte strings of one
 // length, each named by the order it was first added in. Every byte it
-// allocates is held on a BudgetMeter before it is allocated.
+// allocates is held on a BudgetMeter before it is allocated, through a pool
+// that passes the memory of a freed table on to the next.
 #pragma once
 
 #include <cstdint>
@@ -10,9 +11,35 @@
 
 namespace velmira {
 
+// Freed tables' memory, kept for the next table that needs about as much,
+// so that the sweep does not map fresh memory for every level: touching a
+// page the first time costs more than filling it. What it keeps stays held
+// on the meter.
+class WordPool {
+public:
+    explicit WordPool(BudgetMeter& meter) : meter_(meter) {}
+    ~WordPool();
+    WordPool(const WordPool&) = delete;
+    WordPool& operator=(const WordPool&) = delete;
+
+    std::vector<uint64_t> Take(size_t words);  // words zeros
+    void Give(std::vector<uint64_t>&& words);
+    BudgetMeter& Meter() { return meter_; }
+
+private:
+    static constexpr size_t kKept = 1;
+    static int64_t Bytes(const std::vector<uint64_t>& words)
+    {
+        return static_cast<int64_t>(words.capacity() * sizeof(uint64_t));
+    }
+
+    BudgetMeter& meter_;
+    std::vector<std::vector<uint64_t>> kept_;
+};
+
 class StateTable {
 public:
-    StateTable(int32_t length, BudgetMeter& meter);
+    StateTable(int32_t length, WordPool& pool);
     ~StateTable();
     StateTable(const StateTable&) = delete;
     StateTable& operator=(const StateTable&) = delete;
@@ -40,11 +67,10 @@ public:
 private:
     static int32_t NameOf(uint64_t head) { return static_cast<int32_t>(static_cast<uint32_t>(head)) - 1; }
     void Grow();
-    int64_t Bytes() const { return static_cast<int64_t>(entries_.capacity() * sizeof(uint64_t)); }
 
     const size_t stride_;       // words per state
     const size_t entry_words_;  // a head, then the state
-    BudgetMeter& meter_;
+    WordPool& pool_;
     int32_t size_ = 0;
     size_t slots_ = 0;
     // Open addressing with the states in place, so that a probe reads one
