@@ -17,15 +17,16 @@ WordPool::~WordPool()
     for (const std::vector<uint64_t>& words : kept_) meter_.Release(Bytes(words));
 }
 
-// The smallest kept block that holds words and is at most twice as large;
-// else a new one, held first.
+// The smallest kept block that holds words and is at most a quarter larger
+// (a larger one would hold memory the budget counts for nothing); else a
+// new one, held first.
 std::vector<uint64_t> WordPool::Take(size_t words)
 {
     size_t best = kept_.size();
     for (size_t k = 0; k < kept_.size(); ++k) {
         const size_t capacity = kept_[k].capacity();
-        if (capacity >= words && capacity <= words + words / 4 && (best == kept_.size() || capacity < kept_[best].capacity()))
-            best = k;
+        const bool fits = capacity >= words && capacity <= words + words / 4;
+        if (fits && (best == kept_.size() || capacity < kept_[best].capacity())) best = k;
     }
     std::vector<uint64_t> block;
     if (best < kept_.size()) {

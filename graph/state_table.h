@@ -11,9 +11,11 @@
 
 namespace velmira {
 
-// Freed tables' memory, kept for the next table that needs about as much,
+// A freed table's memory, kept for the next table that needs about as much,
 // so that the sweep does not map fresh memory for every level: touching a
-// page the first time costs more than filling it. What it keeps stays held
+// page the first time costs more than filling it. It keeps one block, the
+// largest given: more would add their size to the peak (K12: 470 MiB with
+// four kept, 371 with one, for no faster a sweep). What it keeps stays held
 // on the meter.
 class WordPool {
 public:
