@@ -118,22 +118,18 @@ int32_t PartitionState::ExitCount(const PositionExits* exits, uint64_t members, 
     for (uint64_t m = members; m != 0; m &= m - 1) {
         const PositionExits& e = exits[__builtin_ctzll(m)];
         frontier |= e.frontier;
-        if (e.future_count == 0 || (future_count == 1 && e.future == future && e.future_count == 1)) continue;
-        future_count = future_count == 0 && e.future_count == 1 ? 1 : 2;
-        future = e.future;
+        // Two or more, unless at most one node between them both.
+        const bool same = e.future_count == 0 || (e.future_count == 1 && future_count == 1 && e.future == future);
+        const int32_t merged = future_count == 0 ? e.future_count : 2;
+        future_count = same ? future_count : merged;
+        future = future_count == 1 && e.future_count == 1 ? e.future : future;
     }
     frontier &= ~members & ~failed;
     const int32_t frontier_count = frontier == 0 ? 0 : (frontier & (frontier - 1)) == 0 ? 1 : 2;
     return std::min(2, frontier_count + future_count);
 }
 
-uint64_t PartitionState::FailedPositions() const
-{
-    uint64_t failed = 0;
-    for (int32_t p = 0; p < width_; ++p)
-        if (label_[static_cast<size_t>(p)] == kFailed) failed |= uint64_t{1} << p;
-    return failed;
-}
+uint64_t PartitionState::FailedPositions() const { return Members(kFailed); }
 
 StepOutcome PartitionState::Settle(const FrontierSweep& sweep, int32_t v)
 {
@@ -146,8 +142,8 @@ StepOutcome PartitionState::Settle(const FrontierSweep& sweep, int32_t v)
     // The blocks to look at: those touched, and those leading to a node that
     // failed; a block that fails makes more of the latter.
     while (true) {
-        for (int32_t p = 0; p < width_ && failed_since != 0; ++p)
-            if (exits[p].frontier & failed_since) look |= uint64_t{1} << p;
+        if (failed_since != 0)
+            for (int32_t p = 0; p < width_; ++p) look |= uint64_t{(exits[p].frontier & failed_since) != 0} << p;
         look &= ~failed;
         if (look == 0) return StepOutcome::Open;
         failed_since = 0;
@@ -177,28 +173,27 @@ bool PartitionState::Matters(const SweepStep& step) const
 void PartitionState::Store(uint64_t* out)
 {
     NextStamp();
+    // Without a branch: whether a label is new is a coin toss to the processor.
+    stamped_[kFailed] = stamp_;
+    number_[kFailed] = 0;
     int32_t next = 1;
     const auto number = [&](int32_t label) {
-        if (label == kFailed) return 0;
-        if (stamped_[static_cast<size_t>(label)] != stamp_) {
-            stamped_[static_cast<size_t>(label)] = stamp_;
-            number_[static_cast<size_t>(label)] = next++;
-        }
-        return number_[static_cast<size_t>(label)];
+        const size_t l = static_cast<size_t>(label);
+        const int32_t seen = -static_cast<int32_t>(stamped_[l] == stamp_);  // all ones or 0
+        stamped_[l] = stamp_;
+        number_[l] = (number_[l] & seen) | (next & ~seen);
+        next += 1 + seen;
+        return number_[l];
     };
     // Packed into words as they come: bytes written one by one and read back
     // as words would stall the lookup that follows.
-    uint64_t word = 0;
-    int32_t at = 0;
-    const auto put = [&](int32_t value) {
-        word |= static_cast<uint64_t>(value) << (8 * (at & 7));
-        if ((++at & 7) == 0) *out++ = word, word = 0;
-    };
-    for (int32_t p = 0; p < width_; ++p) put(number(label_[static_cast<size_t>(p)]));
+    const size_t words = static_cast<size_t>(Bytes(width_) + 7) / 8;
+    std::fill(out, out + words, 0);
+    const auto put = [&](int32_t at, int32_t value) { out[at >> 3] |= static_cast<uint64_t>(value) << (8 * (at & 7)); };
+    for (int32_t p = 0; p < width_; ++p) put(p, number(label_[static_cast<size_t>(p)]));
     // A marked block always has a node in the frontier, so it is numbered above.
-    put(number(start_));
-    put(number(end_));
-    if ((at & 7) != 0) *out = word;
+    put(width_, number(start_));
+    put(width_ + 1, number(end_));
 }
 
 // ---- ReachState ----
