@@ -114,18 +114,20 @@ uint64_t PartitionState::Members(int32_t label) const
 int32_t PartitionState::ExitCount(const PositionExits* exits, uint64_t members, uint64_t failed) const
 {
     uint64_t frontier = 0;
-    int32_t future = -1, future_count = 0;
+    int32_t future = -1;
+    bool two_future = false;
     for (uint64_t m = members; m != 0; m &= m - 1) {
         const PositionExits& e = exits[__builtin_ctzll(m)];
         frontier |= e.frontier;
-        // Two or more, unless at most one node between them both.
-        const bool same = e.future_count == 0 || (e.future_count == 1 && future_count == 1 && e.future == future);
-        const int32_t merged = future_count == 0 ? e.future_count : 2;
-        future_count = same ? future_count : merged;
-        future = future_count == 1 && e.future_count == 1 ? e.future : future;
+        // Two nodes not yet met as soon as one position has two, or two
+        // positions have one each that differ.
+        const bool one = e.future_count == 1;
+        two_future |= (e.future_count == 2) | (one & (future >= 0) & (future != e.future));
+        future = one & (future < 0) ? e.future : future;
     }
     frontier &= ~members & ~failed;
-    const int32_t frontier_count = frontier == 0 ? 0 : (frontier & (frontier - 1)) == 0 ? 1 : 2;
+    const int32_t frontier_count = (frontier != 0) + ((frontier & (frontier - 1)) != 0);
+    const int32_t future_count = two_future ? 2 : future >= 0;
     return std::min(2, frontier_count + future_count);
 }
 
