@@ -7,8 +7,10 @@
 // is reported as an error naming the limit, not measured.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <chrono>
 #include <memory>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -89,10 +91,19 @@ void RegisterAll()
     } orders[] = {{"breadth_first", FrontierOrder::BreadthFirst},
                   {"greedy", FrontierOrder::Greedy},
                   {"as_given", FrontierOrder::AsGiven}};
-    for (const auto& o : orders)
+    // The grid's own links, then shuffled: breadth first follows the order it
+    // is given its neighbours in, the greedy order less so.
+    // (Shuffled, the links in their own order pass the 4 GiB of the budget.)
+    GeneralNetwork shuffled = Grid(8, 8, kNodeRate, kLinkRate);
+    std::mt19937 rng(1);
+    for (int32_t round = 0; round < 4; ++round) std::shuffle(shuffled.links.begin(), shuffled.links.end(), rng);
+    for (const auto& o : orders) {
         for (int32_t n : {8, 10})
             Register(std::string("grid_order/") + o.name + "/" + std::to_string(n), Grid(n, n, kNodeRate, kLinkRate), 0,
                      n * n - 1, o.order, false);
+        if (o.order != FrontierOrder::AsGiven)
+            Register(std::string("grid_order/shuffled/") + o.name + "/8", shuffled, 0, 63, o.order, false);
+    }
     Register("dodecahedron", Dodecahedron(kNodeRate, kLinkRate), 0, 5);
     for (int32_t n : {6, 8, 10, 11, 12, 13, 14})
         Register("complete/" + std::to_string(n), Complete(n, kNodeRate, kLinkRate), 0, 1);
