@@ -20,12 +20,18 @@ std::string NodeName(const GeneralNetwork& network, int32_t node)
     return "node '" + network.nodes[static_cast<size_t>(node)].id + "'";
 }
 
+// "0 to 4", or what to do about a network of no nodes.
+std::string Allowed(const GeneralNetwork& network)
+{
+    if (network.nodes.empty()) return "the network has no nodes: add some";
+    return "allowed are 0 to " + std::to_string(network.nodes.size() - 1);
+}
+
 void CheckEnd(const GeneralNetwork& network, int32_t node, const char* role)
 {
     if (node >= 0 && static_cast<size_t>(node) < network.nodes.size()) return;
-    throw Exception(std::string("The ") + role + " node " + std::to_string(node) +
-                    " is not a node of the network; allowed are 0 to " + std::to_string(network.nodes.size() - 1) +
-                    (network.nodes.empty() ? " (the network has no nodes)" : ""));
+    throw Exception(std::string("The ") + role + " node " + std::to_string(node) + " is not a node of the network; " +
+                    Allowed(network));
 }
 
 void CheckElements(const GeneralNetwork& network)
@@ -36,8 +42,7 @@ void CheckElements(const GeneralNetwork& network)
         for (int32_t end : {link.from, link.to})
             if (end < 0 || static_cast<size_t>(end) >= network.nodes.size())
                 throw Exception("Link " + std::to_string(i) + " joins the node " + std::to_string(end) +
-                                ", which the network does not have; allowed are 0 to " +
-                                std::to_string(network.nodes.size() - 1));
+                                ", which the network does not have; " + Allowed(network));
         CheckRate(link.rate, "the link " + std::to_string(i), "The network");
     }
 }

@@ -606,6 +606,8 @@ TEST(FrontierDiagram, RefusesWhatCannotBeAnalysedWithAMessageToActOn)
         c.edit(g);
         EXPECT_EQ(Refusal([&] { const FrontierDiagram d(g, c.start, c.end); }), c.message) << c.name;
     }
+    EXPECT_EQ(Refusal([] { const FrontierDiagram d(GeneralNetwork{}, 0, 1); }),
+              "The start node 0 is not a node of the network; the network has no nodes: add some");
 }
 
 // Where both refuse for the same reason they say it alike, the general
