@@ -11,6 +11,7 @@
 #include <random>
 #include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "graph/frontier_order.h"
@@ -516,6 +517,22 @@ TEST(FrontierDiagram, DecidesEachElementThatCanFailOnceAndReportsItsSize)
         EXPECT_NE(n.low, n.high);
     }
     EXPECT_EQ(diagram.RootNode(), static_cast<int32_t>(diagram.Nodes().size()) + FrontierDiagram::kFirstNode - 1);
+}
+
+TEST(FrontierDiagram, TwoThreadsEvaluateOneDiagramAlike)
+{
+    const FrontierDiagram diagram(Grid(5, 5, 1e-4, 2e-4), 0, 24);
+    const auto curve = [&](std::vector<double>& out) {
+        for (int32_t i = 0; i <= 400; ++i) out.push_back(diagram.Reliability(50.0 * i));
+        out.push_back(diagram.Mttf());
+    };
+    std::vector<double> alone, first, second;
+    curve(alone);
+    std::thread a(curve, std::ref(first)), b(curve, std::ref(second));
+    a.join();
+    b.join();
+    EXPECT_EQ(first, alone);
+    EXPECT_EQ(second, alone);
 }
 
 // On a grid from a corner, breadth first keeps one anti-diagonal and the
