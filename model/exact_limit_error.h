@@ -16,6 +16,8 @@ public:
         Bytes,       // of the diagram while it is built
         LiveValues,  // an evaluation holds at a time
         Accuracy,    // the relative error the mean time to failure is given within
+        Seconds,     // spent building the diagram
+        Width,       // of the frontier a diagram built from a network's links holds
     };
 
     ExactLimitError(Limit limit, double allowed, const std::string& message)

@@ -1,0 +1,62 @@
+// What building one frontier diagram may take, and the meter that holds a
+// construction to it: every node and every table is counted as it comes, so
+// that a diagram past its budget is refused while it grows, never by a hang
+// or by the machine running out of memory.
+#pragma once
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+#include "model/exact_limit_error.h"
+
+namespace velmira {
+
+// The nodes are those of the diagram before it is reduced (the states of the
+// sweep: the reduced diagram has at most as many); the bytes count every
+// table the construction holds, at their peak; the seconds are read from a
+// steady clock every few thousand nodes.
+struct FrontierBudget {
+    int64_t nodes;
+    int64_t bytes;
+    double seconds;
+};
+
+// The default keeps one construction well inside a desktop. A node costs some
+// 20 bytes at the peak (its two children while the sweep runs, its place in
+// the reduced diagram after), so 1.5E8 nodes hold about 3 GiB, under the
+// 4 GiB cap on the bytes that binds first when states are long: a 24 GiB
+// machine keeps room for the window, its charts and a second analysis. On two
+// busy cores a node takes about 0.3 us, so the minute stops a sweep of long
+// states before the nodes do.
+constexpr FrontierBudget kFrontierBudget = {150'000'000, int64_t{4} << 30, 60.0};
+
+class BudgetMeter {
+public:
+    // between names the system in a refusal: "between node 'a' and node 'b'".
+    BudgetMeter(const FrontierBudget& budget, std::string between);
+
+    void AddNode();  // one more node of the sweep
+    void Tick();     // a step of work that adds no node: reads the clock now and then
+    // Bytes about to be allocated; refused before they are, past the budget.
+    void Hold(int64_t bytes);
+    void Release(int64_t bytes) { held_ -= bytes; }
+
+    int64_t Nodes() const { return nodes_; }
+    int64_t PeakBytes() const { return peak_; }
+    double Seconds() const;
+
+private:
+    void CheckClock();
+    [[noreturn]] void Refuse(ExactLimitError::Limit limit, double allowed, const std::string& what) const;
+
+    const FrontierBudget budget_;
+    const std::string between_;
+    const std::chrono::steady_clock::time_point began_;
+    int64_t nodes_ = 0;
+    int64_t ticks_ = 0;
+    int64_t held_ = 0;
+    int64_t peak_ = 0;
+};
+
+}  // namespace velmira

@@ -1,0 +1,35 @@
+// Builds the reduced ordered decision diagram of a sweep. A downward pass
+// expands the states level by level, one level per variable, merging equal
+// canonical states in each level's table and passing a state on over the
+// variables it does not depend on; an upward pass then names the nodes of the
+// reduced diagram, skipping a node whose children are equal and sharing equal nodes.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/frontier_budget.h"
+#include "graph/frontier_sweep.h"
+
+namespace velmira {
+
+// A node is named 0 (the system has failed), 1 (it works) or
+// kFirstDiagramNode + k for the k-th of the built nodes, children before parents.
+struct DiagramNode {
+    int32_t variable;
+    int32_t low;   // the node below when the variable's element has failed
+    int32_t high;  // ... and when it works
+};
+constexpr int32_t kFailedDiagramNode = 0;
+constexpr int32_t kWorkingDiagramNode = 1;
+constexpr int32_t kFirstDiagramNode = 2;
+
+// Fills nodes and returns the root. States are partitions of the frontier,
+// or reachability relations when directed; every node and byte is counted
+// on meter, which refuses past its budget. between names the system in the
+// message of a fault of the sweep itself.
+int32_t BuildFrontierDiagram(const FrontierSweep& sweep, bool directed, BudgetMeter& meter,
+                             const std::string& between, std::vector<DiagramNode>& nodes);
+
+}  // namespace velmira

@@ -1,0 +1,172 @@
+#include "graph/frontier_diagram.h"
+
+#include <cmath>
+
+#include "graph/frontier_builder.h"
+#include "graph/frontier_states.h"
+#include "graph/least_rate_path.h"
+#include "model/exact_limit_error.h"
+#include "model/exception.h"
+#include "model/survival_integral.h"
+
+namespace velmira {
+
+namespace {
+
+using Node = FrontierDiagram::Node;
+
+std::string NodeName(const GeneralNetwork& network, int32_t node)
+{
+    return "node '" + network.nodes[static_cast<size_t>(node)].id + "'";
+}
+
+// "0 to 4", or what to do about a network of no nodes.
+std::string Allowed(const GeneralNetwork& network)
+{
+    if (network.nodes.empty()) return "the network has no nodes: add some";
+    return "allowed are 0 to " + std::to_string(network.nodes.size() - 1);
+}
+
+void CheckEnd(const GeneralNetwork& network, int32_t node, const char* role)
+{
+    if (node >= 0 && static_cast<size_t>(node) < network.nodes.size()) return;
+    throw Exception(std::string("The ") + role + " node " + std::to_string(node) + " is not a node of the network; " +
+                    Allowed(network));
+}
+
+void CheckElements(const GeneralNetwork& network)
+{
+    for (const GeneralNode& node : network.nodes) CheckRate(node.rate, "node '" + node.id + "'", "The network");
+    for (size_t i = 0; i < network.links.size(); ++i) {
+        const GeneralLink& link = network.links[i];
+        for (int32_t end : {link.from, link.to})
+            if (end < 0 || static_cast<size_t>(end) >= network.nodes.size())
+                throw Exception("Link " + std::to_string(i) + " joins the node " + std::to_string(end) +
+                                ", which the network does not have; " + Allowed(network));
+        CheckRate(link.rate, "the link " + std::to_string(i), "The network");
+    }
+}
+
+// Refuses a system with no path, one that never fails, and one whose
+// least path rate is past the largest double; returns that rate.
+double CheckServable(const GeneralNetwork& network, int32_t start, int32_t end, const std::string& between)
+{
+    const std::string pair = NodeName(network, start) + " and " + NodeName(network, end);
+    const LeastRatePath path = FindLeastRatePath(network, start, end);
+    if (!path.joined) throw Exception("No path joins " + pair + "; add links that connect them");
+    if (path.rate == 0.0) {
+        std::string nodes;
+        for (int32_t v : path.nodes) nodes += (nodes.empty() ? "'" : " '") + network.nodes[static_cast<size_t>(v)].id + "'";
+        throw Exception("The path " + nodes + " between " + pair +
+                        " has only elements that never fail (failure rate 0): the system never fails and its mean "
+                        "time to failure is infinite; give one of its nodes or links a failure rate above 0");
+    }
+    if (!std::isfinite(path.rate))
+        throw Exception("The failure rates along every path " + between +
+                        " add up to more than the largest number the analysis can hold; use rates below 1E300");
+    return path.rate;
+}
+
+// What the sweep's plan holds for as long as the diagram lives.
+int64_t SweepBytes(const FrontierSweep& sweep)
+{
+    return static_cast<int64_t>(sweep.steps.capacity() * sizeof(SweepStep) +
+                                sweep.exits.capacity() * sizeof(PositionExits) +
+                                sweep.decision_steps.capacity() * (2 * sizeof(int32_t) + sizeof(double) +
+                                                                   sizeof(GeneralElement) + sizeof(int64_t)));
+}
+
+void CheckWidth(int32_t width, const std::string& between)
+{
+    if (width <= kMaxFrontierWidth) return;
+    throw ExactLimitError(ExactLimitError::Limit::Width, kMaxFrontierWidth,
+                          "The diagram " + between + " would hold " + std::to_string(width) +
+                              " nodes in its frontier at once; the exact analysis holds at most " +
+                              std::to_string(kMaxFrontierWidth) +
+                              ": use the Monte Carlo analysis (--trials) for this network instead");
+}
+
+}  // namespace
+
+FrontierDiagram::FrontierDiagram(const GeneralNetwork& network, int32_t start, int32_t end,
+                                 const FrontierBudget& budget, FrontierOrder order)
+{
+    CheckEnd(network, start, "start");
+    CheckEnd(network, end, "end");
+    if (start == end)
+        throw Exception("The start node and the end node are both " + NodeName(network, start) +
+                        "; choose two different nodes");
+    CheckElements(network);
+    between_ = "between " + NodeName(network, start) + " and " + NodeName(network, end);
+    least_path_rate_ = CheckServable(network, start, end, between_);
+
+    BudgetMeter meter(budget, between_);
+    const std::vector<int32_t> links = LinkOrder(network, start, order);
+    CheckWidth(velmira::FrontierWidth(network, links), between_);
+    sweep_ = PlanSweep(network, start, end, links);
+    meter.Hold(SweepBytes(sweep_));
+    ListElements(network);
+    root_ = BuildFrontierDiagram(sweep_, network.HasDirectedLinks(), meter, between_, nodes_);
+    sweep_nodes_ = meter.Nodes();
+    build_bytes_ = meter.PeakBytes();
+    build_seconds_ = meter.Seconds();
+}
+
+void FrontierDiagram::ListElements(const GeneralNetwork& network)
+{
+    std::vector<int32_t> node_element(network.nodes.size(), -1), link_element(network.links.size(), -1);
+    for (size_t v = 0; v < network.nodes.size(); ++v)
+        if (network.nodes[v].rate > 0.0) {
+            node_element[v] = static_cast<int32_t>(elements_.size());
+            elements_.push_back({ElementKind::Node, static_cast<int32_t>(v)});
+        }
+    for (size_t i = 0; i < network.links.size(); ++i)
+        if (network.links[i].rate > 0.0) {
+            link_element[i] = static_cast<int32_t>(elements_.size());
+            elements_.push_back({ElementKind::Link, static_cast<int32_t>(i)});
+        }
+    for (const GeneralElement& e : sweep_.variables)
+        variable_element_.push_back(e.kind == ElementKind::Node ? node_element[static_cast<size_t>(e.index)]
+                                                                : link_element[static_cast<size_t>(e.index)]);
+}
+
+double FrontierDiagram::Reliability(double t, std::vector<double>& values) const
+{
+    const size_t variables = sweep_.rates.size();
+    std::vector<double> works(variables), fails(variables);
+    for (size_t v = 0; v < variables; ++v) {
+        works[v] = std::exp(-sweep_.rates[v] * t);
+        fails[v] = -std::expm1(-sweep_.rates[v] * t);
+    }
+    values.resize(nodes_.size() + kFirstNode);
+    double* value = values.data();
+    value[kFailedNode] = 0.0;
+    value[kWorkingNode] = 1.0;
+    double* out = value + kFirstNode;
+    for (const Node& n : nodes_) {
+        const size_t v = static_cast<size_t>(n.variable);
+        *out++ = fails[v] * value[n.low] + works[v] * value[n.high];
+    }
+    return value[root_];
+}
+
+double FrontierDiagram::Reliability(double t) const
+{
+    std::vector<double> values;
+    return Reliability(t, values);
+}
+
+double FrontierDiagram::Mttf() const
+{
+    // The least-rate path alone keeps R(t) above e^(-rate t), so the median
+    // lifetime is at least ln 2 / rate. Doubling from 1 / rate to the first
+    // time R falls to 1/2 costs a few evaluations; measured in that unit the
+    // bulk of the integral lies near 1, and the rule needs half the points it
+    // needs in units of 1 / rate (on a 6 x 6 grid, 140 against 269).
+    std::vector<double> values;
+    double scale = 1.0 / least_path_rate_;
+    for (int32_t doubling = 0; doubling < 64 && Reliability(scale, values) > 0.5; ++doubling) scale *= 2.0;
+    return MeanTimeToFailure([&](double t) { return Reliability(t, values); }, scale, between_);
+}
+
+}  // namespace velmira

@@ -1,0 +1,90 @@
+// The exact two-terminal reliability of any network: the probability R(t)
+// that a path of working elements joins the start to the end node at time t,
+// and the mean time to failure, from a reduced ordered binary decision
+// diagram built link by link from the network itself. Every node and link that
+// can fail (rate above 0) is a variable that works with probability e^(-rate t).
+// Once built the diagram is read only: any number of threads may evaluate it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "graph/frontier_budget.h"
+#include "graph/frontier_builder.h"
+#include "graph/frontier_order.h"
+#include "graph/frontier_sweep.h"
+#include "graph/general_network.h"
+
+namespace velmira {
+
+class FrontierDiagram {
+public:
+    // Builds the diagram of the system between the nodes of index start and
+    // end. Throws Exception for start or end not a node, start equal to end,
+    // a link with an end not a node, a rate below 0 or not finite, start and
+    // end not joined in the intact network, and for a system that never
+    // fails (start and end joined by elements of rate 0: infinite MTTF);
+    // ExactLimitError past the budget or a frontier wider than kMaxFrontierWidth.
+    // The links come in the order given; by default whichever of breadth
+    // first and greedy keeps the frontier narrower (graph/frontier_order.h),
+    // since the states of a level grow about exponentially with its width:
+    // on the 8 x 8 grid, breadth first from the corner (9 nodes wide) gives
+    // 560004 nodes, the grid's own row by row order 1535400.
+    FrontierDiagram(const GeneralNetwork& network, int32_t start, int32_t end,
+                    const FrontierBudget& budget = kFrontierBudget, FrontierOrder order = FrontierOrder::Narrowest);
+
+    // R(t) for t >= 0 in one pass over the diagram, children first, the
+    // values of its nodes in values (resized to DiagramSize() + 2): a caller
+    // that evaluates many times keeps one, so that its pages are not mapped
+    // anew each time (a diagram of 1E7 nodes holds 80 MB of values).
+    double Reliability(double t, std::vector<double>& values) const;
+    double Reliability(double t) const;
+    // The integral of R over [0, inf) by the checked quadrature of
+    // MeanTimeToFailure: some hundred evaluations, each time it is called.
+    // Throws ExactLimitError when it cannot be given within kMttfTolerance.
+    double Mttf() const;
+
+    // Read access for analyses that walk the diagram (importance). A node is
+    // named 0 (the system has failed), 1 (it works) or kFirstNode + k for
+    // Nodes()[k]; children come before their parents. Variables are numbered
+    // in the order they are decided.
+    using Node = DiagramNode;
+    static constexpr int32_t kFailedNode = kFailedDiagramNode;
+    static constexpr int32_t kWorkingNode = kWorkingDiagramNode;
+    static constexpr int32_t kFirstNode = kFirstDiagramNode;
+    const std::vector<Node>& Nodes() const { return nodes_; }
+    int32_t RootNode() const { return root_; }
+    const std::vector<double>& Rates() const { return sweep_.rates; }  // per variable
+    const std::vector<GeneralElement>& VariableOrder() const { return sweep_.variables; }
+    // Every element that can fail, nodes by index then links by index,
+    // whether or not the system depends on it; and per variable its place here.
+    const std::vector<GeneralElement>& Elements() const { return elements_; }
+    const std::vector<int32_t>& VariableElements() const { return variable_element_; }
+    // The least total rate of a path: 1 / that is the MTTF's time scale.
+    double LeastPathRate() const { return least_path_rate_; }
+    const std::string& Between() const { return between_; }  // "between node 'a' and node 'b'"
+
+    // Measurements of the construction.
+    int64_t DiagramSize() const { return static_cast<int64_t>(nodes_.size()); }  // decision nodes, reduced
+    int64_t SweepNodes() const { return sweep_nodes_; }  // before the reduction: what the budget counts
+    int32_t FrontierWidth() const { return sweep_.width; }
+    double BuildSeconds() const { return build_seconds_; }
+    int64_t BuildBytes() const { return build_bytes_; }  // the peak
+
+private:
+    void ListElements(const GeneralNetwork& network);
+
+    FrontierSweep sweep_;
+    std::vector<GeneralElement> elements_;
+    std::vector<int32_t> variable_element_;
+    std::vector<Node> nodes_;
+    int32_t root_ = kFailedNode;
+    double least_path_rate_ = 0.0;
+    std::string between_;
+    int64_t sweep_nodes_ = 0;
+    double build_seconds_ = 0.0;
+    int64_t build_bytes_ = 0;
+};
+
+}  // namespace velmira

@@ -1,0 +1,212 @@
+#include "graph/frontier_importance.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "model/exact_reliability.h"
+#include "model/exception.h"
+#include "model/importance.h"
+#include "tests/graph/frontier_fixtures.h"
+#include "tests/model/network_fixtures.h"
+
+using namespace velmira;
+
+namespace {
+
+void ExpectClose(double actual, double expected, double relative, const std::string& what)
+{
+    if (std::isinf(expected) || std::isnan(expected)) {
+        EXPECT_EQ(std::isinf(actual), std::isinf(expected)) << what << ": " << actual;
+        EXPECT_EQ(std::isnan(actual), std::isnan(expected)) << what << ": " << actual;
+        return;
+    }
+    EXPECT_NEAR(actual, expected, relative * std::fabs(expected) + 1e-15) << what;
+}
+
+void ExpectSameMeasures(const GeneralElementImportance& a, const ElementImportance& b, double relative,
+                        const std::string& what)
+{
+    ExpectClose(a.birnbaum, b.birnbaum, relative, what + " birnbaum");
+    ExpectClose(a.criticality, b.criticality, relative, what + " criticality");
+    ExpectClose(a.raw, b.raw, relative, what + " RAW");
+    ExpectClose(a.rrw, b.rrw, relative, what + " RRW");
+    ExpectClose(a.reliability_if_works, b.reliability_if_works, relative, what + " R if works");
+    ExpectClose(a.reliability_if_failed, b.reliability_if_failed, relative, what + " R if failed");
+}
+
+// The general network's element for one of the ten-node run's: a node is
+// itself, a link the converted network's link between the same two nodes
+// that can fail (there is one at most).
+GeneralElement GeneralOf(const Element& e, const GeneralNetwork& g)
+{
+    if (e.kind == ElementKind::Node) return {ElementKind::Node, e.node_a};
+    for (size_t i = 0; i < g.links.size(); ++i) {
+        const GeneralLink& l = g.links[i];
+        if (l.rate > 0 && std::min(l.from, l.to) == e.node_b && std::max(l.from, l.to) == e.node_a)
+            return {ElementKind::Link, static_cast<int32_t>(i)};
+    }
+    return {ElementKind::Link, -1};
+}
+
+TEST(FrontierImportance, MatchesTheTenNodeEngine)
+{
+    struct Case {
+        std::string name;
+        NetworkDescription network;
+        int32_t start, end;
+    };
+    std::vector<Case> cases = {{"default", DefaultNetwork(), 0, 8},
+                               {"default", DefaultNetwork(), 2, 5},
+                               {"worst accepted", WorstAcceptedNetwork(), 0, 9}};
+    std::mt19937 rng(4);
+    while (cases.size() < 8) {
+        const NetworkDescription n = RandomNetwork(rng, 0.25);  // asymmetric: directed links
+        try {
+            const ExactReliability check(n, 0, 9);
+        } catch (const Exception&) {
+            continue;
+        }
+        cases.push_back({"random " + std::to_string(cases.size()), n, 0, 9});
+    }
+    for (const Case& c : cases) {
+        const ExactReliability exact(c.network, c.start, c.end);
+        const GeneralNetwork general = FromTenNodeNetwork(c.network);
+        const FrontierDiagram diagram(general, c.start, c.end);
+        for (double t : {0.0, 1000.0, 5000.0, 20000.0}) {
+            const std::string at = c.name + " " + std::to_string(c.start) + " -> " + std::to_string(c.end) + " t " +
+                                   std::to_string(t);
+            const ImportanceAtTime expected = ImportanceAt(exact, t);
+            const GeneralImportanceAtTime actual = FrontierImportanceAt(diagram, t);
+            ExpectClose(actual.reliability, expected.reliability, 1e-12, at + " R");
+            ExpectClose(actual.unreliability, expected.unreliability, 1e-9, at + " 1 - R");
+            ASSERT_EQ(actual.elements.size(), diagram.Elements().size());
+            std::vector<bool> matched(actual.elements.size(), false);
+            for (const ElementImportance& e : expected.elements) {
+                const GeneralElement g = GeneralOf(exact.Elements()[static_cast<size_t>(e.element)], general);
+                size_t k = 0;
+                while (k < actual.elements.size() && !(actual.elements[k].element == g)) ++k;
+                ASSERT_LT(k, actual.elements.size()) << at << " " << ElementName(exact.Elements()[e.element]);
+                ExpectSameMeasures(actual.elements[k], e, 1e-8, at + " " + ElementName(exact.Elements()[e.element]));
+                matched[k] = true;
+            }
+            // The converted network's elements off every path: the system does not depend on them.
+            for (size_t k = 0; k < matched.size(); ++k)
+                if (!matched[k]) {
+                    EXPECT_EQ(actual.elements[k].birnbaum, 0.0) << at << " element " << k;
+                }
+        }
+    }
+}
+
+// A bridge whose nodes fail, with one link directed: R is linear in each
+// element's survival p, so a central difference in p is its Birnbaum
+// measure, and the element made perfect, or taken out, gives R if it works or
+// has failed.
+TEST(FrontierImportance, MatchesDifferencesOfTheReliabilityInEachElement)
+{
+    GeneralNetwork g = NodesOnly(4, 0.0);
+    const double node_rates[] = {1e-5, 4e-5, 9e-5, 2e-5};
+    for (int32_t v = 0; v < 4; ++v) g.nodes[static_cast<size_t>(v)].rate = node_rates[v];
+    AddLink(g, 0, 1, 3e-5), AddLink(g, 0, 2, 5e-5), AddLink(g, 1, 2, 2e-5, true), AddLink(g, 1, 3, 7e-5),
+        AddLink(g, 2, 3, 1e-5);
+    const double t = 8000.0;
+    const FrontierDiagram diagram(g, 0, 3);
+    const GeneralImportanceAtTime at = FrontierImportanceAt(diagram, t);
+    ASSERT_EQ(at.elements.size(), 9u);
+
+    const auto rate_of = [](GeneralNetwork& n, const GeneralElement& e) -> double& {
+        return e.kind == ElementKind::Node ? n.nodes[static_cast<size_t>(e.index)].rate
+                                           : n.links[static_cast<size_t>(e.index)].rate;
+    };
+    const auto reliability_with_p = [&](const GeneralElement& e, double p) {
+        GeneralNetwork changed = g;
+        rate_of(changed, e) = -std::log(p) / t;
+        return FrontierDiagram(changed, 0, 3).Reliability(t);
+    };
+    for (const GeneralElementImportance& e : at.elements) {
+        const std::string name = (e.element.kind == ElementKind::Node ? "node " : "link ") + std::to_string(e.element.index);
+        GeneralNetwork copy = g;
+        const double p = std::exp(-rate_of(copy, e.element) * t), h = 0.01 * p;  // p + h stays below 1
+        const double slope = (reliability_with_p(e.element, p + h) - reliability_with_p(e.element, p - h)) / (2 * h);
+        ExpectClose(e.birnbaum, slope, 1e-9, name + " birnbaum");
+
+        GeneralNetwork perfect = g;
+        rate_of(perfect, e.element) = 0.0;
+        const double works = FrontierDiagram(perfect, 0, 3).Reliability(t);
+        GeneralNetwork without = g;  // a failed node takes its links with it
+        if (e.element.kind == ElementKind::Link) {
+            without.links.erase(without.links.begin() + e.element.index);
+        } else {
+            std::vector<GeneralLink> kept;
+            for (const GeneralLink& l : without.links)
+                if (l.from != e.element.index && l.to != e.element.index) kept.push_back(l);
+            without.links = kept;
+        }
+        const bool end_node = e.element.kind == ElementKind::Node && (e.element.index == 0 || e.element.index == 3);
+        const double fails = end_node ? 0.0 : FrontierDiagram(without, 0, 3).Reliability(t);
+        ExpectClose(e.reliability_if_works, works, 1e-12, name + " R if works");
+        ExpectClose(e.reliability_if_failed, fails, 1e-12, name + " R if failed");
+        const double q = 1.0 - at.reliability;
+        ExpectClose(e.raw, (1.0 - e.reliability_if_failed) / q, 1e-9, name + " RAW");
+        ExpectClose(e.rrw, q / (1.0 - works), 1e-9, name + " RRW");
+        ExpectClose(e.criticality, slope * (1.0 - p) / q, 1e-8, name + " criticality");
+    }
+}
+
+// An element the system cannot depend on (off every path) has no weight:
+// Birnbaum 0, criticality 0, both worths 1.
+TEST(FrontierImportance, AnElementOffEveryPathHasNoImportance)
+{
+    GeneralNetwork g = Cycle(4, 1e-4, 2e-4);
+    g.nodes.push_back({"spur", 3e-4, {}, {}});
+    AddLink(g, 2, 4, 5e-4);  // a dead end: a path through it comes back the way it came
+    const FrontierDiagram diagram(g, 0, 2);
+    const GeneralImportanceAtTime at = FrontierImportanceAt(diagram, 3000.0);
+    int32_t spurs = 0;
+    for (const GeneralElementImportance& e : at.elements) {
+        const bool spur = (e.element.kind == ElementKind::Node && e.element.index == 4) ||
+                          (e.element.kind == ElementKind::Link && e.element.index == 4);
+        if (!spur) {
+            EXPECT_GT(e.birnbaum, 0.0);
+            continue;
+        }
+        ++spurs;
+        EXPECT_EQ(e.birnbaum, 0.0);
+        EXPECT_EQ(e.criticality, 0.0);
+        EXPECT_EQ(e.raw, 1.0);
+        EXPECT_EQ(e.rrw, 1.0);
+        EXPECT_EQ(e.reliability_if_works, at.reliability);
+    }
+    EXPECT_EQ(spurs, 2);
+}
+
+// At t = 0 nothing has failed: R = 1 to the last bit, so the ratios over
+// 1 - R are not finite; a negative or unbounded time is refused.
+TEST(FrontierImportance, AtTimeZeroTheRatiosAreNotFiniteAndBadTimesAreRefused)
+{
+    const FrontierDiagram diagram(Grid(3, 3, 1e-4, 2e-4), 0, 8);
+    const GeneralImportanceAtTime zero = FrontierImportanceAt(diagram, 0.0);
+    EXPECT_EQ(zero.reliability, 1.0);
+    EXPECT_EQ(zero.unreliability, 0.0);
+    for (const GeneralElementImportance& e : zero.elements) {
+        EXPECT_TRUE(std::isnan(e.criticality));
+        EXPECT_TRUE(std::isinf(e.raw) || std::isnan(e.raw));
+    }
+    for (double t : {-1.0, double(INFINITY), double(NAN)}) {
+        std::vector<double> birnbaum;
+        EXPECT_THROW(FrontierImportanceAt(diagram, t), Exception) << t;
+        EXPECT_THROW(FrontierBirnbaum(diagram, t, birnbaum), Exception) << t;
+    }
+    try {
+        FrontierImportanceAt(diagram, -1.0);
+    } catch (const Exception& e) {
+        EXPECT_STREQ(e.what(), "The mission time of the importance measures is -1; it must be a finite time of 0 or more");
+    }
+}
+
+}  // namespace
