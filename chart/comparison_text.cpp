@@ -71,6 +71,9 @@ QString ExactRefusalReason(const Exception& refusal)
         case Limit::Bytes: return MoreThan(allowed, "байта", "байт", " на диаграмму");
         case Limit::LiveValues: return MoreThan(allowed, "значения", "значений", " в расчёте");
         case Limit::Accuracy: return QStringLiteral("погрешность интеграла выше ") + FloatToStr(allowed);
+        // Limits of the diagram of general networks, which the window does not build: their message as it is.
+        case Limit::Seconds:
+        case Limit::Width: break;
     }
     return QString::fromUtf8(refusal.what());
 }

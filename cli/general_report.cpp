@@ -1,5 +1,6 @@
 #include "cli/general_report.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 
@@ -7,6 +8,68 @@
 #include "text/number_grammar.h"
 
 namespace velmira {
+
+namespace {
+
+// The elements by falling Birnbaum measure, the order a reader scans them in.
+std::vector<size_t> ByImportance(const GeneralExact& exact)
+{
+    std::vector<size_t> order(exact.importance->elements.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&exact](size_t a, size_t b) {
+        return exact.importance->elements[a].birnbaum > exact.importance->elements[b].birnbaum;
+    });
+    return order;
+}
+
+void WriteTextExact(std::ostream& out, const GeneralExact& exact)
+{
+    out << "\nExact MTTF     " << Human(exact.mttf) << " (a diagram of " << exact.diagram_size << " decisions)\n";
+    out << "\n           time      exact R(t)\n";
+    for (const auto& [x, r] : exact.curve) {
+        char line[64];
+        std::snprintf(line, sizeof line, "%15.6g %15.9f\n", x, r);
+        out << line;
+    }
+    if (!exact.importance) return;
+    const GeneralImportanceAtTime& at = *exact.importance;
+    out << "\nImportance at t = " << Human(at.time) << ", R(t) = " << Human(at.reliability) << "\n";
+    char line[200];
+    std::snprintf(line, sizeof line, "%-30s %12s %12s %12s %12s %12s\n", "element", "rate", "Birnbaum", "criticality",
+                  "RAW", "RRW");
+    out << line;
+    for (size_t i : ByImportance(exact)) {
+        const GeneralElementImportance& e = at.elements[i];
+        std::snprintf(line, sizeof line, "%-30s %12.6g %12.6g %12.6g %12.6g %12.6g\n", exact.element_names[i].c_str(),
+                      exact.element_rates[i], e.birnbaum, e.criticality, e.raw, e.rrw);
+        out << line;
+    }
+}
+
+void WriteJsonExact(std::ostream& out, const GeneralExact& exact)
+{
+    out << ", \"exact\": {\"MTTF\": " << JsonNumber(exact.mttf) << ", \"diagram_size\": " << exact.diagram_size
+        << ", \"curve\": [";
+    for (size_t i = 0; i < exact.curve.size(); ++i)
+        out << (i ? ", [" : "[") << JsonNumber(exact.curve[i].first) << ", " << JsonNumber(exact.curve[i].second) << "]";
+    out << "]}";
+    if (!exact.importance) return;
+    const GeneralImportanceAtTime& at = *exact.importance;
+    out << ", \"importance_time\": " << JsonNumber(at.time) << ", \"importance\": [";
+    bool first = true;
+    for (size_t i : ByImportance(exact)) {
+        const GeneralElementImportance& e = at.elements[i];
+        out << (first ? "{" : ", {") << "\"element\": " << JsonString(exact.element_names[i])
+            << ", \"kind\": " << (e.element.kind == ElementKind::Node ? "\"node\"" : "\"link\"")
+            << ", \"index\": " << e.element.index << ", \"rate\": " << JsonNumber(exact.element_rates[i])
+            << ", \"birnbaum\": " << JsonNumber(e.birnbaum) << ", \"criticality\": " << JsonNumber(e.criticality)
+            << ", \"raw\": " << JsonNumber(e.raw) << ", \"rrw\": " << JsonNumber(e.rrw) << "}";
+        first = false;
+    }
+    out << "]";
+}
+
+}  // namespace
 
 void WriteGeneralText(std::ostream& out, const GeneralReport& r)
 {
@@ -24,6 +87,7 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     out << "Tmin           " << Human(s.Tmin) << "\n"
         << "Tmax           " << Human(s.Tmax) << "\n";
     for (const std::string& note : r.notes) out << "Note           " << note << "\n";
+    if (!r.exact_note.empty()) out << "Exact          not given: " << r.exact_note << "\n";
     if (!s.at_times.empty()) {
         out << "\n           time          R(t)        95 % low       95 % high\n";
         for (const SurvivalPoint& p : s.at_times) {
@@ -38,6 +102,7 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
         std::snprintf(line, sizeof line, "%15.6g %13.6f %15.6f %15.6f\n", p.x, p.survival, p.ci95.low, p.ci95.high);
         out << line;
     }
+    if (r.exact) WriteTextExact(out, *r.exact);
 }
 
 void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
@@ -71,7 +136,10 @@ void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
     }
     out << "], \"notes\": [";
     for (size_t i = 0; i < r.notes.size(); ++i) out << (i ? ", " : "") << JsonString(r.notes[i]);
-    out << "]}\n";
+    out << "]";
+    if (r.exact) WriteJsonExact(out, *r.exact);
+    if (!r.exact_note.empty()) out << ", \"exact_note\": " << JsonString(r.exact_note);
+    out << "}\n";
 }
 
 }  // namespace velmira

@@ -1,7 +1,8 @@
 // Writes the result of a general run as text for a person or as one JSON
 // object for a program. JSON keys are those of the ten-node report where they
 // mean the same ("statistics" with "Tc", "Tmin", "Tmax"; "Tc_ci95"; "survival"
-// as [[x, S(x)], ...]); doubles carry 17 significant digits.
+// as [[x, S(x)], ...]; "exact" with "MTTF" and "curve"); doubles carry 17
+// significant digits.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "cli/general_exact.h"
 #include "graph/trial_summary.h"
 
 namespace velmira {
@@ -25,6 +27,8 @@ struct GeneralReport {
     const TrialSummary* summary = nullptr;
     bool partial = false;  // stopped before all trials were done
     std::vector<std::string> notes;
+    const GeneralExact* exact = nullptr;  // with --exact or --importance, when the engine gave it
+    std::string exact_note;               // why it did not
 };
 
 void WriteGeneralText(std::ostream& out, const GeneralReport& report);

@@ -2,6 +2,7 @@
 
 #include <iostream>
 
+#include "cli/general_exact.h"
 #include "cli/general_report.h"
 #include "cli/interrupt.h"
 #include "cli/progress_bar.h"
@@ -11,6 +12,7 @@
 #include "graph/general_monte_carlo.h"
 #include "graph/general_network.h"
 #include "graph/trial_summary.h"
+#include "model/exact_limit_error.h"
 #include "model/exception.h"
 
 namespace velmira {
@@ -59,9 +61,31 @@ TrialTimes RunWithProgress(const GraphIndex& index, int32_t start, int32_t end, 
     return times;
 }
 
-void Report(const GeneralOptions& o, const Outcome& outcome, const std::string& network_name)
+// The exact values beside the trials, or why there are none: a diagram past
+// its budget leaves the trials' results to stand alone, unless strict.
+std::optional<GeneralExact> ExactBeside(const GeneralOptions& o, const GeneralNetwork* network, int32_t start,
+                                        int32_t end, const TrialSummary& summary, std::string& note)
+{
+    if (!(o.exact || o.importance) || !network) return std::nullopt;
+    std::vector<double> x = o.times;
+    if (x.empty())
+        for (const SurvivalPoint& p : summary.survival) x.push_back(p.x);
+    try {
+        return ExactOf(*network, start, end, x, o.importance, o.importance_at);
+    } catch (const ExactLimitError& e) {
+        if (o.exact_strict) throw;
+        note = std::string(e.what()) + "; the trials' results stand alone";
+        std::cerr << "velmira-cli: no exact values: " << note << "\n";
+        return std::nullopt;
+    }
+}
+
+void Report(const GeneralOptions& o, const Outcome& outcome, const std::string& network_name,
+            const GeneralNetwork* network = nullptr, int32_t start = -1, int32_t end = -1)
 {
     const TrialSummary summary = Summarize(outcome.trials.times, o.times);
+    std::string exact_note;
+    const std::optional<GeneralExact> exact = ExactBeside(o, network, start, end, summary, exact_note);
     if (!o.csv_file.empty()) WriteSurvivalCsv(o.csv_file, summary);
     if (!o.plot_file.empty())
         PlotSurvival(o.plot_file, o.plot_size, summary,
@@ -78,6 +102,8 @@ void Report(const GeneralOptions& o, const Outcome& outcome, const std::string& 
     report.summary = &summary;
     report.partial = !outcome.trials.Complete();
     report.notes = outcome.notes;
+    report.exact = exact ? &*exact : nullptr;
+    report.exact_note = exact_note;
     if (o.json)
         WriteGeneralJson(std::cout, report);
     else
@@ -86,16 +112,22 @@ void Report(const GeneralOptions& o, const Outcome& outcome, const std::string& 
 
 int Merge(const GeneralOptions& o)
 {
+    if ((o.exact || o.importance) && o.network_file.empty())
+        throw Exception("--exact and --importance with --merge need the network: give it with --network");
     std::vector<PartialRun> parts;
     for (const std::string& path : o.merge_files) parts.push_back(ReadPartialRun(path));
     const PartialRun whole = MergePartialRuns(parts, o.merge_files);
     Outcome outcome;
+    GeneralNetwork network;
+    int32_t start = -1, end = -1;
     if (!o.network_file.empty()) {
-        const GeneralNetwork network = ReadNetwork(o);
+        network = ReadNetwork(o);
         if (Fingerprint(network) != whole.network)
             throw PartialRunError("The partial results were not run on the network '" + o.network_file + "'");
         outcome.node_count = static_cast<int64_t>(network.nodes.size());
         outcome.link_count = static_cast<int64_t>(network.links.size());
+        start = RequireNode(network, whole.start, "start");
+        end = RequireNode(network, whole.end, "end");
     }
     outcome.trials.range = {0, whole.trials};
     outcome.trials.asked = whole.trials;
@@ -104,7 +136,8 @@ int Merge(const GeneralOptions& o)
     outcome.end = whole.end;
     outcome.seed = whole.seed;
     outcome.asked = whole.trials;
-    Report(o, outcome, o.network_file.empty() ? "merged from " + std::to_string(parts.size()) + " parts" : o.network_file);
+    Report(o, outcome, o.network_file.empty() ? "merged from " + std::to_string(parts.size()) + " parts" : o.network_file,
+           o.network_file.empty() ? nullptr : &network, start, end);
     return 0;
 }
 
@@ -148,7 +181,9 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         return 1;
     }
     const bool stopped = !outcome.trials.Complete();
-    if (stopped)
+    if (stopped && outcome.trials.range.count == 0)
+        std::cerr << "velmira-cli: stopped by Ctrl+C before the first trials were done; nothing to report\n";
+    else if (stopped)
         std::cerr << "velmira-cli: stopped by Ctrl+C after " << outcome.trials.range.count << " of " << range.count
                   << " trials; what follows is partial\n";
     try {
@@ -161,7 +196,10 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
             return stopped ? kInterrupted : 0;
         }
         if (outcome.trials.times.empty()) return kInterrupted;
-        Report(o, outcome, o.network_file.empty() ? "built-in" : o.network_file);
+        Report(o, outcome, o.network_file.empty() ? "built-in" : o.network_file, &network, start, end);
+    } catch (const ExactLimitError& e) {
+        std::cerr << e.what() << "\n";
+        return 1;
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 2;

@@ -1,7 +1,8 @@
 // velmira-cli's analysis of a general network: reads the network (any of the
 // formats of files/general_network_file.h, or a ten-node file taken as a
 // general one), runs the Monte Carlo of graph/ on every core, or one part of
-// it, or merges parts, and reports. The tool's exit codes: 0 after a run, 1
+// it, or merges parts, and reports, with the exact engine of graph/ beside
+// the trials when asked. The tool's exit codes: 0 after a run, 1
 // when the analysis refuses the network, 2 for wrong options or files, 130
 // when Ctrl+C stopped the run (after the partial report).
 #pragma once
@@ -36,6 +37,10 @@ struct GeneralOptions {
     std::string save_network_file;
     bool json = false;
     bool quiet = false;
+    bool exact = false;                   // the frontier diagram's MTTF and R(t) beside the trials
+    bool exact_strict = false;            // a diagram past its budget ends the run (exit 1) instead of a note
+    bool importance = false;              // each element's importance from the same diagram
+    std::optional<double> importance_at;  // its mission time; none: the exact MTTF
 };
 
 // seed_source gives a fresh seed when none is set.

@@ -216,6 +216,10 @@ void AddGeneralOptions(CLI::App& app, Options& o, OnlyFor& only)
                                           "GraphML and GML: the edge attribute holding a link's rate (default rate)")
                                ->type_name("NAME"));
     app.add_flag("--quiet", g.quiet, "general network: no progress bar on standard error");
+    only.general.push_back(app.add_flag("--no-fallback", g.exact_strict,
+                                        "general network, with --exact or --importance: a network past the exact "
+                                        "engine's budget ends the run (exit 1) instead of leaving the trials' "
+                                        "results alone with a note"));
 }
 
 void AddOptions(CLI::App& app, Options& o, OnlyFor& only)
@@ -250,9 +254,10 @@ void AddOptions(CLI::App& app, Options& o, OnlyFor& only)
         ->type_name("FILE");
     app.add_flag("--json", o.json, "print one JSON object instead of text");
     only.ten_node.push_back(app.add_flag("--paths", o.paths, "also list the paths between the two nodes"));
-    only.ten_node.push_back(app.add_flag("--exact", o.exact,
+    app.add_flag("--exact", o.exact,
                  "also give the exact mean time to failure and R(t) of the network without repair, the 95 % "
-                 "interval of Tc and the trials' survival curve"));
+                 "interval of Tc and the trials' survival curve (a general network: at --times, else at the "
+                 "survival curve's times)");
     only.ten_node.push_back(app.add_option_function<std::string>(
            "--chooser",
            [&o](const std::string& name) {
@@ -299,10 +304,10 @@ void AddOptions(CLI::App& app, Options& o, OnlyFor& only)
                },
                "also give each element's importance at mission time T (Birnbaum, criticality, RAW, RRW, the MTTF "
                "were it never to fail and the MTTF's slope in its rate) and the minimal cut sets with their "
-               "probabilities at T, of the network without repair (default T: the exact mean time to failure)")
+               "probabilities at T, of the network without repair (default T: the exact mean time to failure); a "
+               "general network gets the four measures at T from its exact diagram")
             ->expected(0, 1)
             ->type_name("[T]");
-    only.ten_node.push_back(importance);
     AddNumber<int32_t>(app, "--cut-order", ParseInt32, "is not a valid integer value",
                        "with --importance, list the minimal cut sets of up to this many elements, 1 to " +
                            std::to_string(kMaxCutOrder) + " (default " + std::to_string(kDefaultCutOrder) + ")",
@@ -417,6 +422,9 @@ void PrepareGeneral(Options& o, bool ten_node_file)
     g.csv_file = o.csv_file;
     g.save_network_file = o.save_network_file;
     g.json = o.json;
+    g.exact = o.exact;
+    g.importance = o.importance;
+    g.importance_at = o.importance_time;
 }
 
 int Run(int argc, char** argv)

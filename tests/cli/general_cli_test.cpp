@@ -137,7 +137,8 @@ TEST(GeneralCli, RefusesWhatDoesNotApplyWithAMessage)
         std::string message;
     } cases[] = {
         {example + " --start plant --end depot --bars 3", 2, "--bars: applies to the ten-node run only"},
-        {example + " --start plant --end depot --exact", 2, "--exact: applies to the ten-node run only"},
+        {example + " --start plant --end depot --cut-order 2 --importance", 2, "--cut-order: applies to the ten-node run only"},
+        {"--merge " + Scratch("part1.json") + " --exact", 2, "need the network"},
         {"--times 5", 2, "--times: applies to a general network only; add --general"},
         {"--threads 2 --seed 1", 2, "--threads: applies to a general network only"},
         {example + " --start plant", 2, "no end node is given"},
@@ -168,8 +169,8 @@ TEST(GeneralCli, CtrlCStopsCleanlyWithAPartialReport)
 {
     const std::string out = Scratch("stopped.json");
     const std::string command = std::string(VELMIRA_CLI_PATH) + " --network " + GridFile(60) +
-                                " --start 0 --end 3599 --seed 1 --trials 20000000 --json > " + out + " 2> " +
-                                out + ".err & pid=$!; sleep 1.5; kill -INT $pid; wait $pid; echo $?";
+                                " --start 0 --end 3599 --seed 1 --trials 2000000 --json > " + out + " 2> " +
+                                out + ".err & pid=$!; sleep 4; kill -INT $pid; wait $pid; echo $?";
     FILE* pipe = popen(command.c_str(), "r");
     char status[16] = {};
     ASSERT_NE(fgets(status, sizeof status, pipe), nullptr);
@@ -181,10 +182,65 @@ TEST(GeneralCli, CtrlCStopsCleanlyWithAPartialReport)
     err << err_in.rdbuf();
     EXPECT_EQ(j["partial"], true);
     EXPECT_GT(j["trials_done"].get<int64_t>(), 0);
-    EXPECT_LT(j["trials_done"].get<int64_t>(), 20000000);
-    EXPECT_EQ(j["parameters"]["trials"], 20000000);
+    EXPECT_LT(j["trials_done"].get<int64_t>(), 2000000);
+    EXPECT_EQ(j["parameters"]["trials"], 2000000);
     EXPECT_THAT(err.str(), HasSubstr("stopped by Ctrl+C after"));
     EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("#"))) << "no progress bar off a terminal";
+}
+
+// The frontier diagram's exact values beside the trials: on the built-in
+// network the same MTTF as the ten-node engine; importance from the diagram.
+TEST(GeneralCli, ExactValuesStandBesideTheTrials)
+{
+    const Result ten = RunCli("--seed 1 --exact --json");
+    const Result general = RunCli("--general --seed 1 --exact --times 1000,5000 --json");
+    ASSERT_EQ(general.code, 0) << general.err;
+    const double ten_mttf = json::parse(ten.out)["exact"]["MTTF"].get<double>();
+    const json exact = json::parse(general.out)["exact"];
+    EXPECT_NEAR(exact["MTTF"].get<double>(), ten_mttf, 1e-9 * ten_mttf);
+    ASSERT_EQ(exact["curve"].size(), 2u);
+    EXPECT_EQ(exact["curve"][1][0], 5000);
+    const double r5000 = exact["curve"][1][1].get<double>();
+    EXPECT_GT(r5000, 0.0);
+    EXPECT_LT(r5000, exact["curve"][0][1].get<double>()) << "R falls with time";
+
+    const Result importance = RunCli("--network " + kExamples + "/network.gml --start plant --end depot --seed 2 "
+                                     "--importance 5000 --json");
+    ASSERT_EQ(importance.code, 0) << importance.err;
+    const json j = json::parse(importance.out);
+    EXPECT_EQ(j["importance_time"], 5000);
+    ASSERT_EQ(j["importance"].size(), 24u) << "every node and link of the example fails";
+    double previous = 2.0;
+    for (const json& e : j["importance"]) {
+        EXPECT_LE(e["birnbaum"].get<double>(), previous) << "the most important first";
+        previous = e["birnbaum"].get<double>();
+    }
+    EXPECT_EQ(j["importance"][0]["kind"], "node");
+    EXPECT_EQ(j["exact"]["curve"].size(), j["survival"].size()) << "without --times, at the survival curve's times";
+}
+
+// A network past the exact engine's limits leaves the trials' results to stand
+// alone with a note, or ends the run with --no-fallback.
+TEST(GeneralCli, PastTheExactLimitsTheTrialsStandAlone)
+{
+    const std::string path = Scratch("k260.edges");
+    {
+        std::ofstream out(path);
+        for (int i = 0; i < 260; ++i)
+            for (int j = i + 1; j < 260; ++j) out << i << " " << j << " 1e-3\n";
+    }
+    const std::string run = "--network " + path + " --start 0 --end 1 --seed 1 --trials 50 --exact --json";
+    const Result fallback = RunCli(run);
+    ASSERT_EQ(fallback.code, 0) << fallback.err;
+    EXPECT_THAT(fallback.err, HasSubstr("no exact values: The diagram between node '0' and node '1' would hold 260 nodes"));
+    const json j = json::parse(fallback.out);
+    EXPECT_FALSE(j.contains("exact"));
+    EXPECT_THAT(j["exact_note"].get<std::string>(), HasSubstr("use the Monte Carlo analysis"));
+    EXPECT_EQ(j["trials_done"], 50);
+    const Result strict = RunCli(run + " --no-fallback");
+    EXPECT_EQ(strict.code, 1);
+    EXPECT_THAT(strict.err, HasSubstr("holds at most 255"));
+    EXPECT_EQ(strict.out, "");
 }
 
 #ifdef VELMIRA_CLI_CAN_PLOT

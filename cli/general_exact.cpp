@@ -1,0 +1,32 @@
+#include "cli/general_exact.h"
+
+#include "graph/frontier_diagram.h"
+
+namespace velmira {
+
+GeneralExact ExactOf(const GeneralNetwork& network, int32_t start, int32_t end, const std::vector<double>& x,
+                     bool with_importance, std::optional<double> importance_at)
+{
+    const FrontierDiagram diagram(network, start, end);
+    GeneralExact exact;
+    exact.mttf = diagram.Mttf();
+    exact.diagram_size = diagram.DiagramSize();
+    std::vector<double> values;
+    for (double t : x) exact.curve.emplace_back(t, diagram.Reliability(t, values));
+    if (!with_importance) return exact;
+    exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf));
+    for (const GeneralElementImportance& e : exact.importance->elements) {
+        if (e.element.kind == ElementKind::Node) {
+            exact.element_names.push_back(network.nodes[size_t(e.element.index)].id);
+            exact.element_rates.push_back(network.nodes[size_t(e.element.index)].rate);
+        } else {
+            const GeneralLink& link = network.links[size_t(e.element.index)];
+            exact.element_names.push_back("link " + network.nodes[size_t(link.from)].id + " - " +
+                                          network.nodes[size_t(link.to)].id);
+            exact.element_rates.push_back(link.rate);
+        }
+    }
+    return exact;
+}
+
+}  // namespace velmira
