@@ -14,6 +14,7 @@
 
 #include "graph/general_monte_carlo.h"
 #include "graph/trial_summary.h"
+#include "tests/graph/frontier_fixtures.h"
 
 #ifdef VELMIRA_SCALE_PLOT
 #include <QApplication>
@@ -23,19 +24,6 @@
 using namespace velmira;
 
 namespace {
-
-GeneralNetwork GridOf(int32_t side)
-{
-    GeneralNetworkBuilder b;
-    for (int32_t v = 0; v < side * side; ++v) b.AddNode(std::to_string(v), 1e-4, "node");
-    for (int32_t r = 0; r < side; ++r)
-        for (int32_t c = 0; c < side; ++c) {
-            const int32_t v = r * side + c;
-            if (c + 1 < side) b.AddLink(v, v + 1, 2e-4, "link");
-            if (r + 1 < side) b.AddLink(v, v + side, 2e-4, "link");
-        }
-    return b.Finish();
-}
 
 // links / 2 nodes: a path through all of them, so they are joined, and the
 // rest of the links between random pairs (mean degree 4); rates of their own.
@@ -160,7 +148,7 @@ int main(int argc, char** argv)
     for (int64_t links = 100; links <= max_links; links *= 10) {
         const int32_t side = static_cast<int32_t>(std::lround(std::sqrt(links / 2.0))) + 1;
         const int64_t trials = std::max<int64_t>(100, 100000000 / links);
-        rows.push_back(Measure("grid", GridOf(side), trials));
+        rows.push_back(Measure("grid", Grid(side, side, 1e-4, 2e-4), trials));
         rows.push_back(Measure("random", RandomOf(links), trials));
         std::fprintf(stderr, "done: %lld links\n", static_cast<long long>(links));
     }

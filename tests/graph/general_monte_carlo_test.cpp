@@ -6,6 +6,7 @@
 #include <random>
 
 #include "graph/bottleneck_union.h"
+#include "graph/frontier_diagram.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/lifetimes.h"
 #include "graph/maximin.h"
@@ -30,7 +31,7 @@ TEST(TrialSearch, BothSearchesGiveTheReferenceTime)
 {
     std::mt19937 rng(5);
     for (int32_t g = 0; g < 60; ++g) {
-        const GeneralNetwork network = g % 6 == 0 ? Grid(2 + g % 5, 1e-3, 2e-3) : RandomGraph(rng, 3 + g % 12, g % 20);
+        const GeneralNetwork network = g % 6 == 0 ? Grid(2 + g % 5, 2 + g % 5, 1e-3, 2e-3) : RandomGraph(rng, 3 + g % 12, g % 20);
         const GraphIndex index = GraphIndex::Of(network);
         MaximinSearch maximin(index);
         BottleneckUnion by_union(index);
@@ -119,7 +120,7 @@ TEST(Lifetimes, AreExponentialAtTheirRate)
 
 TEST(GeneralMonteCarlo, TheTimesAreTheSameForAnyThreadsAndAnySplit)
 {
-    const GeneralNetwork network = Grid(12, 1e-4, 2e-4);
+    const GeneralNetwork network = Grid(12, 12, 1e-4, 2e-4);
     const GraphIndex index = GraphIndex::Of(network);
     const int32_t end = index.node_count - 1;
     MonteCarloControl one;
@@ -159,7 +160,7 @@ TEST(GeneralMonteCarlo, PartsCoverTheTrialsOnceInOrder)
 
 TEST(GeneralMonteCarlo, AStoppedRunKeepsAnUnbrokenPrefix)
 {
-    const GeneralNetwork network = Grid(30, 1e-4, 2e-4);
+    const GeneralNetwork network = Grid(30, 30, 1e-4, 2e-4);
     const GraphIndex index = GraphIndex::Of(network);
     const int32_t end = index.node_count - 1;
     const TrialTimes whole = RunTrials(index, 0, end, 5, {0, 20000});
@@ -233,6 +234,32 @@ TEST(GeneralMonteCarlo, AgreesWithTheExactEngineOnTenNodeNetworks)
     }
 }
 
+// The small networks of the exact engine's benchmarks: 10^5 trials, and the
+// 95 % interval of their mean holds the frontier diagram's exact MTTF.
+TEST(GeneralMonteCarlo, ItsIntervalHoldsTheExactMttfOfGeneralNetworks)
+{
+    GeneralNetwork bridge = NodesOnly(4, 1e-4);
+    for (const auto& [a, b] : {std::pair<int32_t, int32_t>{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}}) AddLink(bridge, a, b, 3e-4);
+    struct Case {
+        const char* name;
+        GeneralNetwork network;
+        int32_t end;
+    } cases[] = {
+        {"bridge", bridge, 3},
+        {"6 x 6 grid", Grid(6, 6, 1e-4, 2e-4), 35},
+        {"6 x 6 grid, perfect nodes", Grid(6, 6, 0.0, 2e-4), 35},
+        {"dodecahedron", Dodecahedron(1e-4, 2e-4), 5},
+        {"K6", Complete(6, 1e-4, 5e-4), 5},
+    };
+    uint32_t seed = 100;
+    for (const Case& c : cases) {
+        const double mttf = FrontierDiagram(c.network, 0, c.end).Mttf();
+        const TrialSummary s = Summarize(RunTrials(GraphIndex::Of(c.network), 0, c.end, ++seed, {0, 100000}).times, {});
+        EXPECT_LE(s.Tc_ci95.low, mttf) << c.name << ": " << s.Tc << " against " << mttf;
+        EXPECT_GE(s.Tc_ci95.high, mttf) << c.name << ": " << s.Tc << " against " << mttf;
+    }
+}
+
 TEST(TrialSummary, MeanIntervalSurvivalAndWilsonBands)
 {
     const std::vector<double> times = {4, 1, 3, 2, 5, 6, 8, 7, 10, 9};
@@ -297,8 +324,8 @@ TEST(GeneralNetwork, TheBuilderRefusesWhatCannotBeAnalysed)
 
 TEST(GeneralNetwork, TheFingerprintTellsNetworksApart)
 {
-    const GeneralNetwork grid = Grid(3, 1e-4, 2e-4);
-    EXPECT_EQ(Fingerprint(grid), Fingerprint(Grid(3, 1e-4, 2e-4)));
+    const GeneralNetwork grid = Grid(3, 3, 1e-4, 2e-4);
+    EXPECT_EQ(Fingerprint(grid), Fingerprint(Grid(3, 3, 1e-4, 2e-4)));
     GeneralNetwork rate = grid;
     rate.links[4].rate = std::nextafter(rate.links[4].rate, 1.0);
     GeneralNetwork id = grid;

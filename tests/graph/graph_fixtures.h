@@ -1,5 +1,6 @@
-// General networks shared by the tests of graph/: grids, random graphs and an
-// independent reference for a trial's time to failure.
+// General networks shared by the tests of the Monte Carlo: random graphs and
+// an independent reference for a trial's time to failure (grids and the
+// other shapes are in frontier_fixtures.h).
 #pragma once
 
 #include <algorithm>
@@ -9,22 +10,9 @@
 #include <vector>
 
 #include "graph/general_network.h"
+#include "tests/graph/frontier_fixtures.h"
 
 namespace velmira {
-
-// side x side nodes, row by row, each joined to its right and lower neighbour.
-inline GeneralNetwork Grid(int32_t side, double node_rate, double link_rate)
-{
-    GeneralNetworkBuilder builder;
-    for (int32_t v = 0; v < side * side; ++v) builder.AddNode("n" + std::to_string(v), node_rate, "node");
-    for (int32_t r = 0; r < side; ++r)
-        for (int32_t c = 0; c < side; ++c) {
-            const int32_t v = r * side + c;
-            if (c + 1 < side) builder.AddLink(v, v + 1, link_rate, "link");
-            if (r + 1 < side) builder.AddLink(v, v + side, link_rate, "link");
-        }
-    return builder.Finish();
-}
 
 // nodes nodes on a path 0 - 1 - ... (so all are joined) plus extra random
 // links, parallel ones allowed; every rate drawn from [0.5, 2) x 1e-3, and
