@@ -76,7 +76,7 @@ private:
     // Where variable d's step is; past the last variable, the end of the sweep.
     size_t Begin(int32_t d) const
     {
-        if (d == variables_) return sweep_.steps.size();
+        if (d >= variables_) return sweep_.steps.size();
         return static_cast<size_t>(sweep_.decision_steps[static_cast<size_t>(d)]);
     }
 
