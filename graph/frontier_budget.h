@@ -49,6 +49,8 @@ public:
     double Seconds() const;
 
 private:
+    static constexpr int64_t kMaxNodes = (int64_t{1} << 31) - 3;
+    static FrontierBudget Clamped(FrontierBudget budget);
     void CheckClock();
     [[noreturn]] void Refuse(ExactLimitError::Limit limit, double allowed, const std::string& what) const;
 
