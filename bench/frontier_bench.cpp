@@ -1,10 +1,11 @@
 // Benchmarks of the frontier diagram of general networks: the n x n grid
 // corner to corner (every node and link failing, then with perfect nodes),
-// the grid in each link order, the dodecahedron, K_n, and a planar network of
-// 200 links. Each builds its diagram once per iteration (the time measured)
-// and reports beside it the diagram's size, its sweep, the frontier's width,
-// the peak bytes, one R(t) and the MTTF. A network past the default budget
-// is reported as an error naming the limit, not measured.
+// the grid in each link order, the dodecahedron, K_n, the largest ten-node
+// diagrams, and a planar network of 200 links. Each builds its diagram once
+// per iteration (the time measured) and reports beside it the diagram's
+// size, its sweep, the frontier's width, the peak bytes, one R(t) and the
+// MTTF. A network past the default budget is reported as an error naming the
+// limit, not measured.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -17,6 +18,7 @@
 #include "graph/frontier_diagram.h"
 #include "model/exception.h"
 #include "tests/graph/frontier_fixtures.h"
+#include "tests/model/network_fixtures.h"
 
 using namespace velmira;
 
@@ -107,6 +109,9 @@ void RegisterAll()
     Register("dodecahedron", Dodecahedron(kNodeRate, kLinkRate), 0, 5);
     for (int32_t n : {6, 8, 10, 11, 12, 13, 14})
         Register("complete/" + std::to_string(n), Complete(n, kNodeRate, kLinkRate), 0, 1);
+    // The largest ten-node diagrams known, through the reachability states.
+    Register("ten_node/worst_accepted", FromTenNodeNetwork(WorstAcceptedNetwork()), 0, 9);
+    Register("ten_node/climbed", FromTenNodeNetwork(ClimbedNetwork()), 0, 9);
     // 9 x 10 nodes: 161 grid links and 39 diagonals.
     Register("planar_200_links", GridWithDiagonals(9, 10, 39, 2024, kNodeRate, kLinkRate), 0, 89);
 }

@@ -1,5 +1,6 @@
 #include "graph/frontier_budget.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "text/number_grammar.h"
@@ -15,8 +16,16 @@ constexpr int64_t kStepsPerClockRead = 4096;
 }  // namespace
 
 BudgetMeter::BudgetMeter(const FrontierBudget& budget, std::string between)
-    : budget_(budget), between_(std::move(between)), began_(std::chrono::steady_clock::now())
+    : budget_(Clamped(budget)), between_(std::move(between)), began_(std::chrono::steady_clock::now())
 {
+}
+
+// A diagram names its nodes with 32-bit integers, two names going to the
+// constants: no budget lets it grow past them.
+FrontierBudget BudgetMeter::Clamped(FrontierBudget budget)
+{
+    budget.nodes = std::min(budget.nodes, kMaxNodes);
+    return budget;
 }
 
 void BudgetMeter::AddNode()

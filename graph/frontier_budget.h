@@ -22,13 +22,15 @@ struct FrontierBudget {
     double seconds;
 };
 
-// The default keeps one construction well inside a desktop. A node costs some
-// 20 bytes at the peak (its two children while the sweep runs, its place in
-// the reduced diagram after), so 1.5E8 nodes hold about 3 GiB, under the
-// 4 GiB cap on the bytes that binds first when states are long: a 24 GiB
-// machine keeps room for the window, its charts and a second analysis. On two
-// busy cores a node takes about 0.3 us, so the minute stops a sweep of long
-// states before the nodes do.
+// The default keeps one construction well inside a desktop. A node costs 22
+// bytes at the peak on grids (its two children while the sweep runs, its
+// place in the reduced diagram after, the tables of the levels between), up
+// to 35 on complete graphs, whose states pass over more levels: 1.5E8 nodes
+// hold 3.1 to 4.9 GiB, and the 4 GiB cap on the bytes binds for the longer
+// states. A 24 GiB machine keeps room for the window, its charts and a second
+// analysis. On this project's 2-core machine a node takes 0.4 to 1.3 us, so
+// there the minute binds first (the 13 x 13 grid with perfect nodes, 8.6E7
+// nodes, takes 58 s); the other two hold a faster machine to the same memory.
 constexpr FrontierBudget kFrontierBudget = {150'000'000, int64_t{4} << 30, 60.0};
 
 class BudgetMeter {
@@ -47,6 +49,8 @@ public:
     double Seconds() const;
 
 private:
+    static constexpr int64_t kMaxNodes = (int64_t{1} << 31) - 3;
+    static FrontierBudget Clamped(FrontierBudget budget);
     void CheckClock();
     [[noreturn]] void Refuse(ExactLimitError::Limit limit, double allowed, const std::string& what) const;
 

@@ -76,7 +76,8 @@ private:
     // Where variable d's step is; past the last variable, the end of the sweep.
     size_t Begin(int32_t d) const
     {
-        return d < variables_ ? static_cast<size_t>(sweep_.decision_steps[static_cast<size_t>(d)]) : sweep_.steps.size();
+        if (d >= variables_) return sweep_.steps.size();
+        return static_cast<size_t>(sweep_.decision_steps[static_cast<size_t>(d)]);
     }
 
     // A level is complete when it is expanded: its parents are all above it.
@@ -122,7 +123,8 @@ private:
         while (outcome == StepOutcome::Open) {
             // Once every node has left, the start's block has left with it.
             if (level == variables_)
-                throw Exception("The diagram " + between_ + " ended its sweep undecided; this is a fault of the program");
+                throw Exception("The diagram " + between_ +
+                                " ended its sweep undecided; this is a fault of the program");
             outcome = state.Settle(sweep_, level);
             if (outcome != StepOutcome::Open) break;
             if (level - first == kMaxSkip || state.Matters(sweep_.steps[Begin(level)])) return {kOpen, level};
@@ -160,7 +162,8 @@ private:
     static void Record(RawLevel& level, int32_t d, int32_t parent, bool works, Placed child)
     {
         (works ? level.high : level.low)[static_cast<size_t>(parent)] = child.name;
-        (works ? level.high_skip : level.low_skip)[static_cast<size_t>(parent)] = static_cast<uint8_t>(child.level - (d + 1));
+        const uint8_t skip = static_cast<uint8_t>(child.level - (d + 1));
+        (works ? level.high_skip : level.low_skip)[static_cast<size_t>(parent)] = skip;
     }
 
     const FrontierSweep& sweep_;
@@ -287,7 +290,8 @@ int32_t Build(const FrontierSweep& sweep, BudgetMeter& meter, const std::string&
 int32_t BuildFrontierDiagram(const FrontierSweep& sweep, bool directed, BudgetMeter& meter,
                              const std::string& between, std::vector<DiagramNode>& nodes)
 {
-    return directed ? Build<ReachState>(sweep, meter, between, nodes) : Build<PartitionState>(sweep, meter, between, nodes);
+    if (directed) return Build<ReachState>(sweep, meter, between, nodes);
+    return Build<PartitionState>(sweep, meter, between, nodes);
 }
 
 }  // namespace velmira

@@ -56,7 +56,8 @@ double CheckServable(const GeneralNetwork& network, int32_t start, int32_t end, 
     if (!path.joined) throw Exception("No path joins " + pair + "; add links that connect them");
     if (path.rate == 0.0) {
         std::string nodes;
-        for (int32_t v : path.nodes) nodes += (nodes.empty() ? "'" : " '") + network.nodes[static_cast<size_t>(v)].id + "'";
+        for (int32_t v : path.nodes)
+            nodes += (nodes.empty() ? "'" : " '") + network.nodes[static_cast<size_t>(v)].id + "'";
         throw Exception("The path " + nodes + " between " + pair +
                         " has only elements that never fail (failure rate 0): the system never fails and its mean "
                         "time to failure is infinite; give one of its nodes or links a failure rate above 0");

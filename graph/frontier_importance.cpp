@@ -123,7 +123,8 @@ GeneralImportanceAtTime FrontierImportanceAt(const FrontierDiagram& diagram, dou
 
     // An element the sweep never meets has a measure of 0, whatever its survival.
     const double r = result.reliability, q = result.unreliability;
-    for (const GeneralElement& element : diagram.Elements()) result.elements.push_back(Measures(element, 0.0, 1.0, 0.0, r, q));
+    for (const GeneralElement& element : diagram.Elements())
+        result.elements.push_back(Measures(element, 0.0, 1.0, 0.0, r, q));
     const std::vector<int32_t>& element_of = diagram.VariableElements();
     for (size_t v = 0; v < element_of.size(); ++v) {
         const size_t e = static_cast<size_t>(element_of[v]);

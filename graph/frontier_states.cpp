@@ -157,7 +157,8 @@ StepOutcome PartitionState::Settle(const FrontierSweep& sweep, int32_t v)
             if (label == start_ || label == end_) {
                 if (count == 0) return StepOutcome::Fails;
             } else if (count <= 1) {
-                for (uint64_t m = members; m != 0; m &= m - 1) label_[static_cast<size_t>(__builtin_ctzll(m))] = kFailed;
+                for (uint64_t m = members; m != 0; m &= m - 1)
+                    label_[static_cast<size_t>(__builtin_ctzll(m))] = kFailed;
                 failed |= members;
                 failed_since |= members;
             }
@@ -280,7 +281,8 @@ StepOutcome ReachState::Settle(const FrontierSweep&, int32_t)
 bool ReachState::Matters(const SweepStep& step) const
 {
     if (step.kind != SweepStep::Kind::Link) return true;
-    if (!(flags_[static_cast<size_t>(step.a)] & kAlive) || !(flags_[static_cast<size_t>(step.b)] & kAlive)) return false;
+    const bool alive = (flags_[static_cast<size_t>(step.a)] & kAlive) && (flags_[static_cast<size_t>(step.b)] & kAlive);
+    if (!alive) return false;
     return !Reaches(step.a, step.b) || (!step.directed && !Reaches(step.b, step.a));
 }
 

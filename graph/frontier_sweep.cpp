@@ -83,7 +83,9 @@ private:
         if (seen_[static_cast<size_t>(node)]) return;
         seen_[static_cast<size_t>(node)] = true;
         SweepStep step{SweepStep::Kind::Enter};
-        step.role = node == start_ ? SweepStep::Role::Start : node == end_ ? SweepStep::Role::End : SweepStep::Role::Other;
+        step.role = node == start_ ? SweepStep::Role::Start
+                    : node == end_ ? SweepStep::Role::End
+                                   : SweepStep::Role::Other;
         Add(step, {ElementKind::Node, node}, network_.nodes[static_cast<size_t>(node)].rate);
         position_[static_cast<size_t>(node)] = static_cast<int32_t>(frontier_.size());
         frontier_.push_back(node);

@@ -1,6 +1,7 @@
 #include "graph/state_table.h"
 
 #include <algorithm>
+#include <cstring>
 
 namespace velmira {
 
@@ -35,7 +36,8 @@ std::vector<uint64_t> WordPool::Take(size_t words)
     } else {
         meter_.Hold(static_cast<int64_t>(words * sizeof(uint64_t)));
     }
-    block.assign(words, 0);
+    block.resize(words);
+    std::memset(block.data(), 0, words * sizeof(uint64_t));
     return block;
 }
 

@@ -14,9 +14,9 @@ namespace velmira {
 // A freed table's memory, kept for the next table that needs about as much,
 // so that the sweep does not map fresh memory for every level: touching a
 // page the first time costs more than filling it. It keeps one block, the
-// largest given: more would add their size to the peak (K12: 470 MiB with
-// four kept, 371 with one, for no faster a sweep). What it keeps stays held
-// on the meter.
+// largest given: more would add their size to the peak (K12: 469 MiB with
+// four kept, 371 with one, and no sweep faster beyond this machine's noise).
+// What it keeps stays held on the meter.
 class WordPool {
 public:
     explicit WordPool(BudgetMeter& meter) : meter_(meter) {}

@@ -94,6 +94,12 @@ TEST(FrontierImportance, MatchesTheTenNodeEngine)
                 ExpectSameMeasures(actual.elements[k], e, 1e-8, at + " " + ElementName(exact.Elements()[e.element]));
                 matched[k] = true;
             }
+            std::vector<double> birnbaum;
+            EXPECT_EQ(FrontierBirnbaum(diagram, t, birnbaum), actual.reliability) << at;
+            ASSERT_EQ(birnbaum.size(), diagram.Rates().size());
+            for (size_t v = 0; v < birnbaum.size(); ++v)
+                EXPECT_EQ(birnbaum[v], actual.elements[static_cast<size_t>(diagram.VariableElements()[v])].birnbaum)
+                    << at << " variable " << v;
             // The converted network's elements off every path: the system does not depend on them.
             for (size_t k = 0; k < matched.size(); ++k)
                 if (!matched[k]) {
