@@ -17,8 +17,7 @@
 #include "tests/graph/frontier_fixtures.h"
 
 #ifdef VELMIRA_SCALE_PLOT
-#include <QApplication>
-#include <qcustomplot.h>
+#include "bench/log_plot.h"
 #endif
 
 using namespace velmira;
@@ -91,45 +90,19 @@ Row Measure(const std::string& family, const GeneralNetwork& network, int64_t tr
 #ifdef VELMIRA_SCALE_PLOT
 void Plot(const std::vector<Row>& rows, const char* path)
 {
-    int argc = 1;
-    char name[] = "velmira-scale";
-    char* argv[] = {name, nullptr};
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    QCustomPlot plot;
-    plot.resize(640, 420);
-    plot.legend->setVisible(true);
-    plot.axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | Qt::AlignLeft);
-    const QSharedPointer<QCPAxisTickerLog> ticker(new QCPAxisTickerLog);
-    for (QCPAxis* axis : {plot.xAxis, plot.yAxis}) {
-        axis->setScaleType(QCPAxis::stLogarithmic);
-        axis->setTicker(ticker);
-        axis->setNumberFormat("eb");
-        axis->setNumberPrecision(0);
-    }
-    plot.xAxis->setLabel("links");
-    plot.yAxis->setLabel("seconds per trial");
-    const struct {
-        const char* family;
-        bool all;
-        QColor colour;
-        const char* name;
-    } lines[] = {{"grid", false, QColor(40, 90, 200), "grid, 1 thread"},
-                 {"grid", true, QColor(40, 90, 200), "grid, 2 threads"},
-                 {"random", false, QColor(200, 90, 0), "random, 1 thread"},
-                 {"random", true, QColor(200, 90, 0), "random, 2 threads"}};
-    for (const auto& line : lines) {
-        QCPGraph* g = plot.addGraph();
-        g->setName(line.name);
-        g->setPen(QPen(line.colour, 2, line.all ? Qt::DashLine : Qt::SolidLine));
-        g->setScatterStyle(QCPScatterStyle(QCPScatterStyle::ssCircle, 6));
-        for (const Row& r : rows)
-            if (r.family == line.family) g->addData(double(r.links), (line.all ? r.all_threads_us : r.one_thread_us) * 1e-6);
-    }
-    plot.rescaleAxes();
-    plot.xAxis->scaleRange(1.3);
-    plot.yAxis->scaleRange(1.5);
-    plot.savePng(path, 640, 420, 2.0);
+    std::vector<PlotSeries> series;
+    for (const char* family : {"grid", "random"})
+        for (bool all : {false, true}) {
+            PlotSeries line{std::string(family) + (all ? ", 2 threads" : ", 1 thread"),
+                            family[0] == 'g' ? QColor(40, 90, 200) : QColor(200, 90, 0), all, {}, {}};
+            for (const Row& r : rows)
+                if (r.family == family) {
+                    line.x.push_back(double(r.links));
+                    line.y.push_back((all ? r.all_threads_us : r.one_thread_us) * 1e-6);
+                }
+            series.push_back(line);
+        }
+    SaveLogPlot(path, series, "links", "seconds per trial", true);
 }
 #endif
 
