@@ -9,7 +9,7 @@
 #include <numeric>
 #include <memory>
 #include <random>
-#include <regex>
+#include <cctype>
 #include <string>
 #include <thread>
 #include <vector>
@@ -627,6 +627,26 @@ TEST(FrontierDiagram, RefusesWhatCannotBeAnalysedWithAMessageToActOn)
               "The start node 0 is not a node of the network; the network has no nodes: add some");
 }
 
+// "node 8" and "both 4" as the general engine names ten-node nodes: "node '8'", "both node '4'".
+std::string QuoteNodeNumbers(const std::string& text)
+{
+    std::string out;
+    for (size_t i = 0; i < text.size(); ++i) {
+        for (const std::string word : {"node ", "both "}) {
+            if (text.compare(i, word.size(), word) == 0 && i + word.size() < text.size() &&
+                std::isdigit(static_cast<unsigned char>(text[i + word.size()]))) {
+                out += word == "both " ? "both node '" : "node '";
+                out += text[i + word.size()];
+                out += '\'';
+                i += word.size() + 1;
+                break;
+            }
+        }
+        if (i < text.size()) out += text[i];
+    }
+    return out;
+}
+
 // Where both refuse for the same reason they say it alike, the general
 // network naming its nodes by id: "node 8" becomes "node '8'".
 TEST(FrontierDiagram, RefusesAsTheTenNodeEngineDoesWhereTheyMeanTheSame)
@@ -641,8 +661,7 @@ TEST(FrontierDiagram, RefusesAsTheTenNodeEngineDoesWhereTheyMeanTheSame)
     for (const Case& c : cases) {
         const std::string ten_node = Refusal([&] { const ExactReliability e(c.network, c.start, c.end); });
         ASSERT_NE(ten_node, "") << c.name;
-        const std::string quoted = std::regex_replace(std::regex_replace(ten_node, std::regex("node (\\d)"), "node '$1'"),
-                                                      std::regex("both (\\d)"), "both node '$1'");
+        const std::string quoted = QuoteNodeNumbers(ten_node);
         EXPECT_EQ(Refusal([&] { const FrontierDiagram d(FromTenNodeNetwork(c.network), c.start, c.end); }), quoted)
             << c.name;
     }
