@@ -123,7 +123,7 @@ int32_t PartitionState::ExitCount(const PositionExits* exits, uint64_t members, 
         // positions have one each that differ.
         const bool one = e.future_count == 1;
         two_future |= (e.future_count == 2) | (one & (future >= 0) & (future != e.future));
-        future = one & (future < 0) ? e.future : future;
+        future = (one & (future < 0)) ? e.future : future;
     }
     frontier &= ~members & ~failed;
     const int32_t frontier_count = (frontier != 0) + ((frontier & (frontier - 1)) != 0);
