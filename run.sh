@@ -5,8 +5,11 @@
 #   ./run.sh [options]        the same: the window takes no options, so any go to velmira-cli
 # Set-up is quiet: its detail goes to build/logs/setup.log and build/build.log,
 # shown only when something fails. Nothing of the tests is installed or built.
+# Paths in the options mean what they mean in the folder the command was typed in.
 set -euo pipefail
-cd "$(dirname "$0")"
+here=$PWD
+root=$(cd "$(dirname "$0")" && pwd -P)
+cd "$root"
 scripts/install-deps.sh program
 # The tests' libraries are made unfindable, so that what runs here is proved
 # never to need them, even on a machine that has them.
@@ -22,15 +25,16 @@ if [ -z "${XDG_RUNTIME_DIR:-}" ] || [ ! -d "$XDG_RUNTIME_DIR" ]; then
   export XDG_RUNTIME_DIR
 fi
 
+cd "$here"
 if [ "${1:-}" = "--cli" ]; then
   shift
-  exec build/cli/velmira-cli "$@"
+  exec "$root/build/cli/velmira-cli" "$@"
 fi
 if [ $# -gt 0 ]; then
-  exec build/cli/velmira-cli "$@"
+  exec "$root/build/cli/velmira-cli" "$@"
 fi
 if [ -z "${DISPLAY:-}${WAYLAND_DISPLAY:-}" ]; then
   echo "No display: running the window under xvfb-run." >&2
-  exec xvfb-run -a -s "-screen 0 1024x768x24" build/ui/velmira
+  exec xvfb-run -a -s "-screen 0 1024x768x24" "$root/build/ui/velmira"
 fi
-exec build/ui/velmira
+exec "$root/build/ui/velmira"

@@ -17,12 +17,12 @@ GeneralExact ExactOf(const GeneralNetwork& network, int32_t start, int32_t end, 
     exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf));
     for (const GeneralElementImportance& e : exact.importance->elements) {
         if (e.element.kind == ElementKind::Node) {
-            exact.element_names.push_back(network.nodes[size_t(e.element.index)].id);
+            exact.element_names.push_back(DisplayName(network.nodes[size_t(e.element.index)]));
             exact.element_rates.push_back(network.nodes[size_t(e.element.index)].rate);
         } else {
             const GeneralLink& link = network.links[size_t(e.element.index)];
-            exact.element_names.push_back("link " + network.nodes[size_t(link.from)].id + " - " +
-                                          network.nodes[size_t(link.to)].id);
+            exact.element_names.push_back("link " + DisplayName(network.nodes[size_t(link.from)]) + " - " +
+                                          DisplayName(network.nodes[size_t(link.to)]));
             exact.element_rates.push_back(link.rate);
         }
     }

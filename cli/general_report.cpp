@@ -76,8 +76,8 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     const TrialSummary& s = *r.summary;
     out << "Network        " << r.network << "\n";
     if (r.node_count >= 0) out << "Elements       " << r.node_count << " nodes, " << r.link_count << " links\n";
-    out << "Start node     " << r.start << "\n"
-        << "End node       " << r.end << "\n"
+    out << "Start node     " << DisplayName(r.start, r.start_label) << "\n"
+        << "End node       " << DisplayName(r.end, r.end_label) << "\n"
         << "Trials         " << s.trials;
     if (r.partial) out << " of " << r.asked << " (stopped early: the results are partial)";
     out << "\n"
@@ -86,6 +86,7 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     if (s.has_interval) out << "Tc 95 %        " << Human(s.Tc_ci95.low) << " to " << Human(s.Tc_ci95.high) << "\n";
     out << "Tmin           " << Human(s.Tmin) << "\n"
         << "Tmax           " << Human(s.Tmax) << "\n";
+    for (const std::string& rule : r.rate_rules) out << "Rates          " << rule << "\n";
     for (const std::string& note : r.notes) out << "Note           " << note << "\n";
     if (!r.exact_note.empty()) out << "Exact          not given: " << r.exact_note << "\n";
     if (!s.at_times.empty()) {
@@ -109,7 +110,10 @@ void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
 {
     const TrialSummary& s = *r.summary;
     out << "{\"parameters\": {\"network\": " << JsonString(r.network) << ", \"start\": " << JsonString(r.start)
-        << ", \"end\": " << JsonString(r.end) << ", \"trials\": " << r.asked << ", \"seed\": " << r.seed
+        << ", \"end\": " << JsonString(r.end);
+    if (!r.start_label.empty()) out << ", \"start_label\": " << JsonString(r.start_label);
+    if (!r.end_label.empty()) out << ", \"end_label\": " << JsonString(r.end_label);
+    out << ", \"trials\": " << r.asked << ", \"seed\": " << r.seed
         << ", \"times\": [";
     for (size_t i = 0; i < r.times.size(); ++i) out << (i ? ", " : "") << JsonNumber(r.times[i]);
     out << "]}";
@@ -134,6 +138,8 @@ void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
         out << (i ? ", {" : "{") << "\"t\": " << JsonNumber(p.x) << ", \"R\": " << JsonNumber(p.survival)
             << ", \"ci95\": [" << JsonNumber(p.ci95.low) << ", " << JsonNumber(p.ci95.high) << "]}";
     }
+    out << "], \"rate_rules\": [";
+    for (size_t i = 0; i < r.rate_rules.size(); ++i) out << (i ? ", " : "") << JsonString(r.rate_rules[i]);
     out << "], \"notes\": [";
     for (size_t i = 0; i < r.notes.size(); ++i) out << (i ? ", " : "") << JsonString(r.notes[i]);
     out << "]";

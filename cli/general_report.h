@@ -17,8 +17,11 @@ namespace velmira {
 
 struct GeneralReport {
     std::string network;  // the file, or "built-in"
-    std::string start;
+    std::string start;  // ids
     std::string end;
+    std::string start_label;  // "" for none
+    std::string end_label;
+    std::vector<std::string> rate_rules;  // which rule set how many rates
     int64_t node_count = -1;  // -1 where not known (a merge without --network)
     int64_t link_count = -1;
     uint32_t seed = 0;

@@ -26,6 +26,7 @@ GeneralNetwork ReadNetwork(const GeneralOptions& o)
 {
     if (o.network_file.empty()) return FromTenNodeNetwork(DefaultNetwork());
     if (o.ten_node_file) return FromTenNodeNetwork(ReadNetworkFile(o.network_file));
+    if (o.format) return ReadGeneralNetworkFileAs(o.network_file, *o.format, o.read);
     return ReadGeneralNetworkFile(o.network_file, o.read);
 }
 
@@ -38,8 +39,11 @@ std::string NodeOr(const std::string& id, const GeneralNetwork& network, const c
 
 struct Outcome {
     TrialTimes trials;
-    std::string start;
+    std::string start;  // ids
     std::string end;
+    std::string start_label;  // "" where a node has none, or no network is known
+    std::string end_label;
+    std::vector<std::string> rate_rules;
     uint32_t seed = 0;
     int64_t asked = 0;
     int64_t node_count = -1;
@@ -89,11 +93,15 @@ void Report(const GeneralOptions& o, const Outcome& outcome, const std::string& 
     if (!o.csv_file.empty()) WriteSurvivalCsv(o.csv_file, summary);
     if (!o.plot_file.empty())
         PlotSurvival(o.plot_file, o.plot_size, summary,
-                     outcome.start + " - " + outcome.end + ", " + std::to_string(summary.trials) + " trials");
+                     DisplayName(outcome.start, outcome.start_label) + " - " + DisplayName(outcome.end, outcome.end_label) + ", " +
+                         std::to_string(summary.trials) + " trials");
     GeneralReport report;
     report.network = network_name;
     report.start = outcome.start;
     report.end = outcome.end;
+    report.start_label = outcome.start_label;
+    report.end_label = outcome.end_label;
+    report.rate_rules = outcome.rate_rules;
     report.node_count = outcome.node_count;
     report.link_count = outcome.link_count;
     report.seed = outcome.seed;
@@ -128,6 +136,9 @@ int Merge(const GeneralOptions& o)
         outcome.link_count = static_cast<int64_t>(network.links.size());
         start = RequireNode(network, whole.start, "start");
         end = RequireNode(network, whole.end, "end");
+        outcome.start_label = network.nodes[size_t(start)].label;
+        outcome.end_label = network.nodes[size_t(end)].label;
+        outcome.rate_rules = network.rate_rules;
     }
     outcome.trials.range = {0, whole.trials};
     outcome.trials.asked = whole.trials;
@@ -156,6 +167,9 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         end_id = NodeOr(o.end, network, "8");
         start = RequireNode(network, start_id, "start");
         end = RequireNode(network, end_id, "end");
+        // A label names the node here; the parts of a run and the report keep its id.
+        start_id = network.nodes[size_t(start)].id;
+        end_id = network.nodes[size_t(end)].id;
         for (const std::string& note : network.notes) std::cerr << "velmira-cli: " << note << "\n";
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
@@ -169,6 +183,9 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
     outcome.node_count = static_cast<int64_t>(network.nodes.size());
     outcome.link_count = static_cast<int64_t>(network.links.size());
     outcome.notes = network.notes;
+    outcome.start_label = network.nodes[size_t(start)].label;
+    outcome.end_label = network.nodes[size_t(end)].label;
+    outcome.rate_rules = network.rate_rules;
     TrialRange range{0, o.trials};
     try {
         if (o.parts > 0) range = PartOf(o.trials, o.part, o.parts);

@@ -21,6 +21,7 @@ struct GeneralOptions {
     std::string network_file;  // "" for the built-in ten-node network
     bool ten_node_file = false;  // network_file is a ten-node file
     GeneralReadOptions read;
+    std::optional<GeneralFormat> format;  // none: the file's extension names it
     std::string start;  // node ids; "" for the ten-node defaults
     std::string end;
     int64_t trials = 10000;

@@ -161,6 +161,67 @@ double ParseDefaultRate(const std::string& name, const std::string& text)
     return *rate;
 }
 
+// The attributes a file's rates come from, and the file's format.
+void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
+{
+    const auto named = [&app, &only](const char* name, std::string& value, bool* given, const std::string& help) {
+        CLI::Option* option = app.add_option_function<std::string>(
+                                     name,
+                                     [&value, given, name](const std::string& text) {
+                                         if (text.empty())
+                                             throw CLI::ValidationError(name, "needs the name of an attribute");
+                                         value = text;
+                                         if (given != nullptr) *given = true;
+                                     },
+                                     help)
+                                  ->type_name("NAME");
+        only.general.push_back(option);
+        return option;
+    };
+    CLI::Option* node_rate = named("--node-rate-attribute", g.read.node_rate_attribute,
+                                   &g.read.node_rate_attribute_given,
+                                   "the node attribute holding a node's failure rate (default rate)");
+    CLI::Option* link_rate = named("--link-rate-attribute", g.read.link_rate_attribute,
+                                   &g.read.link_rate_attribute_given,
+                                   "the link attribute holding a link's failure rate (default rate)");
+    CLI::Option* node_mtbf = named("--node-mtbf-attribute", g.read.node_mtbf_attribute, nullptr,
+                                   "the node attribute holding a node's mean time between failures: rate = 1/MTBF");
+    CLI::Option* link_mtbf = named("--link-mtbf-attribute", g.read.link_mtbf_attribute, nullptr,
+                                   "the link attribute holding a link's mean time between failures: rate = 1/MTBF");
+    CLI::Option* per_length =
+        AddNumber<double>(app, "--link-rate-per-length", ParseRate, "is not a valid floating point value",
+                          "a link's failure rate is this times its length (from --length-attribute, else from its "
+                          "ends' Latitude/Longitude in km, or x/y)",
+                          [&g](double rate) {
+                              if (!(rate >= 0.0) || !std::isfinite(rate))
+                                  throw CLI::ValidationError("--link-rate-per-length",
+                                                             FormatRoundTrip(rate) + " is not a rate per length; "
+                                                                                     "allowed are finite numbers of 0 or more");
+                              g.read.link_rate_per_length = rate;
+                          })
+            ->type_name("RATE");
+    only.general.push_back(per_length);
+    only.general.push_back(named("--length-attribute", g.read.length_attribute, nullptr,
+                                 "with --link-rate-per-length, the link attribute holding a link's length")
+                               ->needs(per_length));
+    node_mtbf->excludes(node_rate);
+    for (CLI::Option* a : {link_rate, link_mtbf, per_length})
+        for (CLI::Option* b : {link_rate, link_mtbf, per_length})
+            if (a != b) a->excludes(b);
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--format",
+                                  [&g](const std::string& text) {
+                                      g.format = FormatNamed(text);
+                                      if (!g.format)
+                                          throw CLI::ValidationError("--format", "'" + text +
+                                                                                     "' is not a format; allowed are " +
+                                                                                     FormatNames());
+                                  },
+                                  "read --network in this format whatever its extension: json, graphml, gml, "
+                                  "edgelist, csv or pajek")
+                               ->type_name("NAME"));
+}
+
 void AddGeneralOptions(CLI::App& app, Options& o, OnlyFor& only)
 {
     GeneralOptions& g = o.general_run;
@@ -200,21 +261,22 @@ void AddGeneralOptions(CLI::App& app, Options& o, OnlyFor& only)
                                ->expected(1, -1));
     only.general.push_back(app.add_option_function<std::string>(
                                   "--node-rate",
-                                  [&g](const std::string& text) { g.read.node_rate = ParseDefaultRate("--node-rate", text); },
+                                  [&g](const std::string& text) {
+                                      g.read.node_rate = ParseDefaultRate("--node-rate", text);
+                                      g.read.node_rate_given = true;
+                                  },
                                   "general network: the failure rate of a node the file gives none (default 0: it "
                                   "never fails)")
                                ->type_name("RATE"));
     only.general.push_back(app.add_option_function<std::string>(
                                   "--link-rate",
-                                  [&g](const std::string& text) { g.read.link_rate = ParseDefaultRate("--link-rate", text); },
+                                  [&g](const std::string& text) {
+                                      g.read.link_rate = ParseDefaultRate("--link-rate", text);
+                                      g.read.link_rate_given = true;
+                                  },
                                   "general network: the failure rate of a link the file gives none (default 0)")
                                ->type_name("RATE"));
-    only.general.push_back(app.add_option("--node-rate-attribute", g.read.node_rate_attribute,
-                                          "GraphML and GML: the node attribute holding a node's rate (default rate)")
-                               ->type_name("NAME"));
-    only.general.push_back(app.add_option("--link-rate-attribute", g.read.link_rate_attribute,
-                                          "GraphML and GML: the edge attribute holding a link's rate (default rate)")
-                               ->type_name("NAME"));
+    AddAttributeOptions(app, g, only);
     app.add_flag("--quiet", g.quiet, "general network: no progress bar on standard error");
     only.general.push_back(app.add_flag("--no-fallback", g.exact_strict,
                                         "general network, with --exact or --importance: a network past the exact "
@@ -228,8 +290,10 @@ void AddOptions(CLI::App& app, Options& o, OnlyFor& only)
         app.add_option_function<std::string>(name, [&text](const std::string& given) { text = given; }, help)
             ->type_name(name == std::string("--trials") ? "INT" : "ID");
     };
-    keep("--start", o.start, "start node: 0 to 9 in the ten-node run (default 0), a node id in a general network");
-    keep("--end", o.end, "end node: 0 to 9 in the ten-node run (default 8), a node id in a general network");
+    keep("--start", o.start,
+         "start node: 0 to 9 in the ten-node run (default 0), a node's id or unique label in a general network");
+    keep("--end", o.end,
+         "end node: 0 to 9 in the ten-node run (default 8), a node's id or unique label in a general network");
     keep("--trials", o.trials,
          "number of trials: 1 to 20000 in the ten-node run (default 6000), any number in a general network "
          "(default 10000)");
@@ -246,7 +310,8 @@ void AddOptions(CLI::App& app, Options& o, OnlyFor& only)
     app.add_option("--network", o.network_file,
                    "network file (default: the built-in network): a ten-node JSON file runs the ten-node run; "
                    "any other (JSON version 2 .json, GraphML .graphml/.xml, GML .gml, edge list "
-                   ".edges/.edgelist/.el/.txt) runs the analysis of a general network")
+                   ".edges/.edgelist/.el/.txt, CSV .csv/.tsv, Pajek .net/.paj; --format for other endings) runs "
+                   "the analysis of a general network")
         ->type_name("FILE");
     app.add_option("--save-network", o.save_network_file,
                    "write the network of this run to this JSON file before the run (then run as usual); a "
@@ -376,8 +441,9 @@ uint32_t FreshSeed()
 
 // Whether the file is a ten-node network file, which keeps its meaning: by
 // its contents, unless its extension names a format of general networks.
-bool IsTenNodeFile(const std::string& path)
+bool IsTenNodeFile(const std::string& path, std::optional<GeneralFormat> format)
 {
+    if (format) return *format == GeneralFormat::Json && IsTenNodeNetworkText(ReadFileBytes(path, kMaxGeneralNetworkFileBytes, "network file"));
     const size_t dot = path.find_last_of("./");
     std::string extension = dot == std::string::npos || path[dot] == '/' ? "" : path.substr(dot);
     for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
@@ -443,7 +509,7 @@ int Run(int argc, char** argv)
     bool ten_node_file = false;
     try {
         if (!options.network_file.empty() && options.general_run.merge_files.empty())
-            ten_node_file = IsTenNodeFile(options.network_file);
+            ten_node_file = IsTenNodeFile(options.network_file, options.general_run.format);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return 2;

@@ -3,6 +3,7 @@
 #include <cmath>
 #include <cstddef>
 #include <initializer_list>
+#include <optional>
 
 #include <nlohmann/json.hpp>
 
@@ -40,7 +41,9 @@ public:
         const json& links = Array(root, "links", kLinkExample);
         for (size_t i = 0; i < nodes.size(); ++i) ReadNode(nodes[i], Indexed("nodes", i));
         for (size_t i = 0; i < links.size(); ++i) ReadLink(links[i], Indexed("links", i));
-        return builder_.Finish();
+        GeneralNetwork network = builder_.Finish();
+        network.coordinates = positions_.value_or(Coordinates::Plane);
+        return network;
     }
 
 private:
@@ -116,16 +119,36 @@ private:
     void ReadNode(const json& node, const std::string& where)
     {
         CheckObject(node, where, kNodeExample);
-        OnlyKeys(node, "in " + where, {"id", "rate", "x", "y"}, "id, rate, x and y");
+        OnlyKeys(node, "in " + where, {"id", "label", "rate", "x", "y", "longitude", "latitude"},
+                 "id, label, rate, x and y (or longitude and latitude)");
         const std::string id = Id(node, "id", where);
         const int32_t index = builder_.AddNode(id, Number(node, "rate", where, options_.node_rate), where);
-        const bool x = node.contains("x");
-        if (x != node.contains("y"))
-            Fail("has " + where + " with \"" + (x ? "x" : "y") + "\" but no \"" + (x ? "y" : "x") +
+        if (const auto label = node.find("label"); label != node.end()) {
+            if (!label->is_string()) Fail("has " + where + ".label = " + Shown(*label) + "; a label is a text");
+            builder_.SetLabel(index, label->get<std::string>());
+        }
+        const bool plane = node.contains("x") || node.contains("y");
+        const bool geographic = node.contains("longitude") || node.contains("latitude");
+        if (plane && geographic)
+            Fail("has " + where + " with both x/y and longitude/latitude; a position is one or the other");
+        if (plane) Position(node, where, "x", "y", index, Coordinates::Plane);
+        if (geographic) Position(node, where, "longitude", "latitude", index, Coordinates::Geographic);
+    }
+
+    void Position(const json& node, const std::string& where, const char* across, const char* up, int32_t index,
+                  Coordinates kind)
+    {
+        const bool x = node.contains(across);
+        if (x != node.contains(up))
+            Fail("has " + where + " with \"" + (x ? across : up) + "\" but no \"" + (x ? up : across) +
                  "\"; a position needs both or neither");
-        if (!x) return;
-        const double at_x = Number(node, "x", where, 0.0);
-        builder_.SetPosition(index, at_x, Number(node, "y", where, 0.0));
+        if (positions_ && *positions_ != kind)
+            Fail("has " + where + " placed by " + (kind == Coordinates::Plane ? "x and y" : "longitude and latitude") +
+                 ", and nodes before it by " + (kind == Coordinates::Plane ? "longitude and latitude" : "x and y") +
+                 "; the nodes of one network are placed one way");
+        positions_ = kind;
+        const double at_x = Number(node, across, where, 0.0);
+        builder_.SetPosition(index, at_x, Number(node, up, where, 0.0));
     }
 
     void ReadLink(const json& link, const std::string& where)
@@ -140,6 +163,7 @@ private:
     const GeneralReadOptions& options_;
     const std::string& name_;
     GeneralNetworkBuilder builder_;
+    std::optional<Coordinates> positions_;
 };
 
 // 17 significant digits read back to the same double. A negative zero gets a
@@ -176,7 +200,7 @@ private:
         try {
             return json(id).dump();
         } catch (const json::exception&) {
-            Fail(where + " has an id that is not UTF-8 text; the format holds UTF-8 only");
+            Fail(where + " has an id or a label that is not UTF-8 text; the format holds UTF-8 only");
         }
     }
 
@@ -191,12 +215,14 @@ private:
     {
         const GeneralNode& node = network_.nodes[i];
         const std::string where = Indexed("nodes", i);
-        std::string text =
-            "{\"id\": " + Quoted(node.id, where) + ", \"rate\": " + Finite(node.rate, "the rate of " + where);
+        std::string text = "{\"id\": " + Quoted(node.id, where);
+        if (!node.label.empty()) text += ", \"label\": " + Quoted(node.label, where);
+        text += ", \"rate\": " + Finite(node.rate, "the rate of " + where);
         if (node.x.has_value() != node.y.has_value()) Fail(where + " has only one of the coordinates x and y");
+        const bool geographic = network_.coordinates == Coordinates::Geographic;
         if (node.x) {
-            text += ", \"x\": " + Finite(*node.x, "x of " + where);
-            text += ", \"y\": " + Finite(*node.y, "y of " + where);
+            text += std::string(geographic ? ", \"longitude\": " : ", \"x\": ") + Finite(*node.x, "x of " + where);
+            text += std::string(geographic ? ", \"latitude\": " : ", \"y\": ") + Finite(*node.y, "y of " + where);
         }
         return text + "}";
     }

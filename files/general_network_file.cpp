@@ -4,10 +4,13 @@
 #include <cctype>
 
 #include "files/atomic_file.h"
+#include "files/csv_edge_list.h"
 #include "files/edge_list.h"
 #include "files/file_bytes.h"
 #include "files/general_json.h"
+#include "files/graphml_reader.h"
 #include "files/igraph_reader.h"
+#include "files/pajek.h"
 
 namespace velmira {
 
@@ -19,7 +22,23 @@ GeneralNetworkFileError GeneralNetworkFileError::In(const std::string& name, con
 namespace {
 
 constexpr const char* kExtensions =
-    ".json (Velmira's JSON), .graphml or .xml (GraphML), .gml (GML), .edges, .edgelist, .el or .txt (an edge list)";
+    ".json (Velmira's JSON), .graphml or .xml (GraphML), .gml (GML), .edges, .edgelist, .el or .txt (an edge "
+    "list), .csv or .tsv (CSV), .net or .paj (Pajek); --format names the format of a file with another ending";
+
+struct NamedFormat {
+    const char* name;
+    GeneralFormat format;
+};
+constexpr NamedFormat kFormatNames[] = {{"json", GeneralFormat::Json},         {"graphml", GeneralFormat::GraphMl},
+                                        {"gml", GeneralFormat::Gml},           {"edgelist", GeneralFormat::EdgeList},
+                                        {"csv", GeneralFormat::Csv},           {"pajek", GeneralFormat::Pajek}};
+
+std::string Lower(std::string text)
+{
+    std::transform(text.begin(), text.end(), text.begin(),
+                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return text;
+}
 
 std::string LowerExtension(const std::string& path)
 {
@@ -27,10 +46,7 @@ std::string LowerExtension(const std::string& path)
     const std::string file = slash == std::string::npos ? path : path.substr(slash + 1);
     const size_t dot = file.rfind('.');
     if (dot == std::string::npos || dot == 0) return std::string();
-    std::string extension = file.substr(dot);
-    std::transform(extension.begin(), extension.end(), extension.begin(),
-                   [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return extension;
+    return Lower(file.substr(dot));
 }
 
 void CheckDefaultRates(const GeneralReadOptions& options)
@@ -47,6 +63,8 @@ GeneralNetwork ParseFormat(std::string_view bytes, GeneralFormat format, const G
     case GeneralFormat::GraphMl: return ParseGraphMl(bytes, options, name);
     case GeneralFormat::Gml: return ParseGml(bytes, options, name);
     case GeneralFormat::EdgeList: return ParseEdgeList(bytes, options, name);
+    case GeneralFormat::Csv: return ParseCsvEdgeList(bytes, options, name);
+    case GeneralFormat::Pajek: return ParsePajek(bytes, options, name);
     }
     throw Exception("unknown network file format " + std::to_string(static_cast<int>(format)));
 }
@@ -61,10 +79,21 @@ GeneralFormat FormatOfPath(const std::string& path)
     if (extension == ".gml") return GeneralFormat::Gml;
     if (extension == ".edges" || extension == ".edgelist" || extension == ".el" || extension == ".txt")
         return GeneralFormat::EdgeList;
+    if (extension == ".csv" || extension == ".tsv") return GeneralFormat::Csv;
+    if (extension == ".net" || extension == ".paj") return GeneralFormat::Pajek;
     throw GeneralNetworkFileError::In(
         path, (extension.empty() ? std::string("has no extension") : "has the extension '" + extension + "'") +
                   ", which names no format Velmira reads; allowed are " + kExtensions);
 }
+
+std::optional<GeneralFormat> FormatNamed(const std::string& name)
+{
+    for (const NamedFormat& named : kFormatNames)
+        if (Lower(name) == named.name) return named.format;
+    return std::nullopt;
+}
+
+const char* FormatNames() { return "json, graphml, gml, edgelist, csv and pajek"; }
 
 GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralReadOptions& options)
 {
@@ -73,7 +102,18 @@ GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralRead
 
 GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralReadOptions& options, int64_t max_bytes)
 {
-    const GeneralFormat format = FormatOfPath(path);
+    return ReadGeneralNetworkFileAs(path, FormatOfPath(path), options, max_bytes);
+}
+
+GeneralNetwork ReadGeneralNetworkFileAs(const std::string& path, GeneralFormat format,
+                                        const GeneralReadOptions& options)
+{
+    return ReadGeneralNetworkFileAs(path, format, options, kMaxGeneralNetworkFileBytes);
+}
+
+GeneralNetwork ReadGeneralNetworkFileAs(const std::string& path, GeneralFormat format,
+                                        const GeneralReadOptions& options, int64_t max_bytes)
+{
     CheckDefaultRates(options);
     std::string bytes;
     try {

@@ -41,6 +41,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -49,13 +50,29 @@
 
 namespace velmira {
 
-enum class GeneralFormat { Json, GraphMl, Gml, EdgeList };
+enum class GeneralFormat { Json, GraphMl, Gml, EdgeList, Csv, Pajek };
 
+// Where the rates of the elements come from. A node's rate: the value of
+// node_mtbf_attribute as 1 / MTBF when one is named, else the value of
+// node_rate_attribute; a link's the same, or, with link_rate_per_length,
+// that rate times the link's length (from length_attribute when one is
+// named, else from its ends' coordinates: great-circle kilometres between
+// Latitude/Longitude in degrees, or the distance between x/y). An element
+// without the value gets the default rate when the attribute is the default
+// "rate" or the default was named (*_rate_given); otherwise it is an error.
 struct GeneralReadOptions {
     double node_rate = 0.0;  // for a node the file gives no rate (0: it never fails)
     double link_rate = 0.0;  // for a link the file gives no rate, such as an edge list's two-field line
-    std::string node_rate_attribute = "rate";  // the GraphML and GML attribute holding a node's rate
+    bool node_rate_given = false;  // the defaults were named, so they fill any gap
+    bool link_rate_given = false;
+    std::string node_rate_attribute = "rate";  // the attribute holding a node's rate
     std::string link_rate_attribute = "rate";  // the same for links
+    bool node_rate_attribute_given = false;    // named, so every node must have it (but for a given default)
+    bool link_rate_attribute_given = false;
+    std::string node_mtbf_attribute;  // "": none; else rate = 1 / its value
+    std::string link_mtbf_attribute;
+    double link_rate_per_length = -1.0;  // below 0: none
+    std::string length_attribute;        // "": the length from the coordinates
 };
 
 class GeneralNetworkFileError : public Exception {
@@ -73,10 +90,20 @@ constexpr int64_t kMaxGeneralNetworkFileBytes = int64_t(512) << 20;
 
 // The format a file's extension names, in any letter case: .json (JSON
 // version 2), .graphml and .xml (GraphML), .gml (GML), .edges, .edgelist, .el
-// and .txt (edge list). Comma-separated files are not edge lists here: "a,b"
-// would read as one id. Any other extension raises GeneralNetworkFileError
-// listing these.
+// and .txt (edge list), .csv and .tsv (CSV), .net and .paj (Pajek). Any other
+// extension raises GeneralNetworkFileError listing these.
 GeneralFormat FormatOfPath(const std::string& path);
+
+// The format of a name as --format takes it: json, graphml, gml, edgelist,
+// csv, pajek, in any letter case; std::nullopt for any other.
+std::optional<GeneralFormat> FormatNamed(const std::string& name);
+const char* FormatNames();  // "json, graphml, gml, edgelist, csv and pajek", for messages
+
+// ReadGeneralNetworkFile in the format given, whatever the file's extension.
+GeneralNetwork ReadGeneralNetworkFileAs(const std::string& path, GeneralFormat format,
+                                        const GeneralReadOptions& options);
+GeneralNetwork ReadGeneralNetworkFileAs(const std::string& path, GeneralFormat format,
+                                        const GeneralReadOptions& options, int64_t max_bytes);
 
 // Reads a regular file of at most kMaxGeneralNetworkFileBytes (max_bytes in
 // the second form, for tests of the limit) in the format of its extension.

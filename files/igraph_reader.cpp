@@ -1,6 +1,7 @@
 #include "files/igraph_reader.h"
 
 #include <algorithm>
+#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -13,7 +14,7 @@
 
 #include <igraph.h>
 
-#include "files/graphml_outline.h"
+#include "files/network_table.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -97,48 +98,45 @@ std::string NumberId(double value)
     return FormatRoundTrip(value);
 }
 
-class IgraphNetwork {
+// The graph igraph read, as a table: the GML ids as ids, the label (or
+// igraph's own "name") as the label, every other attribute as text.
+class IgraphTable {
 public:
-    IgraphNetwork(const igraph_t& graph, GeneralFormat format, const GraphMlOutline* outline,
-                  const GeneralReadOptions& options, const std::string& name)
-        : graph_(graph), format_(format), outline_(outline), options_(options), name_(name)
+    IgraphTable(const igraph_t& graph, NetworkTable& table, const std::string& name)
+        : graph_(graph), table_(table), name_(name)
     {
     }
 
-    GeneralNetwork Build()
+    void Fill()
     {
         const igraph_integer_t nodes = igraph_vcount(&graph_);
         const igraph_integer_t links = igraph_ecount(&graph_);
         if (nodes > INT32_MAX) Fail("has " + std::to_string(nodes) + " nodes; Velmira reads at most 2147483647");
-        if (outline_ != nullptr && size_t(nodes) != outline_->node_lines.size())
-            Fail("declares " + std::to_string(outline_->node_lines.size()) + " nodes, which igraph read as " +
-                 std::to_string(nodes) + "; Velmira cannot tell which is meant");
-        ids_ = NodeIds(nodes);
-        const std::vector<double> node_rates =
-            Rates(IGRAPH_ATTRIBUTE_VERTEX, options_.node_rate_attribute, options_.node_rate);
-        const std::vector<double> link_rates =
-            Rates(IGRAPH_ATTRIBUTE_EDGE, options_.link_rate_attribute, options_.link_rate);
-        GeneralNetworkBuilder builder;
-        for (igraph_integer_t v = 0; v < nodes; ++v)
-            builder.AddNode(ids_[size_t(v)], node_rates[size_t(v)], NodePlace(v));
+        std::vector<std::string> ids = Texts(IGRAPH_ATTRIBUTE_VERTEX, "id", size_t(nodes));
+        for (size_t v = 0; v < ids.size(); ++v)
+            table_.AddNode(ids[v].empty() ? std::to_string(v) : ids[v], int64_t(v) + 1);
+        const std::vector<std::string> labels = Texts(IGRAPH_ATTRIBUTE_VERTEX, "label", size_t(nodes));
+        const std::vector<std::string> names = Texts(IGRAPH_ATTRIBUTE_VERTEX, "name", size_t(nodes));
+        for (size_t v = 0; v < labels.size(); ++v)
+            table_.SetLabel(int32_t(v), !labels[v].empty() ? labels[v] : names[v]);
+        // igraph keeps no order of an undirected edge's ends; the node first in the file comes first.
+        const bool directed = igraph_is_directed(&graph_);
         for (igraph_integer_t e = 0; e < links; ++e) {
-            const auto [from, to] = Ends(e);
-            builder.AddLink(from, to, link_rates[size_t(e)], LinkPlace(e));
+            auto from = static_cast<int32_t>(IGRAPH_FROM(&graph_, e));
+            auto to = static_cast<int32_t>(IGRAPH_TO(&graph_, e));
+            if (!directed && to < from) std::swap(from, to);
+            rows_.push_back(table_.AddLink(from, to, int64_t(e) + 1));
         }
-        return builder.Finish();
+        Attributes();
     }
 
 private:
     [[noreturn]] void Fail(const std::string& what) const { throw GeneralNetworkFileError::In(name_, what); }
 
-    [[noreturn]] void Fail(igraph_error_t status) const
-    {
-        Fail(std::string("cannot be read: igraph failed (") + igraph_strerror(status) + ")");
-    }
-
     void Check(igraph_error_t status) const
     {
-        if (status != IGRAPH_SUCCESS) Fail(status);
+        if (status != IGRAPH_SUCCESS)
+            Fail(std::string("cannot be read: igraph failed (") + igraph_strerror(status) + ")");
     }
 
     igraph_attribute_type_t TypeOf(igraph_attribute_elemtype_t kind, const std::string& attribute) const
@@ -149,186 +147,136 @@ private:
         return type;
     }
 
-    // An attribute's values, numbers or texts by its type; no values for one the elements lack.
-    struct Values {
-        igraph_attribute_type_t type = IGRAPH_ATTRIBUTE_UNSPECIFIED;
-        std::vector<double> numbers;
-        std::vector<std::string> texts;
-    };
-
-    Values Read(igraph_attribute_elemtype_t kind, const std::string& attribute) const
+    // An attribute's values as text, "" where an element has none.
+    std::vector<std::string> Texts(igraph_attribute_elemtype_t kind, const std::string& attribute, size_t count) const
     {
-        Values values;
-        values.type = TypeOf(kind, attribute);
+        std::vector<std::string> texts(count);
+        const igraph_attribute_type_t type = TypeOf(kind, attribute);
         const char* key = attribute.c_str();
-        if (values.type == IGRAPH_ATTRIBUTE_NUMERIC) {
+        const bool vertex = kind == IGRAPH_ATTRIBUTE_VERTEX;
+        if (type == IGRAPH_ATTRIBUTE_NUMERIC) {
             Owned<igraph_vector_t, igraph_vector_destroy> numbers;
             Check(igraph_vector_init(&numbers.value, 0));
             numbers.made = true;
-            Check(kind == IGRAPH_ATTRIBUTE_VERTEX
-                      ? igraph_cattribute_VANV(&graph_, key, igraph_vss_all(), &numbers.value)
-                      : igraph_cattribute_EANV(&graph_, key, igraph_ess_all(IGRAPH_EDGEORDER_ID), &numbers.value));
-            values.numbers.assign(VECTOR(numbers.value), VECTOR(numbers.value) + igraph_vector_size(&numbers.value));
-        } else if (values.type == IGRAPH_ATTRIBUTE_STRING) {
-            Owned<igraph_strvector_t, igraph_strvector_destroy> texts;
-            Check(igraph_strvector_init(&texts.value, 0));
-            texts.made = true;
-            Check(kind == IGRAPH_ATTRIBUTE_VERTEX
-                      ? igraph_cattribute_VASV(&graph_, key, igraph_vss_all(), &texts.value)
-                      : igraph_cattribute_EASV(&graph_, key, igraph_ess_all(IGRAPH_EDGEORDER_ID), &texts.value));
-            for (igraph_integer_t i = 0; i < igraph_strvector_size(&texts.value); ++i)
-                values.texts.emplace_back(igraph_strvector_get(&texts.value, i));
+            Check(vertex ? igraph_cattribute_VANV(&graph_, key, igraph_vss_all(), &numbers.value)
+                         : igraph_cattribute_EANV(&graph_, key, igraph_ess_all(IGRAPH_EDGEORDER_ID), &numbers.value));
+            for (size_t i = 0; i < count && i < size_t(igraph_vector_size(&numbers.value)); ++i)
+                texts[i] = NumberId(VECTOR(numbers.value)[i]);
+        } else if (type == IGRAPH_ATTRIBUTE_STRING) {
+            Owned<igraph_strvector_t, igraph_strvector_destroy> strings;
+            Check(igraph_strvector_init(&strings.value, 0));
+            strings.made = true;
+            Check(vertex ? igraph_cattribute_VASV(&graph_, key, igraph_vss_all(), &strings.value)
+                         : igraph_cattribute_EASV(&graph_, key, igraph_ess_all(IGRAPH_EDGEORDER_ID), &strings.value));
+            for (size_t i = 0; i < count && i < size_t(igraph_strvector_size(&strings.value)); ++i)
+                texts[i] = igraph_strvector_get(&strings.value, igraph_integer_t(i));
+        } else if (type == IGRAPH_ATTRIBUTE_BOOLEAN) {
+            Owned<igraph_vector_bool_t, igraph_vector_bool_destroy> flags;
+            Check(igraph_vector_bool_init(&flags.value, 0));
+            flags.made = true;
+            Check(vertex ? igraph_cattribute_VABV(&graph_, key, igraph_vss_all(), &flags.value)
+                         : igraph_cattribute_EABV(&graph_, key, igraph_ess_all(IGRAPH_EDGEORDER_ID), &flags.value));
+            for (size_t i = 0; i < count && i < size_t(igraph_vector_bool_size(&flags.value)); ++i)
+                texts[i] = VECTOR(flags.value)[i] ? "true" : "false";
         }
-        return values;
-    }
-
-    // The attribute as ids: "" where an element has none.
-    std::vector<std::string> IdTexts(const std::string& attribute, size_t nodes) const
-    {
-        Values values = Read(IGRAPH_ATTRIBUTE_VERTEX, attribute);
-        std::vector<std::string> texts = std::move(values.texts);
-        texts.resize(nodes);
-        if (values.type == IGRAPH_ATTRIBUTE_NUMERIC)
-            for (size_t v = 0; v < nodes && v < values.numbers.size(); ++v) texts[v] = NumberId(values.numbers[v]);
         return texts;
     }
 
-    std::vector<std::string> NodeIds(igraph_integer_t nodes) const
+    std::vector<std::string> Names(igraph_attribute_elemtype_t kind) const
     {
-        const std::vector<std::string> ids = IdTexts("id", size_t(nodes));
-        const std::vector<std::string> labels =
-            format_ == GeneralFormat::Gml ? IdTexts("label", size_t(nodes)) : std::vector<std::string>(size_t(nodes));
-        std::vector<std::string> chosen(static_cast<size_t>(nodes));
-        for (size_t v = 0; v < chosen.size(); ++v)
-            chosen[v] = !labels[v].empty() ? labels[v] : !ids[v].empty() ? ids[v] : std::to_string(v);
-        return chosen;
-    }
-
-    // NaN, the number igraph gives an element without one, and an empty text are absent.
-    std::vector<double> Rates(igraph_attribute_elemtype_t kind, const std::string& attribute, double absent) const
-    {
-        const bool nodes = kind == IGRAPH_ATTRIBUTE_VERTEX;
-        const auto place = [&](size_t i) {
-            return nodes ? NodePlace(igraph_integer_t(i)) : LinkPlace(igraph_integer_t(i));
-        };
-        const auto describe = [&](size_t i) {
-            return nodes ? NodeText(igraph_integer_t(i)) : LinkText(igraph_integer_t(i));
-        };
-        const size_t count = size_t(nodes ? igraph_vcount(&graph_) : igraph_ecount(&graph_));
-        const Values values = Read(kind, attribute);
-        if (values.type == IGRAPH_ATTRIBUTE_BOOLEAN && count > 0)
-            Fail("has an error at " + place(0) + ": " + describe(0) + " has its rate in the attribute '" + attribute +
-                 "', which holds true or false; a rate is a number");
-        std::vector<double> rates(count, absent);
-        for (size_t i = 0; i < count && i < values.numbers.size(); ++i)
-            if (!std::isnan(values.numbers[i])) rates[i] = values.numbers[i];
-        for (size_t i = 0; i < count && i < values.texts.size(); ++i) {
-            if (values.texts[i].empty()) continue;
-            const std::optional<double> rate = ParseDouble(values.texts[i], ".");
-            if (!rate)
-                Fail("has an error at " + place(i) + ": " + describe(i) + " has the rate '" + values.texts[i] +
-                     "' in the attribute '" + attribute + "', which is not a number such as 2e-4");
-            rates[i] = *rate;
+        Owned<igraph_strvector_t, igraph_strvector_destroy> graph_names, node_names, link_names;
+        for (auto* names : {&graph_names, &node_names, &link_names}) {
+            Check(igraph_strvector_init(&names->value, 0));
+            names->made = true;
         }
-        return rates;
+        Owned<igraph_vector_int_t, igraph_vector_int_destroy> graph_types, node_types, link_types;
+        for (auto* types : {&graph_types, &node_types, &link_types}) {
+            Check(igraph_vector_int_init(&types->value, 0));
+            types->made = true;
+        }
+        Check(igraph_cattribute_list(&graph_, &graph_names.value, &graph_types.value, &node_names.value,
+                                     &node_types.value, &link_names.value, &link_types.value));
+        const igraph_strvector_t& names = kind == IGRAPH_ATTRIBUTE_VERTEX ? node_names.value : link_names.value;
+        std::vector<std::string> listed;
+        for (igraph_integer_t i = 0; i < igraph_strvector_size(&names); ++i)
+            listed.emplace_back(igraph_strvector_get(&names, i));
+        return listed;
     }
 
-    std::string NodeText(igraph_integer_t v) const { return "the node '" + ids_[size_t(v)] + "'"; }
-
-    bool OutlineHasEdges() const
+    void Attributes()
     {
-        return outline_ != nullptr && outline_->edges.size() == size_t(igraph_ecount(&graph_));
-    }
-
-    // A link's ends as the document names them where it can tell: igraph
-    // keeps an undirected edge's ends in an order of its own.
-    std::pair<int32_t, int32_t> Ends(igraph_integer_t e) const
-    {
-        const auto from = static_cast<int32_t>(IGRAPH_FROM(&graph_, e));
-        const auto to = static_cast<int32_t>(IGRAPH_TO(&graph_, e));
-        const bool swapped = OutlineHasEdges() && outline_->edges[size_t(e)].source == ids_[size_t(to)] &&
-                             outline_->edges[size_t(e)].target == ids_[size_t(from)];
-        return swapped ? std::pair{to, from} : std::pair{from, to};
-    }
-
-    std::string LinkText(igraph_integer_t e) const
-    {
-        const auto [from, to] = Ends(e);
-        return "the link " + ids_[size_t(from)] + " - " + ids_[size_t(to)];
-    }
-
-    std::string NodePlace(igraph_integer_t v) const
-    {
-        if (outline_ != nullptr) return "line " + std::to_string(outline_->node_lines.at(ids_[size_t(v)]));
-        return "node " + std::to_string(v + 1);
-    }
-
-    std::string LinkPlace(igraph_integer_t e) const
-    {
-        if (OutlineHasEdges()) return "line " + std::to_string(outline_->edges[size_t(e)].line);
-        return "edge " + std::to_string(e + 1);
+        const size_t nodes = size_t(igraph_vcount(&graph_));
+        for (const std::string& attribute : Names(IGRAPH_ATTRIBUTE_VERTEX)) {
+            std::vector<std::string> texts = Texts(IGRAPH_ATTRIBUTE_VERTEX, attribute, nodes);
+            for (size_t v = 0; v < nodes; ++v)
+                if (!texts[v].empty()) table_.SetNodeAttribute(int32_t(v), attribute, std::move(texts[v]));
+        }
+        for (const std::string& attribute : Names(IGRAPH_ATTRIBUTE_EDGE)) {
+            std::vector<std::string> texts = Texts(IGRAPH_ATTRIBUTE_EDGE, attribute, rows_.size());
+            for (size_t e = 0; e < rows_.size(); ++e)
+                if (!texts[e].empty()) table_.SetLinkAttribute(rows_[e], attribute, std::move(texts[e]));
+        }
     }
 
     const igraph_t& graph_;
-    GeneralFormat format_;
-    const GraphMlOutline* outline_;
-    const GeneralReadOptions& options_;
+    NetworkTable& table_;
     const std::string& name_;
-    std::vector<std::string> ids_;
+    std::vector<int64_t> rows_;  // each igraph edge's row in the table, -1 for a self-loop
 };
 
-void AddNotes(GeneralNetwork& network, const IgraphSession& session, bool directed, int64_t graphs)
+// networkx writes a real with no digit after its point ("1.E-05"), which
+// igraph's GML reader refuses; a 0 there ("1.0E-05") is the same number. Text
+// in quotes is left as it is, and no line moves, so igraph's lines still hold.
+std::string WithDigitAfterPoints(std::string_view bytes)
 {
-    if (directed) network.notes.push_back("the file's links have directions; each was read as joining both ways");
-    if (graphs > 1)
-        network.notes.push_back("the file holds " + std::to_string(graphs) + " graphs; only the first was read");
-    for (const std::string& warning : session.warnings) network.notes.push_back("igraph warned: " + warning);
-    if (session.more_warnings > 0)
-        network.notes.push_back("igraph gave " + std::to_string(session.more_warnings) + " more warnings");
+    std::string text;
+    text.reserve(bytes.size());
+    bool quoted = false;
+    for (size_t i = 0; i < bytes.size(); ++i) {
+        const char c = bytes[i];
+        text += c;
+        if (c == '"') quoted = !quoted;
+        if (!quoted && c == '.' && i > 0 && std::isdigit(static_cast<unsigned char>(bytes[i - 1])) &&
+            i + 1 < bytes.size() && (bytes[i + 1] == 'e' || bytes[i + 1] == 'E'))
+            text += '0';
+    }
+    return text;
 }
 
-GeneralNetwork ReadThroughIgraph(std::string_view bytes, GeneralFormat format, const GraphMlOutline* outline,
-                                 const GeneralReadOptions& options, const std::string& name)
+void AddNotes(NetworkTable& table, const IgraphSession& session, bool directed)
 {
-    const bool graphml = format == GeneralFormat::GraphMl;
-    if (bytes.empty()) throw GeneralNetworkFileError::In(name, "is empty");
-    InstallIgraphHandlers();
-    const std::lock_guard<std::mutex> one_at_a_time(IgraphLock());
-    IgraphSession session;
-    t_session = &session;
-    const struct Leave {
-        ~Leave() { t_session = nullptr; }
-    } leave;
-    // A stream opened "r" never writes to its buffer, so the bytes may stand behind it.
-    const std::unique_ptr<FILE, CloseStream> stream(fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "r"));
-    if (!stream) throw GeneralNetworkFileError::In(name, std::string("cannot be read: ") + std::strerror(errno));
-    const XmlMessagesKept quiet;
-    Owned<igraph_t, igraph_destroy> graph;
-    const igraph_error_t status = graphml ? igraph_read_graph_graphml(&graph.value, stream.get(), 0)
-                                          : igraph_read_graph_gml(&graph.value, stream.get());
-    if (status != IGRAPH_SUCCESS)
-        throw GeneralNetworkFileError::In(name, std::string("is not valid ") + (graphml ? "GraphML" : "GML") + ": " +
-                                                    (session.error.empty() ? igraph_strerror(status) : session.error));
-    graph.made = true;
-    GeneralNetwork network = IgraphNetwork(graph.value, format, outline, options, name).Build();
-    const bool directed = (igraph_is_directed(&graph.value) && igraph_ecount(&graph.value) > 0) ||
-                          (outline != nullptr && outline->directed_edges > 0);
-    AddNotes(network, session, directed, outline != nullptr ? outline->graphs : 1);
-    return network;
+    if (directed) table.Note("the file's links have directions; each was read as joining both ways");
+    for (const std::string& warning : session.warnings) table.Note("igraph warned: " + warning);
+    if (session.more_warnings > 0) table.Note("igraph gave " + std::to_string(session.more_warnings) + " more warnings");
 }
 
 }  // namespace
 
-GeneralNetwork ParseGraphMl(std::string_view bytes, const GeneralReadOptions& options, const std::string& name)
-{
-    if (bytes.empty()) throw GeneralNetworkFileError::In(name, "is empty");
-    const GraphMlOutline outline = OutlineGraphMl(bytes, name);
-    return ReadThroughIgraph(bytes, GeneralFormat::GraphMl, &outline, options, name);
-}
-
 GeneralNetwork ParseGml(std::string_view bytes, const GeneralReadOptions& options, const std::string& name)
 {
-    return ReadThroughIgraph(bytes, GeneralFormat::Gml, nullptr, options, name);
+    if (bytes.empty()) throw GeneralNetworkFileError::In(name, "is empty");
+    InstallIgraphHandlers();
+    NetworkTable table(name, PlaceWords{"node", "edge"});
+    {
+        const std::lock_guard<std::mutex> one_at_a_time(IgraphLock());
+        IgraphSession session;
+        t_session = &session;
+        const struct Leave {
+            ~Leave() { t_session = nullptr; }
+        } leave;
+        std::string text = WithDigitAfterPoints(bytes);
+        const std::unique_ptr<FILE, CloseStream> stream(fmemopen(text.data(), text.size(), "r"));
+        if (!stream) throw GeneralNetworkFileError::In(name, std::string("cannot be read: ") + std::strerror(errno));
+        Owned<igraph_t, igraph_destroy> graph;
+        const igraph_error_t status = igraph_read_graph_gml(&graph.value, stream.get());
+        if (status != IGRAPH_SUCCESS)
+            throw GeneralNetworkFileError::In(
+                name, "is not valid GML: " + (session.error.empty() ? std::string(igraph_strerror(status)) : session.error));
+        graph.made = true;
+        IgraphTable(graph.value, table, name).Fill();
+        AddNotes(table, session, igraph_is_directed(&graph.value) && igraph_ecount(&graph.value) > 0);
+    }
+    return std::move(table).Finish(options);
 }
 
 }  // namespace velmira

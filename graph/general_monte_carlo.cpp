@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <string>
+#include <vector>
 #include <optional>
 
 #include <omp.h>
@@ -27,14 +29,48 @@ TrialRange PartOf(int64_t trials, int64_t part, int64_t parts)
     return TrialRange{k * base + std::min(k, longer), base + (k < longer ? 1 : 0)};
 }
 
+namespace {
+
+// The nodes the links join to node, by a search that allocates: for a message, not a run.
+std::vector<int32_t> PartWith(const GraphIndex& index, int32_t node)
+{
+    std::vector<char> seen(static_cast<size_t>(index.node_count), 0);
+    std::vector<int32_t> part{node};
+    seen[static_cast<size_t>(node)] = 1;
+    for (size_t next = 0; next < part.size(); ++next)
+        for (int64_t a = index.first_arc[part[next]]; a < index.first_arc[part[next] + 1]; ++a) {
+            const int32_t head = index.arcs[static_cast<size_t>(a)].head;
+            if (seen[static_cast<size_t>(head)]) continue;
+            seen[static_cast<size_t>(head)] = 1;
+            part.push_back(head);
+        }
+    return part;
+}
+
+std::string Described(const GeneralNetwork& network, const std::vector<int32_t>& part)
+{
+    constexpr size_t kShown = 5;
+    std::string text = std::to_string(part.size()) + (part.size() == 1 ? " node (" : " nodes (");
+    for (size_t i = 0; i < part.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + DisplayName(network.nodes[size_t(part[i])]);
+    return text + (part.size() > kShown ? ", ...)" : ")");
+}
+
+}  // namespace
+
 void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32_t start, int32_t end)
 {
     const std::string between = "between '" + network.nodes.at(size_t(start)).id + "' and '" +
                                 network.nodes.at(size_t(end)).id + "'";
     if (start == end) throw Exception("the start and the end are the same node '" + network.nodes[size_t(start)].id +
                                       "'; choose two different nodes");
-    if (!Joined(index, start, end, [](int64_t) { return true; }))
-        throw Exception("no path joins the network " + between + "; choose nodes that links join");
+    if (!Joined(index, start, end, [](int64_t) { return true; })) {
+        if (index.directed) throw Exception("no path joins the network " + between + "; choose nodes that links join");
+        throw Exception("no path joins the network " + between + ": they lie in separate parts, '" +
+                        network.nodes[size_t(start)].id + "' in one of " + Described(network, PartWith(index, start)) +
+                        " and '" + network.nodes[size_t(end)].id + "' in one of " +
+                        Described(network, PartWith(index, end)) + "; choose nodes that links join");
+    }
     const auto perfect = [&index](int64_t e) { return index.rates[size_t(e)] == 0.0; };
     if (Joined(index, start, end, perfect))
         throw Exception("a path " + between +

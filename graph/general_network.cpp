@@ -34,7 +34,7 @@ int32_t GeneralNetworkBuilder::AddNode(const std::string& id, double rate, const
     CheckRate(rate, "node '" + id + "'", where);
     const auto [it, added] = index_.emplace(id, NodeCount());
     if (!added) throw Exception(where + ": the node id '" + id + "' is used twice; ids must be unique");
-    network_.nodes.push_back(GeneralNode{id, rate, std::nullopt, std::nullopt});
+    network_.nodes.push_back(GeneralNode{id, rate, std::nullopt, std::nullopt, std::string()});
     return it->second;
 }
 
@@ -79,6 +79,11 @@ void GeneralNetworkBuilder::SetPosition(int32_t node, double x, double y)
     GeneralNode& n = network_.nodes.at(static_cast<size_t>(node));
     n.x = x;
     n.y = y;
+}
+
+void GeneralNetworkBuilder::SetLabel(int32_t node, const std::string& label)
+{
+    network_.nodes.at(static_cast<size_t>(node)).label = label;
 }
 
 int32_t GeneralNetworkBuilder::Find(const std::string& id) const
@@ -148,15 +153,36 @@ uint64_t Fingerprint(const GeneralNetwork& network)
     return digest.Value();
 }
 
+std::string DisplayName(const GeneralNode& node) { return DisplayName(node.id, node.label); }
+
+std::string DisplayName(const std::string& id, const std::string& label)
+{
+    return label.empty() || label == id ? id : label + " (" + id + ")";
+}
+
 int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const std::string& role)
 {
-    if (id.empty()) throw Exception("no " + role + " node is given; name one of the network's node ids with --" + role);
+    if (id.empty())
+        throw Exception("no " + role + " node is given; name one of the network's nodes by its id or label with --" +
+                        role);
     const int32_t index = network.FindNode(id);
     if (index >= 0) return index;
+    std::vector<int32_t> labelled;
+    for (size_t i = 0; i < network.nodes.size(); ++i)
+        if (network.nodes[i].label == id) labelled.push_back(static_cast<int32_t>(i));
+    if (labelled.size() == 1) return labelled[0];
+    if (labelled.size() > 1) {
+        std::string ids;
+        for (size_t i = 0; i < labelled.size() && i < 8; ++i) ids += (i ? ", " : "") + network.nodes[size_t(labelled[i])].id;
+        if (labelled.size() > 8) ids += ", ...";
+        throw Exception("the " + role + " node '" + id + "' is no node's id, and " + std::to_string(labelled.size()) +
+                        " nodes carry it as their label (ids " + ids + "); name the one meant by its id with --" +
+                        role);
+    }
     std::string some;
-    for (size_t i = 0; i < network.nodes.size() && i < 5; ++i) some += (i ? ", " : "") + network.nodes[i].id;
+    for (size_t i = 0; i < network.nodes.size() && i < 5; ++i) some += (i ? ", " : "") + DisplayName(network.nodes[i]);
     if (network.nodes.size() > 5) some += ", ...";
-    throw Exception("the " + role + " node '" + id + "' is not in the network; its " +
+    throw Exception("the " + role + " node '" + id + "' is not in the network, neither as an id nor as a label; its " +
                     std::to_string(network.nodes.size()) + " nodes are " + (some.empty() ? "none" : some));
 }
 

@@ -21,6 +21,7 @@ struct GeneralNode {
     double rate = 0.0;
     std::optional<double> x;  // a position for pictures, when the file gives one
     std::optional<double> y;
+    std::string label;  // the name the file gives, "" for none; not unique
 };
 
 // A link joins from and to (indices into nodes) both ways, unless directed:
@@ -33,10 +34,16 @@ struct GeneralLink {
     bool directed = false;
 };
 
+// What the nodes' positions are: x and y in the file's units, or longitude
+// (x) and latitude (y) in degrees.
+enum class Coordinates { Plane, Geographic };
+
 struct GeneralNetwork {
+    Coordinates coordinates = Coordinates::Plane;
     std::vector<GeneralNode> nodes;
     std::vector<GeneralLink> links;  // parallel links allowed, no self-loops
     std::vector<std::string> notes;  // what a reader passed over, for the user
+    std::vector<std::string> rate_rules;  // which rule of reading set how many rates, for the user
 
     // The index of the node with this id, or -1.
     int32_t FindNode(std::string_view id) const;
@@ -55,6 +62,7 @@ public:
                  bool directed = false);
     void AddLink(int32_t from, int32_t to, double rate, const std::string& where, bool directed = false);
     void SetPosition(int32_t node, double x, double y);
+    void SetLabel(int32_t node, const std::string& label);
     // The index of the node with this id, or -1; in constant time, unlike FindNode.
     int32_t Find(const std::string& id) const;
     void Note(const std::string& note) { network_.notes.push_back(note); }
@@ -85,8 +93,14 @@ GeneralNetwork FromTenNodeNetwork(const NetworkDescription& network);
 // the same network. Positions and notes do not count.
 uint64_t Fingerprint(const GeneralNetwork& network);
 
-// The index of the node named id, or an Exception naming which end (role is
-// "start" or "end") is missing and what the network holds.
+// "label (id)", or the id alone where the node has no label of its own: how
+// every output names a node.
+std::string DisplayName(const GeneralNode& node);
+std::string DisplayName(const std::string& id, const std::string& label);
+
+// The index of the node whose id is text, else of the one node whose label it
+// is; an Exception naming which end (role is "start" or "end") is missing and
+// what the network holds, or the ids of the nodes that share the label.
 int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const std::string& role);
 
 }  // namespace velmira

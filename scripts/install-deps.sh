@@ -20,7 +20,7 @@ program=(
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev qt6-translations-l10n
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth
 )
-test=("${program[@]}" libgtest-dev libgmock-dev libbenchmark-dev xdotool openbox)
+test=("${program[@]}" libgtest-dev libgmock-dev libbenchmark-dev xdotool openbox python3-networkx python3-igraph parallel)
 bench=("${program[@]}" libbenchmark-dev)
 fuzz=("${build_tools[@]}" "${libraries[@]}" clang libclang-rt-dev)
 package=("${program[@]}" dpkg-dev file desktop-file-utils appstream lintian)

@@ -278,7 +278,7 @@ TEST(Cli, VersionFlagPrintsTheProjectVersionAndRunsNothing)
 
 TEST(Cli, NetworkFileDrivesTheRun)
 {
-    const std::string path = testing::TempDir() + "velmira_cli_network_" + std::to_string(getpid()) + ".json";
+    const std::string path = ScratchPath("network.json");
     {
         std::ofstream out(path);
         out << "{\"connectivity\": [[0,1,0,0,0,0,0,0,0,0],[1,0,0,0,0,0,0,0,0,0],[0,0,0,0,0,0,0,0,0,0],"
@@ -305,7 +305,7 @@ bool SameNetwork(const velmira::NetworkDescription& a, const velmira::NetworkDes
 
 TEST(Cli, SaveNetworkWritesTheNetworkOfTheRunAndChangesNoOutput)
 {
-    const std::string base = testing::TempDir() + "velmira_cli_save_" + std::to_string(getpid());
+    const std::string base = ScratchPath("save");
     const std::string saved = base + "_default.json";
     const Result plain = RunCli("--seed 1 --json");
     const Result saving = RunCli("--seed 1 --json --save-network " + saved);
@@ -367,7 +367,7 @@ uint32_t BigEndian(const std::string& bytes, size_t at)
 
 std::string TempPath(const std::string& name)
 {
-    return testing::TempDir() + "velmira_cli_" + std::to_string(getpid()) + "_" + name;
+    return ScratchPath(name);
 }
 
 // The chart drawn without any display: neither X nor a platform named.

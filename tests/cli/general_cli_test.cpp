@@ -21,13 +21,14 @@ using nlohmann::json;
 
 const std::string kExamples = VELMIRA_EXAMPLES_DIR;
 
-std::string Scratch(const std::string& name) { return testing::TempDir() + "velmira_general_" + std::to_string(getpid()) + "_" + name; }
+std::string Scratch(const std::string& name) { return ScratchPath(name); }
 
-// What a run found, without the parameters that name its source.
+// What a run found, without the parameters and rules of reading that name its source.
 json Results(const std::string& out)
 {
     json j = json::parse(out);
     j.erase("parameters");
+    j.erase("rate_rules");
     return j;
 }
 
@@ -46,9 +47,9 @@ std::string GridFile(int side)
 }
 
 // A file of a format the tool does not read.
-std::string CsvFile()
+std::string SpreadsheetFile()
 {
-    const std::string path = Scratch("net.csv");
+    const std::string path = Scratch("net.xlsx");
     std::ofstream(path) << "a,b,0.001\n";
     return path;
 }
@@ -143,6 +144,8 @@ TEST(GeneralCli, RefusesWhatDoesNotApplyWithAMessage)
         {"--threads 2 --seed 1", 2, "--threads: applies to a general network only"},
         {example + " --start plant", 2, "no end node is given"},
         {example + " --start plant --end nowhere", 2, "the end node 'nowhere' is not in the network"},
+        {example + " --start plant --end depot --link-rate-per-length 1 --link-mtbf-attribute m", 2, "excludes"},
+        {example + " --start plant --end depot --length-attribute km", 2, "--length-attribute requires"},
         {example + " --start plant --end plant", 1, "the same node 'plant'"},
         {example + " --start plant --end depot --trials 0", 2, "'0' is not a number of trials"},
         {example + " --start plant --end depot --times 5,-1", 2, "'-1' is not a valid time"},
@@ -152,7 +155,8 @@ TEST(GeneralCli, RefusesWhatDoesNotApplyWithAMessage)
         {example + " --start plant --end depot --seed 1 --trials 2 --part 1/3 --part-out " + Scratch("p.json"), 1,
          "cannot be split into 3 parts"},
         {"--network " + missing + " --start a --end b", 2, "cannot be read: No such file or directory"},
-        {"--network " + CsvFile() + " --start a --end b", 2, ".graphml"},
+        {"--network " + SpreadsheetFile() + " --start a --end b", 2, ".graphml"},
+        {"--network " + SpreadsheetFile() + " --format xlsx --start a --end b", 2, "'xlsx' is not a format"},
         {example + " --start plant --end depot --node-rate -1", 2, "'-1' is not a failure rate"},
     };
     for (const Case& c : cases) {
@@ -241,6 +245,109 @@ TEST(GeneralCli, PastTheExactLimitsTheTrialsStandAlone)
     EXPECT_EQ(strict.code, 1);
     EXPECT_THAT(strict.err, HasSubstr("holds at most 255"));
     EXPECT_EQ(strict.out, "");
+}
+
+// Nodes named by the file's ids, shown with their labels; a label names a
+// node where it names one only.
+TEST(GeneralCli, NamesNodesByIdOrUniqueLabelAndShowsBoth)
+{
+    const std::string path = Scratch("labelled.graphml");
+    std::ofstream(path) << R"(<graphml><key id="l" for="node" attr.name="label" attr.type="string"/>
+<key id="i" for="node" attr.name="id" attr.type="string"/><key id="r" for="all" attr.name="rate" attr.type="double"/>
+<graph edgedefault="undirected">
+<node id="0"><data key="l">NL</data><data key="i">x0</data><data key="r">1e-4</data></node>
+<node id="1"><data key="l">DE</data><data key="r">1e-4</data></node>
+<node id="2"><data key="l">None</data></node><node id="3"><data key="l">None</data></node>
+<edge source="0" target="1"><data key="r">2e-4</data></edge><edge source="1" target="2"><data key="r">2e-4</data></edge>
+<edge source="2" target="3"><data key="r">2e-4</data></edge><edge source="0" target="3"><data key="r">2e-4</data></edge>
+</graph></graphml>)";
+    const Result text = RunCli("--network " + path + " --start NL --end 2 --seed 1 --trials 200 --importance");
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("Start node     NL (0)\nEnd node       None (2)\n"));
+    EXPECT_THAT(text.out, HasSubstr("\nlink NL (0) - DE (1) "));
+    EXPECT_THAT(text.out, HasSubstr("\nDE (1) "));
+    EXPECT_THAT(text.out, HasSubstr("Rates          link rates: 4 links from the attribute 'rate'"));
+
+    const Result by_id = RunCli("--network " + path + " --start 0 --end 2 --seed 1 --trials 200 --json");
+    ASSERT_EQ(by_id.code, 0) << by_id.err;
+    const json parameters = json::parse(by_id.out)["parameters"];
+    EXPECT_EQ(parameters["start"], "0");
+    EXPECT_EQ(parameters["start_label"], "NL");
+    EXPECT_EQ(parameters["end_label"], "None");
+    const Result by_label = RunCli("--network " + path + " --start NL --end 2 --seed 1 --trials 200 --json");
+    EXPECT_EQ(Results(by_label.out), Results(by_id.out));
+
+    const Result shared = RunCli("--network " + path + " --start NL --end None --seed 1");
+    EXPECT_EQ(shared.code, 2);
+    EXPECT_THAT(shared.err, HasSubstr("2 nodes carry it as their label (ids 2, 3)"));
+    EXPECT_EQ(shared.out, "");
+
+    // Another ending, the format named.
+    const std::string other = Scratch("labelled.export");
+    std::ifstream in(path);
+    std::ofstream(other) << in.rdbuf();
+    const Result named = RunCli("--network " + other + " --format GraphML --start 0 --end 2 --seed 1 --trials 200 --json");
+    ASSERT_EQ(named.code, 0) << named.err;
+    EXPECT_EQ(Results(named.out), Results(by_id.out));
+}
+
+// A chain a - b - c whose links' rates come from an MTBF, a length or the coordinates.
+TEST(GeneralCli, RatesComeFromTheAttributeOrRuleNamed)
+{
+    const std::string path = Scratch("chain.gml");
+    std::ofstream(path) << "graph [\n"
+                           "  node [ id 0 label \"a\" Latitude 0 Longitude 0 ]\n"
+                           "  node [ id 1 label \"b\" Latitude 0 Longitude 1 ]\n"
+                           "  node [ id 2 label \"c\" Latitude 0 Longitude 2 ]\n"
+                           "  edge [ source 0 target 1 mtbf 1000 km 100 ]\n"
+                           "  edge [ source 1 target 2 mtbf 4000 km 300 ]\n"
+                           "]\n";
+    const double km_per_degree = 6371.0088 * 3.14159265358979323846 / 180.0;
+    const struct {
+        std::string options;
+        double mttf;
+        const char* rule;
+    } cases[] = {
+        {"--link-mtbf-attribute mtbf", 800.0, "2 links from 1 / the attribute 'mtbf' (an MTBF)"},
+        {"--link-rate-per-length 1e-5 --length-attribute km", 250.0,
+         "2 links from --link-rate-per-length 1e-05 times the length in the attribute 'km'"},
+        {"--link-rate-per-length 1e-5", 1.0 / (2e-5 * km_per_degree),
+         "2 links from --link-rate-per-length 1e-05 times the great-circle distance in km"},
+    };
+    for (const auto& c : cases) {
+        const Result r = RunCli("--network " + path + " --start a --end c --seed 1 --trials 100 --exact --json " + c.options);
+        ASSERT_EQ(r.code, 0) << c.options << "\n" << r.err;
+        const json j = json::parse(r.out);
+        EXPECT_NEAR(j["exact"]["MTTF"].get<double>(), c.mttf, 1e-9 * c.mttf) << c.options;
+        EXPECT_THAT(j["rate_rules"].dump(), HasSubstr(c.rule)) << c.options;
+    }
+
+    // A value missing or wrong: the file, the element and what is wrong; nothing is written.
+    const std::string gaps = Scratch("gaps.gml"), saved = Scratch("gaps-saved.json");
+    std::ofstream(gaps) << "graph [ node [ id 0 ] node [ id 1 ] node [ id 2 ]\n"
+                           "edge [ source 0 target 1 mtbf 1000 ]\nedge [ source 1 target 2 mtbf -5 ] ]\n";
+    const Result missing = RunCli("--network " + gaps + " --start 0 --end 1 --link-mtbf-attribute km --save-network " + saved);
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_THAT(missing.err, HasSubstr("'" + gaps + "' has an error at edge 1: the link 0 - 1 has no value of the attribute 'km'"));
+    const Result negative = RunCli("--network " + gaps + " --start 0 --end 1 --link-mtbf-attribute mtbf --save-network " + saved);
+    EXPECT_EQ(negative.code, 2);
+    EXPECT_THAT(negative.err, HasSubstr("edge 2: the link"));
+    EXPECT_THAT(negative.err, HasSubstr("mean time between failures -5"));
+    EXPECT_FALSE(std::ifstream(saved).good()) << "nothing written";
+    const Result filled = RunCli("--network " + gaps + " --start 0 --end 1 --seed 1 --trials 10 --link-mtbf-attribute km "
+                                 "--link-rate 1e-3 --json");
+    ASSERT_EQ(filled.code, 0) << filled.err;
+    EXPECT_THAT(json::parse(filled.out)["rate_rules"].dump(), HasSubstr("2 links the default 0.001 (--link-rate)"));
+}
+
+TEST(GeneralCli, NodesInSeparatePartsAreRefusedWithBothParts)
+{
+    const std::string path = Scratch("apart.edges");
+    std::ofstream(path) << "a b 1e-3\nb c 1e-3\nx y 1e-3\n";
+    const Result r = RunCli("--network " + path + " --start a --end y --seed 1");
+    EXPECT_EQ(r.code, 1);
+    EXPECT_THAT(r.err, HasSubstr("they lie in separate parts, 'a' in one of 3 nodes (a, b, c) and 'y' in one of "
+                                 "2 nodes (y, x)"));
 }
 
 #ifdef VELMIRA_CLI_CAN_PLOT

@@ -6,6 +6,8 @@
 
 #include <array>
 #include <cstdio>
+#include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <string>
@@ -14,6 +16,34 @@
 #include <unistd.h>
 
 namespace velmira {
+
+// A folder of this test process's own for what its runs write, made when
+// first asked for and removed with all it holds when the tests end, so that
+// nothing is left in the temporary folder.
+inline const std::string& ProcessScratch()
+{
+    static const std::string folder = [] {
+        std::string pattern = testing::TempDir() + "velmira_cli_XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) std::abort();
+        return pattern + "/";
+    }();
+    return folder;
+}
+
+class RemoveProcessScratch : public testing::Environment {
+public:
+    void TearDown() override
+    {
+        std::error_code ignored;
+        if (made_) std::filesystem::remove_all(ProcessScratch(), ignored);
+    }
+    bool made_ = true;
+};
+
+inline testing::Environment* const kRemoveProcessScratch = testing::AddGlobalTestEnvironment(new RemoveProcessScratch);
+
+// A path in that folder.
+inline std::string ScratchPath(const std::string& name) { return ProcessScratch() + name; }
 
 struct Result {
     int code;
@@ -24,8 +54,7 @@ struct Result {
 // prefix: shell commands before the tool's, such as a resource limit.
 inline Result RunCli(const std::string& args, const std::string& prefix = "")
 {
-    // one file per test process: CTest runs the tests side by side
-    const std::string err_file = testing::TempDir() + "velmira_cli_stderr_" + std::to_string(getpid()) + ".txt";
+    const std::string err_file = ScratchPath("stderr.txt");
     // No display and no platform named: the tool must draw on its own, and its
     // output must keep "." in a comma locale.
     const std::string command = prefix + "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 " +

@@ -27,7 +27,11 @@ using ::testing::HasSubstr;
 using ::testing::IsEmpty;
 using ::testing::StartsWith;
 
-// A link by its ends' ids, the smaller first: igraph keeps an undirected
+// How the tests name a node: its label where it has one (GML files name
+// their nodes by number and label them), else its id.
+std::string NameOf(const GeneralNode& node) { return node.label.empty() ? node.id : node.label; }
+
+// A link by its ends' names, the smaller first: igraph keeps an undirected
 // edge's ends in an order of its own.
 struct SeenLink {
     std::string a;
@@ -47,8 +51,8 @@ std::vector<SeenLink> Links(const GeneralNetwork& network)
     std::vector<SeenLink> links;
     for (const GeneralLink& link : network.links) {
         EXPECT_FALSE(link.directed);
-        std::string a = network.nodes.at(size_t(link.from)).id;
-        std::string b = network.nodes.at(size_t(link.to)).id;
+        std::string a = NameOf(network.nodes.at(size_t(link.from)));
+        std::string b = NameOf(network.nodes.at(size_t(link.to)));
         if (b < a) std::swap(a, b);
         links.push_back(SeenLink{a, b, link.rate});
     }
@@ -61,7 +65,7 @@ using IdRate = std::pair<std::string, double>;
 std::vector<IdRate> Nodes(const GeneralNetwork& network)
 {
     std::vector<IdRate> nodes;
-    for (const GeneralNode& node : network.nodes) nodes.emplace_back(node.id, node.rate);
+    for (const GeneralNode& node : network.nodes) nodes.emplace_back(NameOf(node), node.rate);
     return nodes;
 }
 
@@ -174,7 +178,8 @@ TEST(GeneralNetworkFormats, ElementsWithoutARateGetTheDefaultOfTheOptions)
     for (const FormatCase& c : cases) {
         const GeneralNetwork n = ParseGeneralNetwork(c.text, c.format, options, c.name);
         ASSERT_EQ(n.nodes.size(), 3u) << c.name;
-        const int32_t plant = n.FindNode("plant"), sw = n.FindNode("switch"), depot = n.FindNode("depot");
+        const int32_t plant = RequireNode(n, "plant", "start"), sw = RequireNode(n, "switch", "start"),
+                      depot = RequireNode(n, "depot", "start");
         ASSERT_GE(std::min({plant, sw, depot}), 0) << c.name;
         EXPECT_EQ(n.nodes[size_t(plant)].rate, 1e-4) << c.name;
         EXPECT_EQ(n.nodes[size_t(sw)].rate, 7e-5) << c.name;
@@ -214,14 +219,41 @@ TEST(GeneralNetworkFormats, GraphMlAndGmlTakeRatesFromTheNamedAttributesOfAnyTyp
     }
 }
 
-TEST(GeneralNetworkFormats, GmlIdsAreLabelsThenNumbers)
+TEST(GeneralNetworkFormats, NodesAreNamedByTheFilesIdentifiersAndLabelledByTheirLabels)
 {
-    const GeneralNetwork n = ParseGeneralNetwork(Gml("node [ id 10 label \"plant\" ] node [ id 20 ] node [ id 30 label 7 ]\n"
-                                                     "edge [ source 10 target 20 ] edge [ source 20 target 30 ]\n"),
-                                                 GeneralFormat::Gml, GeneralReadOptions{}, "ids.gml");
-    EXPECT_THAT(Nodes(n), ElementsAre(IdRate{"plant", 0.0}, IdRate{"20", 0.0},
-                                      IdRate{"7", 0.0}));
-    EXPECT_THAT(Links(n), ElementsAre(SeenLink{"20", "7", 0.0}, SeenLink{"20", "plant", 0.0}));
+    // Tools write attributes named id, label and name; none of them replaces a node's identifier,
+    // and labels may repeat.
+    const FormatCase cases[] = {
+        {"ids.gml", GeneralFormat::Gml,
+         Gml("node [ id 10 label \"plant\" ] node [ id 20 label \"None\" ] node [ id 30 label \"None\" name \"x\" ]\n"
+             "edge [ source 10 target 20 ] edge [ source 20 target 30 ]\n")},
+        {"ids.graphml", GeneralFormat::GraphMl,
+         R"(<graphml><key id="d0" for="node" attr.name="label" attr.type="string"/>
+<key id="d1" for="node" attr.name="id" attr.type="string"/><key id="d2" for="node" attr.name="name"/>
+<graph><node id="10"><data key="d1">x10</data><data key="d0">plant</data><data key="d2">n</data></node>
+<node id="20"><data key="d0">None</data></node><node id="30"><data key="d2">x</data><data key="d0">None</data></node>
+<edge source="10" target="20"/><edge source="20" target="30"/></graph></graphml>)"},
+    };
+    for (const FormatCase& c : cases) {
+        const GeneralNetwork n = ParseGeneralNetwork(c.text, c.format, GeneralReadOptions{}, c.name);
+        ASSERT_EQ(n.nodes.size(), 3u) << c.name;
+        EXPECT_EQ(n.nodes[0].id, "10") << c.name;
+        EXPECT_EQ(n.nodes[0].label, "plant") << c.name;
+        EXPECT_EQ(n.nodes[2].id, "30") << c.name;
+        EXPECT_EQ(n.nodes[2].label, "None") << c.name;
+        EXPECT_EQ(DisplayName(n.nodes[0]), "plant (10)") << c.name;
+        EXPECT_EQ(RequireNode(n, "20", "start"), 1) << c.name;
+        EXPECT_EQ(RequireNode(n, "plant", "start"), 0) << c.name;
+        try {
+            RequireNode(n, "None", "end");
+            ADD_FAILURE() << c.name << ": a shared label named a node";
+        } catch (const Exception& e) {
+            EXPECT_THAT(e.what(), HasSubstr("2 nodes carry it as their label (ids 20, 30)")) << c.name;
+        }
+    }
+    // A node without a label of its own is shown by its id alone.
+    EXPECT_EQ(DisplayName("7", ""), "7");
+    EXPECT_EQ(DisplayName("7", "7"), "7");
 }
 
 TEST(GeneralNetworkFormats, JsonTakesIntegerIdsAndPositions)
@@ -322,7 +354,7 @@ const std::vector<BadCase>& BadFiles()
         {"JSON: links not an array", json, Json("[]", "{}"), {"\"links\": {}", "array"}},
         {"JSON: node not an object", json, Json("[{\"id\": \"a\"}, 5]", "[]"), {"nodes[1] = 5", "not an object"}},
         {"JSON: misspelt rate", json, Json(R"([{"id": "a"}, {"id": "b", "rte": 1e-4}])", "[]"),
-         {"\"rte\"", "nodes[1]", "id, rate, x and y"}},
+         {"\"rte\"", "nodes[1]", "id, label, rate, x and y"}},
         {"JSON: directed link", json, Json(ab, R"([{"from": "a", "to": "b", "directed": true}])"),
          {"\"directed\"", "links[0]", "both ways"}},
         {"JSON: no id", json, Json(R"([{"rate": 1}])", "[]"), {"no \"id\" in nodes[0]"}},
@@ -363,14 +395,11 @@ const std::vector<BadCase>& BadFiles()
         {"GraphML: nested graph", graphml,
          GraphMl("<node id=\"a\">\n<graph edgedefault=\"undirected\"><node id=\"a::b\"/></graph></node>\n"),
          {"line 7", "graph of its own"}},
-        {"GraphML: id key", graphml,
-         "<graphml><key id=\"d0\" for=\"node\" attr.name=\"id\" attr.type=\"string\"/><graph/></graphml>",
-         {"line 1", "'d0'", "\"id\"", "rename it"}},
         {"GraphML: negative rate", graphml,
          GraphMl("<node id=\"a\"/>\n<node id=\"b\"><data key=\"nr\">-1</data></node>\n"), {"line 7", "'b'", "-1"}},
         {"GraphML: link rate not finite", graphml,
          GraphMl("<node id=\"a\"/><node id=\"b\"/>\n<edge source=\"a\" target=\"b\"><data key=\"lr\">INF</data></edge>\n"),
-         {"line 7", "the link a - b", "inf", "finite"}},
+         {"line 7", "the link a - b", "'INF'", "not a number"}},
         {"GraphML: rate as text", graphml,
          "<graphml><key id=\"r\" for=\"node\" attr.name=\"rate\" attr.type=\"string\"/><graph>\n<node id=\"a\"/>\n"
          "<node id=\"b\"><data key=\"r\">fast</data></node></graph></graphml>",
@@ -378,9 +407,9 @@ const std::vector<BadCase>& BadFiles()
         {"GraphML: rate true or false", graphml,
          "<graphml><key id=\"r\" for=\"edge\" attr.name=\"rate\" attr.type=\"boolean\"/><graph>\n<node id=\"a\"/>"
          "<node id=\"b\"/>\n<edge source=\"a\" target=\"b\"><data key=\"r\">true</data></edge></graph></graphml>",
-         {"line 3", "the link", "true or false"}},
-        {"GraphML: igraph's own refusal", graphml,
-         GraphMl("<node id=\"a\"><data key=\"nr\">fast</data></node>\n"), {"not valid GraphML", "real number"}},
+         {"line 3", "the link", "'true'", "not a number"}},
+        {"GraphML: text in a number's key", graphml,
+         GraphMl("<node id=\"a\"><data key=\"nr\">fast</data></node>\n"), {"line 6", "'fast'", "not a number"}},
 
         {"GML: empty", gml, "", {"is empty"}},
         {"GML: syntax", gml, "graph [ node [ id 0 ", {"not valid GML", "line 1"}},
@@ -388,8 +417,6 @@ const std::vector<BadCase>& BadFiles()
         {"GML: unknown target", gml, Gml("node [ id 0 ]\nedge [ source 0 target 3 ]\n"),
          {"not valid GML", "target", "line 3"}},
         {"GML: duplicate GML id", gml, Gml("node [ id 0 ]\nnode [ id 0 ]\n"), {"not valid GML", "Duplicate"}},
-        {"GML: duplicate label", gml, Gml("node [ id 0 label \"a\" ] node [ id 1 label \"a\" ]\n"),
-         {"node 2", "'a'", "used twice"}},
         {"GML: rate as text", gml, Gml("node [ id 0 ] node [ id 1 rate \"fast\" ]\n"),
          {"node 2", "the node '1'", "'fast'"}},
         {"GML: negative link rate", gml,
@@ -490,6 +517,8 @@ GeneralNetwork Awkward()
     builder.SetPosition(3, 0.30000000000000004, -2.5);
     for (int32_t i = 0; i < 8; ++i) builder.AddLink(i, (i + 3) % 8, rates[(i + 5) % 8], "link");
     builder.AddLink(0, 3, 2e-7, "link");  // parallel to link 0
+    builder.SetLabel(1, "Grand \"Central\"");
+    builder.SetLabel(2, "Подстанция 2");
     return builder.Finish();
 }
 
@@ -498,6 +527,7 @@ void ExpectBitForBit(const GeneralNetwork& got, const GeneralNetwork& want)
     ASSERT_EQ(got.nodes.size(), want.nodes.size());
     for (size_t i = 0; i < want.nodes.size(); ++i) {
         EXPECT_EQ(got.nodes[i].id, want.nodes[i].id);
+        EXPECT_EQ(got.nodes[i].label, want.nodes[i].label);
         EXPECT_EQ(Bits(got.nodes[i].rate), Bits(want.nodes[i].rate)) << want.nodes[i].id;
         ASSERT_EQ(got.nodes[i].x.has_value(), want.nodes[i].x.has_value()) << want.nodes[i].id;
         if (want.nodes[i].x) {
@@ -505,6 +535,7 @@ void ExpectBitForBit(const GeneralNetwork& got, const GeneralNetwork& want)
             EXPECT_EQ(Bits(*got.nodes[i].y), Bits(*want.nodes[i].y)) << want.nodes[i].id;
         }
     }
+    EXPECT_EQ(got.coordinates, want.coordinates);
     ASSERT_EQ(got.links.size(), want.links.size());
     for (size_t i = 0; i < want.links.size(); ++i) {
         EXPECT_EQ(got.links[i].from, want.links[i].from) << i;
@@ -522,6 +553,13 @@ TEST(GeneralNetworkJson, ReadsBackBitForBit)
     EXPECT_THAT(text, HasSubstr("\"rate\": -0.0"));  // JSON's "-0" would read as the integer 0
     EXPECT_THAT(text, StartsWith("{\n  \"format\": \"velmira-network\",\n  \"version\": 2,\n"));
 
+    GeneralNetwork geographic = Awkward();
+    geographic.coordinates = Coordinates::Geographic;
+    const std::string placed = GeneralNetworkJson(geographic, "geo.json");
+    EXPECT_THAT(placed, HasSubstr("\"label\": \"Grand \\\"Central\\\"\", \"rate\""));
+    EXPECT_THAT(placed, HasSubstr("\"longitude\": -0.0, \"latitude\": 1e-300"));
+    ExpectBitForBit(ParseGeneralNetwork(placed, GeneralFormat::Json, GeneralReadOptions{}, "geo.json"), geographic);
+
     const GeneralNetwork empty;
     const std::string none = GeneralNetworkJson(empty, "none.json");
     const GeneralNetwork back = ParseGeneralNetwork(none, GeneralFormat::Json, GeneralReadOptions{}, "none.json");
@@ -532,7 +570,7 @@ TEST(GeneralNetworkJson, RefusesWhatTheFormatCannotHold)
 {
     const auto network = [](auto change) {
         GeneralNetwork n;
-        n.nodes = {GeneralNode{"a", 0.0, std::nullopt, std::nullopt}, GeneralNode{"b", 0.0, std::nullopt, std::nullopt}};
+        n.nodes = {GeneralNode{"a", 0.0, std::nullopt, std::nullopt, ""}, GeneralNode{"b", 0.0, std::nullopt, std::nullopt, ""}};
         n.links = {GeneralLink{0, 1, 0.0, false}};
         change(n);
         return n;
@@ -616,11 +654,13 @@ TEST(GeneralNetworkFilePaths, FormatComesFromTheExtensionInAnyCase)
         {"a.xml", GeneralFormat::GraphMl},      {"a.b.gml", GeneralFormat::Gml},
         {"a.edges", GeneralFormat::EdgeList},   {"a.edgelist", GeneralFormat::EdgeList},
         {"a.el", GeneralFormat::EdgeList},      {"a.TXT", GeneralFormat::EdgeList},
+        {"a.csv", GeneralFormat::Csv},          {"a.TSV", GeneralFormat::Csv},
+        {"a.net", GeneralFormat::Pajek},        {"a.paj", GeneralFormat::Pajek},
     };
     for (const auto& [path, format] : known) EXPECT_EQ(FormatOfPath(path), format) << path;
 
     const std::pair<const char*, const char*> unknown[] = {
-        {"a.csv", "the extension '.csv'"}, {"a.json.bak", "'.bak'"}, {"network", "no extension"},
+        {"a.xlsx", "the extension '.xlsx'"}, {"a.json.bak", "'.bak'"}, {"network", "no extension"},
         {"dir.json/network", "no extension"}, {".json", "no extension"}, {"a.", "'.'"},
     };
     for (const auto& [path, part] : unknown) {

@@ -479,8 +479,8 @@ TEST(FrontierDiagram, DecidesEachElementThatCanFailOnceAndReportsItsSize)
     g.nodes[5].rate = 0.0;  // a perfect node is no variable
     g.links[3].rate = 0.0;
     const int32_t island = static_cast<int32_t>(g.nodes.size());
-    g.nodes.push_back({"island", 1e-4, {}, {}});
-    g.nodes.push_back({"shore", 1e-4, {}, {}});
+    g.nodes.push_back({"island", 1e-4, {}, {}, {}});
+    g.nodes.push_back({"shore", 1e-4, {}, {}, {}});
     AddLink(g, island, island + 1, 1e-4);  // cannot join start to end: never decided
     const FrontierDiagram diagram(g, 0, 15);
 

@@ -16,7 +16,7 @@ namespace velmira {
 inline GeneralNetwork NodesOnly(int32_t count, double node_rate)
 {
     GeneralNetwork network;
-    for (int32_t v = 0; v < count; ++v) network.nodes.push_back({"n" + std::to_string(v), node_rate, {}, {}});
+    for (int32_t v = 0; v < count; ++v) network.nodes.push_back({"n" + std::to_string(v), node_rate, {}, {}, {}});
     return network;
 }
 

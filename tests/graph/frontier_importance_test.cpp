@@ -169,7 +169,7 @@ TEST(FrontierImportance, MatchesDifferencesOfTheReliabilityInEachElement)
 TEST(FrontierImportance, AnElementOffEveryPathHasNoImportance)
 {
     GeneralNetwork g = Cycle(4, 1e-4, 2e-4);
-    g.nodes.push_back({"spur", 3e-4, {}, {}});
+    g.nodes.push_back({"spur", 3e-4, {}, {}, {}});
     AddLink(g, 2, 4, 5e-4);  // a dead end: a path through it comes back the way it came
     const FrontierDiagram diagram(g, 0, 2);
     const GeneralImportanceAtTime at = FrontierImportanceAt(diagram, 3000.0);

@@ -1,0 +1,439 @@
+#include "files/network_table.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <optional>
+
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+namespace {
+
+bool SameInAnyCase(const std::string& a, const std::string& b)
+{
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
+               return std::tolower(x) == std::tolower(y);
+           });
+}
+
+// NaN is how tools write "no value" in a numeric column.
+bool IsNoNumber(const std::string& text)
+{
+    std::string trimmed;
+    for (char c : text)
+        if (!std::isspace(static_cast<unsigned char>(c))) trimmed += c;
+    return SameInAnyCase(trimmed, "nan");
+}
+
+constexpr double kEarthRadiusKm = 6371.0088;  // the mean radius, IUGG
+constexpr double kPi = 3.14159265358979323846;
+
+double GreatCircleKm(double lon1, double lat1, double lon2, double lat2)
+{
+    const double to_radians = kPi / 180.0;
+    const double dlat = (lat2 - lat1) * to_radians;
+    const double dlon = (lon2 - lon1) * to_radians;
+    const double a = std::sin(dlat / 2) * std::sin(dlat / 2) +
+                     std::cos(lat1 * to_radians) * std::cos(lat2 * to_radians) * std::sin(dlon / 2) * std::sin(dlon / 2);
+    return 2.0 * kEarthRadiusKm * std::asin(std::min(1.0, std::sqrt(a)));
+}
+
+}  // namespace
+
+const std::vector<std::string>* NetworkTable::Columns::Find(const std::string& name, bool any_case) const
+{
+    for (size_t i = 0; i < names.size(); ++i)
+        if (names[i] == name) return &values[i];
+    if (any_case)
+        for (size_t i = 0; i < names.size(); ++i)
+            if (SameInAnyCase(names[i], name)) return &values[i];
+    return nullptr;
+}
+
+void NetworkTable::Columns::Set(size_t element, const std::string& name, std::string value)
+{
+    size_t column = 0;
+    while (column < names.size() && names[column] != name) ++column;
+    if (column == names.size()) {
+        names.push_back(name);
+        values.emplace_back();
+    }
+    std::vector<std::string>& texts = values[column];
+    if (texts.size() <= element) texts.resize(element + 1);
+    texts[element] = std::move(value);
+}
+
+std::string NetworkTable::NodePlace(int32_t node) const
+{
+    return std::string(words_.node) + " " + std::to_string(nodes_.at(size_t(node)).place);
+}
+
+std::string NetworkTable::LinkPlace(int64_t link) const
+{
+    return std::string(words_.link) + " " + std::to_string(links_.at(size_t(link)).place);
+}
+
+void NetworkTable::Fail(const std::string& place, const std::string& what) const
+{
+    throw GeneralNetworkFileError::In(name_, "has an error at " + place + ": " + what);
+}
+
+int32_t NetworkTable::AddNode(const std::string& id, int64_t place)
+{
+    const std::string where = std::string(words_.node) + " " + std::to_string(place);
+    if (id.empty()) Fail(where, "a node has an empty id; every node needs one");
+    if (nodes_.size() >= size_t(INT32_MAX)) Fail(where, "the file has more than 2147483646 nodes");
+    const auto [it, added] = index_.emplace(id, NodeCount());
+    if (!added)
+        Fail(where, "the node id '" + id + "' is used twice (first at " + NodePlace(it->second) +
+                        "); ids must be unique");
+    nodes_.push_back(Node{id, std::string(), place});
+    return it->second;
+}
+
+int32_t NetworkTable::NodeFor(const std::string& id, int64_t place)
+{
+    const int32_t found = Find(id);
+    return found >= 0 ? found : AddNode(id, place);
+}
+
+int32_t NetworkTable::Find(const std::string& id) const
+{
+    const auto it = index_.find(id);
+    return it != index_.end() ? it->second : -1;
+}
+
+int64_t NetworkTable::AddLink(int32_t from, int32_t to, int64_t place)
+{
+    if (from != to) {
+        links_.push_back(Link{from, to, place});
+        return LinkCount() - 1;
+    }
+    // A link from a node to itself joins nothing new; it is left out, and said once.
+    const std::string where = std::string(words_.link) + " " + std::to_string(place) + " (node '" +
+                              nodes_.at(size_t(from)).id + "')";
+    if (self_loops_++ == 0) {
+        self_loop_note_ = notes_.size();
+        notes_.push_back("left out a link from a node to itself at " + where);
+    } else {
+        const std::string& first = notes_[self_loop_note_];
+        notes_[self_loop_note_] = "left out " + std::to_string(self_loops_) +
+                                  " links from a node to itself, the first at " +
+                                  first.substr(first.find(" at ") + 4);
+    }
+    return -1;
+}
+
+int64_t NetworkTable::AddLink(const std::string& from, const std::string& to, int64_t place)
+{
+    const int32_t a = Find(from);
+    const int32_t b = Find(to);
+    if (a < 0 || b < 0)
+        Fail(std::string(words_.link) + " " + std::to_string(place),
+             "the link " + from + " - " + to + " names the node '" + (a < 0 ? from : to) +
+                 "', which the file does not declare");
+    return AddLink(a, b, place);
+}
+
+void NetworkTable::SetLabel(int32_t node, std::string label) { nodes_.at(size_t(node)).label = std::move(label); }
+
+void NetworkTable::SetNodeAttribute(int32_t node, const std::string& attribute, std::string value)
+{
+    node_columns_.Set(size_t(node), attribute, std::move(value));
+}
+
+void NetworkTable::SetLinkAttribute(int64_t link, const std::string& attribute, std::string value)
+{
+    if (link >= 0) link_columns_.Set(size_t(link), attribute, std::move(value));
+}
+
+namespace {
+
+bool Has(const NetworkTable::Columns& columns, size_t element, const std::string& attribute)
+{
+    const std::vector<std::string>* column = columns.Find(attribute);
+    return column != nullptr && element < column->size() && !(*column)[element].empty();
+}
+
+}  // namespace
+
+bool NetworkTable::HasNodeAttribute(int32_t node, const std::string& attribute) const
+{
+    return Has(node_columns_, size_t(node), attribute);
+}
+
+bool NetworkTable::HasLinkAttribute(int64_t link, const std::string& attribute) const
+{
+    return link >= 0 && Has(link_columns_, size_t(link), attribute);
+}
+
+// Turns the table into a network by the options' rules, one kind of element at a time.
+class TableResolver {
+public:
+    TableResolver(const NetworkTable& table, const GeneralReadOptions& options) : table_(table), options_(options) {}
+
+    GeneralNetwork Resolve()
+    {
+        GeneralNetwork network;
+        network.nodes.resize(table_.nodes_.size());
+        for (size_t v = 0; v < network.nodes.size(); ++v) {
+            network.nodes[v].id = table_.nodes_[v].id;
+            network.nodes[v].label = table_.nodes_[v].label;
+        }
+        Positions(network);
+        NodeRates(network);
+        network.links.resize(table_.links_.size());
+        for (size_t e = 0; e < network.links.size(); ++e) {
+            network.links[e].from = table_.links_[e].from;
+            network.links[e].to = table_.links_[e].to;
+        }
+        LinkRates(network);
+        for (const std::string& note : table_.notes_) network.notes.push_back(note);
+        return network;
+    }
+
+private:
+    using Columns = NetworkTable::Columns;
+
+    static const std::string* Value(const std::vector<std::string>* column, size_t element)
+    {
+        if (column == nullptr || element >= column->size()) return nullptr;
+        const std::string& text = (*column)[element];
+        return text.empty() || IsNoNumber(text) ? nullptr : &text;
+    }
+
+    static std::optional<double> Number(const std::string& text) { return ParseDouble(text, "."); }
+
+    std::string NodeText(size_t v) const
+    {
+        const std::string& id = table_.nodes_[v].id;
+        const std::string& label = table_.nodes_[v].label;
+        return "the node '" + id + "'" + (label.empty() || label == id ? "" : " (" + label + ")");
+    }
+
+    std::string LinkText(size_t e) const
+    {
+        const auto& link = table_.links_[e];
+        return "the link " + table_.nodes_[size_t(link.from)].id + " - " + table_.nodes_[size_t(link.to)].id;
+    }
+
+    // Where every node has both coordinates of one kind, or some do and the
+    // rest none: Latitude/Longitude first, then x/y.
+    void Positions(GeneralNetwork& network)
+    {
+        const Columns& columns = table_.node_columns_;
+        const auto* lat = columns.Find("Latitude", true);
+        const auto* lon = columns.Find("Longitude", true);
+        const bool geographic = lat != nullptr && lon != nullptr;
+        if (!geographic) {
+            lat = columns.Find("y", true);
+            lon = columns.Find("x", true);
+        }
+        if (lat == nullptr || lon == nullptr) return;
+        network.coordinates = geographic ? Coordinates::Geographic : Coordinates::Plane;
+        int64_t left_out = 0;
+        size_t first = 0;
+        for (size_t v = 0; v < network.nodes.size(); ++v) {
+            const std::string* y = Value(lat, v);
+            const std::string* x = Value(lon, v);
+            if (x == nullptr && y == nullptr) continue;
+            const std::optional<double> at_x = x ? Number(*x) : std::nullopt;
+            const std::optional<double> at_y = y ? Number(*y) : std::nullopt;
+            if (at_x && at_y) {
+                network.nodes[v].x = *at_x;
+                network.nodes[v].y = *at_y;
+            } else if (left_out++ == 0) {
+                first = v;
+            }
+        }
+        if (left_out > 0)
+            network.notes.push_back("left out the position of " + std::to_string(left_out) + " node" +
+                                    (left_out == 1 ? "" : "s") + " with only one coordinate or one that is not a "
+                                    "number, the first " + NodeText(first) + " at " +
+                                    table_.NodePlace(int32_t(first)));
+    }
+
+    // The rate of one element from its value of the rule's attribute, checked.
+    double Checked(double rate, const std::string& what, const std::string& place, const std::string& rule) const
+    {
+        if (!std::isfinite(rate) || rate < 0.0)
+            table_.Fail(place, what + " gets the failure rate " + FormatRoundTrip(rate) + " from " + rule +
+                                   "; allowed are finite numbers of 0 or more (0: it never fails)");
+        return rate;
+    }
+
+    double Parsed(const std::string& text, const std::string& what, const std::string& place,
+                  const std::string& attribute, const char* meaning) const
+    {
+        const std::optional<double> value = Number(text);
+        if (!value)
+            table_.Fail(place, what + " has '" + text + "' in the attribute '" + attribute + "', which is not " +
+                                   meaning);
+        return *value;
+    }
+
+    [[noreturn]] void Missing(const std::string& what, const std::string& place, const std::string& attribute,
+                              const char* option, const char* default_option) const
+    {
+        table_.Fail(place, what + " has no value of the attribute '" + attribute + "' (" + option +
+                               "); give every element one, or name a rate for those without with " +
+                               default_option);
+    }
+
+    // Counts of the rules that set the rates, for the note.
+    struct Tally {
+        int64_t from_rule = 0;
+        int64_t from_default = 0;
+    };
+
+    static std::string Count(int64_t n, const char* kind)
+    {
+        return std::to_string(n) + " " + kind + (n == 1 ? "" : "s");
+    }
+
+    void NodeRates(GeneralNetwork& network)
+    {
+        const bool mtbf = !options_.node_mtbf_attribute.empty();
+        const std::string& attribute = mtbf ? options_.node_mtbf_attribute : options_.node_rate_attribute;
+        const bool required = (mtbf || options_.node_rate_attribute_given) && !options_.node_rate_given;
+        const auto* column = table_.node_columns_.Find(attribute);
+        Tally tally;
+        for (size_t v = 0; v < network.nodes.size(); ++v) {
+            const std::string* text = Value(column, v);
+            const std::string place = table_.NodePlace(int32_t(v));
+            if (text == nullptr) {
+                if (required)
+                    Missing(NodeText(v), place, attribute, mtbf ? "--node-mtbf-attribute" : "--node-rate-attribute",
+                            "--node-rate");
+                network.nodes[v].rate = options_.node_rate;
+                ++tally.from_default;
+                continue;
+            }
+            network.nodes[v].rate =
+                mtbf ? FromMtbf(*text, NodeText(v), place, attribute)
+                     : Checked(Parsed(*text, NodeText(v), place, attribute, "a number such as 2e-4"), NodeText(v),
+                               place, "the attribute '" + attribute + "'");
+            ++tally.from_rule;
+        }
+        Say(network, "node", tally, mtbf ? "1 / the attribute '" + attribute + "' (an MTBF)"
+                                         : "the attribute '" + attribute + "'",
+            options_.node_rate, "--node-rate");
+    }
+
+    double FromMtbf(const std::string& text, const std::string& what, const std::string& place,
+                    const std::string& attribute) const
+    {
+        const double mtbf = Parsed(text, what, place, attribute, "a mean time between failures such as 8760");
+        if (!(mtbf > 0.0) || !std::isfinite(mtbf))
+            table_.Fail(place, what + " has the mean time between failures " + text + " in the attribute '" +
+                                   attribute + "'; allowed are finite numbers above 0");
+        return Checked(1.0 / mtbf, what, place, "1 / the attribute '" + attribute + "'");
+    }
+
+    void LinkRates(GeneralNetwork& network)
+    {
+        if (options_.link_rate_per_length >= 0.0) return LinkRatesByLength(network);
+        const bool mtbf = !options_.link_mtbf_attribute.empty();
+        const std::string& attribute = mtbf ? options_.link_mtbf_attribute : options_.link_rate_attribute;
+        const bool required = (mtbf || options_.link_rate_attribute_given) && !options_.link_rate_given;
+        const auto* column = table_.link_columns_.Find(attribute);
+        Tally tally;
+        for (size_t e = 0; e < network.links.size(); ++e) {
+            const std::string* text = Value(column, e);
+            const std::string place = table_.LinkPlace(int64_t(e));
+            if (text == nullptr) {
+                if (required)
+                    Missing(LinkText(e), place, attribute, mtbf ? "--link-mtbf-attribute" : "--link-rate-attribute",
+                            "--link-rate");
+                network.links[e].rate = options_.link_rate;
+                ++tally.from_default;
+                continue;
+            }
+            network.links[e].rate =
+                mtbf ? FromMtbf(*text, LinkText(e), place, attribute)
+                     : Checked(Parsed(*text, LinkText(e), place, attribute, "a number such as 2e-4"), LinkText(e),
+                               place, "the attribute '" + attribute + "'");
+            ++tally.from_rule;
+        }
+        Say(network, "link", tally, mtbf ? "1 / the attribute '" + attribute + "' (an MTBF)"
+                                         : "the attribute '" + attribute + "'",
+            options_.link_rate, "--link-rate");
+    }
+
+    // A length from the named attribute, or from the ends' positions.
+    std::optional<double> Length(const GeneralNetwork& network, size_t e, const std::string& place) const
+    {
+        if (!options_.length_attribute.empty()) {
+            const std::string* text = Value(table_.link_columns_.Find(options_.length_attribute), e);
+            if (text == nullptr) return std::nullopt;
+            const double length = Parsed(*text, LinkText(e), place, options_.length_attribute, "a length such as 120");
+            if (!(length >= 0.0) || !std::isfinite(length))
+                table_.Fail(place, LinkText(e) + " has the length " + *text + " in the attribute '" +
+                                       options_.length_attribute + "'; allowed are finite numbers of 0 or more");
+            return length;
+        }
+        const GeneralNode& a = network.nodes[size_t(network.links[e].from)];
+        const GeneralNode& b = network.nodes[size_t(network.links[e].to)];
+        if (!a.x || !b.x) return std::nullopt;
+        if (network.coordinates == Coordinates::Geographic) return GreatCircleKm(*a.x, *a.y, *b.x, *b.y);
+        return std::hypot(*a.x - *b.x, *a.y - *b.y);
+    }
+
+    std::string LengthRule(const GeneralNetwork& network) const
+    {
+        if (!options_.length_attribute.empty()) return "the length in the attribute '" + options_.length_attribute + "'";
+        return network.coordinates == Coordinates::Geographic
+                   ? std::string("the great-circle distance in km between the ends' Latitude/Longitude")
+                   : std::string("the distance between the ends' x/y");
+    }
+
+    void LinkRatesByLength(GeneralNetwork& network)
+    {
+        const double per_length = options_.link_rate_per_length;
+        const std::string rule =
+            "--link-rate-per-length " + FormatPrintfG(per_length, 15) + " times " + LengthRule(network);
+        Tally tally;
+        for (size_t e = 0; e < network.links.size(); ++e) {
+            const std::string place = table_.LinkPlace(int64_t(e));
+            const std::optional<double> length = Length(network, e, place);
+            if (!length) {
+                if (!options_.link_rate_given)
+                    table_.Fail(place, LinkText(e) + " has no length: " +
+                                           (options_.length_attribute.empty()
+                                                ? std::string("an end has no position (Latitude/Longitude or x/y)")
+                                                : "no value of the attribute '" + options_.length_attribute + "'") +
+                                           "; give every link one, or name a rate for those without with --link-rate");
+                network.links[e].rate = options_.link_rate;
+                ++tally.from_default;
+                continue;
+            }
+            network.links[e].rate = Checked(per_length * *length, LinkText(e), place, rule);
+            ++tally.from_rule;
+        }
+        Say(network, "link", tally, rule, options_.link_rate, "--link-rate");
+    }
+
+    static void Say(GeneralNetwork& network, const char* kind, const Tally& tally, const std::string& rule,
+                    double fallback, const char* option)
+    {
+        if (tally.from_rule + tally.from_default == 0) return;
+        std::string note = std::string(kind) + " rates: ";
+        if (tally.from_rule > 0) note += Count(tally.from_rule, kind) + " from " + rule;
+        if (tally.from_rule > 0 && tally.from_default > 0) note += ", ";
+        if (tally.from_default > 0)
+            note += Count(tally.from_default, kind) + " the default " + FormatPrintfG(fallback, 15) + " (" + option + ")";
+        network.rate_rules.push_back(note);
+    }
+
+    const NetworkTable& table_;
+    const GeneralReadOptions& options_;
+};
+
+GeneralNetwork NetworkTable::Finish(const GeneralReadOptions& options) &&
+{
+    return TableResolver(*this, options).Resolve();
+}
+
+}  // namespace velmira
