@@ -52,12 +52,10 @@ void KeepFirstError(void* context, xmlErrorPtr error)
 }
 
 
-// A key as the document declares it: which elements it is for, the name its
-// values go under, and the value of an element that has no <data> of it.
+// A key as the document declares it: the name its values go under, and the
+// value of an element that has no <data> of it.
 struct Key {
     std::string name;
-    bool nodes = true;
-    bool links = true;
     bool graphics = false;  // yEd's nodegraphics: a label and a geometry inside
     bool drawing = false;   // yEd's other graphics and resources, which say nothing of the network
     std::string fallback;
@@ -188,20 +186,21 @@ private:
         return false;
     }
 
+    // Keys of nodes and of edges are apart: some tools give a node key and an edge key the same id.
     bool ReadKey(xmlTextReaderPtr reader)
     {
         Key key;
         const std::string id = Attribute(reader, "id").value_or("");
         const std::string applies_to = Attribute(reader, "for").value_or("all");
-        key.nodes = applies_to == "node" || applies_to == "all";
-        key.links = applies_to == "edge" || applies_to == "all";
         key.name = Attribute(reader, "attr.name").value_or(id);
         const std::optional<std::string> yfiles = Attribute(reader, "yfiles.type");
         key.graphics = yfiles == std::string("nodegraphics");
         key.drawing = yfiles && !key.graphics;
         const xmlNodePtr expanded = xmlTextReaderExpand(reader);
         if (const xmlNodePtr fallback = FindElement(expanded, "default")) key.fallback = Trimmed(TextOf(fallback));
-        keys_[id] = std::move(key);
+        if (applies_to == "node" || applies_to == "all") node_keys_[id] = key;
+        if (applies_to == "edge" || applies_to == "all") link_keys_[id] = key;
+        if (applies_to != "node" && applies_to != "edge" && applies_to != "all") other_keys_.insert(id);
         return true;
     }
 
@@ -227,20 +226,21 @@ private:
     bool ReadData(xmlTextReaderPtr reader, int64_t line)
     {
         const std::string id = Attribute(reader, "key").value_or("");
-        const auto key = keys_.find(id);
+        const std::map<std::string, Key>& keys = in_edge_ ? link_keys_ : node_keys_;
+        const auto key = keys.find(id);
         const xmlNodePtr data = xmlTextReaderExpand(reader);
         if (data == nullptr) return false;
-        if (key == keys_.end()) {
+        if (key == keys.end()) {
             // An undeclared key still says something; its values go under its id.
-            Store(id, Trimmed(TextOf(data)));
+            const bool declared = node_keys_.count(id) > 0 || link_keys_.count(id) > 0 || other_keys_.count(id) > 0;
+            if (!declared) Store(id, Trimmed(TextOf(data)));
             return true;
         }
         if (key->second.graphics && !in_edge_) {
             Graphics(data, line);
             return true;
         }
-        if (key->second.drawing || (in_edge_ ? !key->second.links : !key->second.nodes)) return true;
-        if (FindElement(data, "Geometry") != nullptr) return true;  // graphics of a tool's own, no attribute
+        if (key->second.drawing) return true;
         Store(key->second.name, Trimmed(TextOf(data)));
         return true;
     }
@@ -293,14 +293,15 @@ private:
     // A key's <default> stands for every element of its kind without a value of its own.
     void Defaults()
     {
-        for (const auto& [id, key] : keys_) {
-            if (key.fallback.empty()) continue;
-            if (key.nodes)
-                for (int32_t v = 0; v < table_.NodeCount(); ++v)
-                    if (!table_.HasNodeAttribute(v, key.name)) table_.SetNodeAttribute(v, key.name, key.fallback);
-            if (key.links)
-                for (int64_t e = 0; e < table_.LinkCount(); ++e)
-                    if (!table_.HasLinkAttribute(e, key.name)) table_.SetLinkAttribute(e, key.name, key.fallback);
+        for (const auto& [id, key] : node_keys_) {
+            if (key.fallback.empty() || key.graphics || key.drawing) continue;
+            for (int32_t v = 0; v < table_.NodeCount(); ++v)
+                if (!table_.HasNodeAttribute(v, key.name)) table_.SetNodeAttribute(v, key.name, key.fallback);
+        }
+        for (const auto& [id, key] : link_keys_) {
+            if (key.fallback.empty() || key.drawing) continue;
+            for (int64_t e = 0; e < table_.LinkCount(); ++e)
+                if (!table_.HasLinkAttribute(e, key.name)) table_.SetLinkAttribute(e, key.name, key.fallback);
         }
     }
 
@@ -309,7 +310,9 @@ private:
     XmlMessagesKept kept_;
     XmlError error_;
     NetworkTable table_;
-    std::map<std::string, Key> keys_;
+    std::map<std::string, Key> node_keys_;
+    std::map<std::string, Key> link_keys_;
+    std::set<std::string> other_keys_;  // for the graph, ports and the rest
     std::vector<PendingEdge> edges_;
     std::set<int32_t> labelled_from_label_;
     int64_t graphs_ = 0;
