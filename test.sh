@@ -22,4 +22,9 @@ if [ "${1:-}" = "--sanitize" ]; then
 fi
 scripts/build.sh "$dir" "${flags[@]}"
 export QT_QPA_PLATFORM=offscreen
+# A private runtime folder of the build's own, as a desktop session gives one:
+# without it Qt makes one in the temporary folder and leaves it there.
+export XDG_RUNTIME_DIR="$PWD/$dir/runtime"
+mkdir -p "$XDG_RUNTIME_DIR"
+chmod 700 "$XDG_RUNTIME_DIR"
 ctest --test-dir "$dir" --output-on-failure -j "$(nproc)" "${select[@]}"

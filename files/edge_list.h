@@ -1,8 +1,8 @@
-// The edge list format, read: one link a line, "FROM TO [RATE]", and "node ID
-// RATE" lines for nodes with rates of their own (the rules are in
-// files/general_network_file.h). For general_network_file.cpp; raises
-// GeneralNetworkFileError naming the line, and lets the builder's Exception
-// through for a bad element.
+// The edge list format, read: one link a line, "FROM TO [RATE]" or
+// networkx's "FROM TO {'rate': 2e-4, 'km': 40}" (a Python dict of the link's
+// attributes), and "node ID RATE" lines for nodes with rates of their own (the
+// rules are in files/general_network_file.h). For general_network_file.cpp;
+// raises GeneralNetworkFileError naming the line.
 #pragma once
 
 #include <string>

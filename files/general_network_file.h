@@ -1,43 +1,54 @@
-// Reads a network of any size from a file in one of four formats (Velmira's
-// JSON version 2, GraphML, GML, an edge list) and writes it as JSON version 2.
-// A reader returns a network whose links all join both ways, or raises
-// GeneralNetworkFileError naming the file, the place in it and what is wrong;
-// it never writes anything. A file written here reads back bit for bit.
+// Reads a network of any size from a file in one of six formats (Velmira's
+// JSON version 2, GraphML, GML, an edge list, CSV, Pajek) and writes it as
+// JSON version 2. A reader returns a network whose links all join both ways,
+// or raises GeneralNetworkFileError naming the file, the place in it and what
+// is wrong; it never writes anything. A file written here reads back bit for
+// bit, labels and positions included.
+//
+// Every format but JSON names a node by the file's own identifier (GraphML's
+// node id, GML's id, an edge list's or CSV's columns, Pajek's vertex number)
+// and keeps every other value the file gives an element as an attribute
+// (files/network_table.h), "id", "label" and "name" included; the options
+// below say which attributes set the rates. A node's label comes from
+// GraphML's "label" or "name" data or yEd's node label, GML's "label" or
+// "name", Pajek's vertex name. Positions come from Latitude/Longitude
+// (geographic) or x/y in any letter case, and yEd's geometry.
 //
 // JSON version 2, the format Velmira writes:
 //   {"format": "velmira-network", "version": 2,
-//    "nodes": [{"id": "plant", "rate": 1e-4, "x": 0.5, "y": 1.0}, ...],
+//    "nodes": [{"id": "plant", "label": "Plant", "rate": 1e-4, "x": 0.5, "y": 1.0}, ...],
 //    "links": [{"from": "plant", "to": "substation-a", "rate": 2e-4}, ...]}
 // All four top-level keys are required. A node has an "id" (a text, or an
-// integer that stands for its decimal text), an optional "rate" and an
-// optional position ("x" and "y", both or neither); a link has "from", "to"
+// integer that stands for its decimal text), an optional "label", an optional
+// "rate" and an optional position ("x" and "y", or "longitude" and
+// "latitude", both or neither, one kind in a file); a link has "from", "to"
 // (ids, as for nodes) and an optional "rate". Any other key is refused, so
 // that a misspelt "rate" never becomes the default rate unnoticed. Places are
 // named as in the document: "nodes[3]", "links[0]".
 //
-// GraphML (through igraph): the first top-level graph. A node's id is its
-// "id" attribute; rates come from the <data> of the key whose attr.name is the
-// rate attribute of the options, of any numeric type or a text holding a
-// number; a value that is absent, empty or NaN gets the default. Refused as
-// well as what igraph refuses: a duplicate node id, an edge naming an
-// undeclared node, hyperedges, nested graphs, a document type declaration and
-// a node key named "id" (it would hide the ids). Places are lines.
+// GraphML (files/graphml_reader.h): the first top-level graph, each <data> an
+// attribute by its key's attr.name, a key's <default> for elements without a
+// value; yEd's graphics give labels and positions, other graphics are passed
+// over. Refused: a duplicate node id, an edge naming an undeclared node,
+// hyperedges, nested graphs and a document type declaration. Places are lines.
 //
-// GML (through igraph): a node's id is its "label" when it has a non-empty
-// one, else its GML "id" as decimal text. Rates as for GraphML. Places are
-// "node 3" and "edge 5", counted from 1 in the file's order. igraph may give
-// a link's ends in the other order than the file; the other formats keep it.
+// GML (through igraph): places are "node 3" and "edge 5", counted from 1 in
+// the file's order. An undirected link's ends come in the file's order of
+// their nodes.
 //
-// Edge list: one link a line, "FROM TO [RATE]", fields separated by white
-// space; ids are any tokens without white space or "#". "#" starts a comment
-// that runs to the end of the line; blank lines are skipped. Nodes are made as
-// the links name them, with the default node rate; a line "node ID RATE" gives
-// a node a rate of its own and must come before the node's first link, so the
-// word "node" cannot start a link line. Places are lines.
+// Edge list (files/edge_list.h): one link a line, "FROM TO [RATE]" or
+// networkx's "FROM TO {'rate': 2e-4, ...}", fields separated by white space;
+// ids are any tokens without white space or "#". "#" starts a comment that
+// runs to the end of the line; blank lines are skipped. Nodes are made as the
+// links name them; a line "node ID RATE" gives a node a rate of its own and
+// must come before the node's first link, so the word "node" cannot start a
+// link line. Places are lines.
 //
-// Directed graphs in GraphML and GML are read with each link joining both
-// ways, and the network's notes say so; so do notes for self-loops left out
-// and for what igraph warned about.
+// CSV (files/csv_edge_list.h) and Pajek (files/pajek.h): see there.
+//
+// Directed graphs are read with each link joining both ways, and the
+// network's notes say so; so do notes for self-loops left out and for what
+// igraph warned about.
 #pragma once
 
 #include <cstdint>

@@ -248,11 +248,26 @@ private:
                 first = v;
             }
         }
+        if (AllAtOnePoint(network)) {
+            // networkx writes 0 0 for a node without a position: such places say nothing.
+            network.notes.push_back("left out the positions: all " + std::to_string(network.nodes.size()) +
+                                    " nodes stand at one point (" + FormatPrintfG(*network.nodes[0].x, 15) + ", " +
+                                    FormatPrintfG(*network.nodes[0].y, 15) + ")");
+            for (GeneralNode& node : network.nodes) node.x = node.y = std::nullopt;
+        }
         if (left_out > 0)
             network.notes.push_back("left out the position of " + std::to_string(left_out) + " node" +
                                     (left_out == 1 ? "" : "s") + " with only one coordinate or one that is not a "
                                     "number, the first " + NodeText(first) + " at " +
                                     table_.NodePlace(int32_t(first)));
+    }
+
+    static bool AllAtOnePoint(const GeneralNetwork& network)
+    {
+        if (network.nodes.size() < 2) return false;
+        for (const GeneralNode& node : network.nodes)
+            if (!node.x || *node.x != *network.nodes[0].x || *node.y != *network.nodes[0].y) return false;
+        return true;
     }
 
     // The rate of one element from its value of the rule's attribute, checked.

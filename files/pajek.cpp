@@ -22,8 +22,8 @@ constexpr const char* kDirected = "the file's links have directions; each was re
 
 // A *Vertices line may declare vertices the file never lists, but not more
 // than this or one per byte of the file: a few bytes must not make a network
-// of a billion nodes.
-constexpr int64_t kMostUnlistedVertices = 1'000'000;
+// of millions of nodes.
+constexpr int64_t kMostUnlistedVertices = 100'000;
 
 // Pajek's own shapes of a vertex, which say nothing of the network.
 bool IsShape(const std::string& word)

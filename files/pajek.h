@@ -11,7 +11,9 @@
 // the rate). A list line is FROM TO1 TO2 ..., a link to each. "%" starts a
 // comment line; section keywords are read in any letter case; *Network names
 // the network and is passed over. Arcs are read as joining both ways, with a
-// note. Places are lines.
+// note. A *Vertices line declares at most 100000 vertices, or one per byte
+// of the file, so that a few bytes cannot ask for millions of nodes. Places
+// are lines.
 //
 // For general_network_file.cpp; raises GeneralNetworkFileError naming the line
 // for a section it does not read (*Matrix), a vertex number outside 1 to N and

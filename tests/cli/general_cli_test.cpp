@@ -247,6 +247,26 @@ TEST(GeneralCli, PastTheExactLimitsTheTrialsStandAlone)
     EXPECT_EQ(strict.out, "");
 }
 
+// GNU parallel runs the parts as a batch system would; merged, they are the whole run.
+TEST(GeneralCli, GnuParallelRunsThePartsOfOneRun)
+{
+    const std::string network = "--network " + kExamples + "/network.graphml --start plant --end depot --seed 7";
+    const std::string command = "cd " + ProcessScratch() + " && parallel --will-cite " + VELMIRA_CLI_PATH + " " +
+                                network + " --trials 20000 --quiet --part {}/4 --part-out p{}.json ::: 1 2 3 4 2>&1";
+    FILE* pipe = popen(command.c_str(), "r");
+    std::string said;
+    char buffer[256];
+    while (fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
+    ASSERT_EQ(pclose(pipe), 0) << command << "\n" << said;
+    std::string parts;
+    for (int k = 4; k >= 1; --k) parts += " " + Scratch("p" + std::to_string(k) + ".json");
+    const Result merged = RunCli("--merge" + parts + " --network " + kExamples + "/network.graphml --times 1000 --json");
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    const Result whole = RunCli(network + " --trials 20000 --times 1000 --json");
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    EXPECT_EQ(Results(merged.out), Results(whole.out));
+}
+
 // Nodes named by the file's ids, shown with their labels; a label names a
 // node where it names one only.
 TEST(GeneralCli, NamesNodesByIdOrUniqueLabelAndShowsBoth)

@@ -250,9 +250,10 @@ TEST(Pajek, GivesLabelsPositionsAndNodeAttributes)
 
     // networkx writes a node's string attributes as pairs after the shape.
     const GeneralNetwork pairs = ParseGeneralNetwork(
-        "*Vertices 3\n1 \"x y\" 3 4 0 ellipse lambda 2e-4 colour \"dark red\"\n2 \"b\" lambda 1e-4\n3\n",
+        "*Vertices 4\n1 \"x y\" 3 4 0 ellipse lambda 2e-4 colour \"dark red\"\n2 \"b\" lambda 1e-4\n3\n"
+        "4 d 5 6 7 lambda 3e-4\n",
         GeneralFormat::Pajek, options, "pairs.net");
-    ASSERT_EQ(pairs.nodes.size(), 3u);
+    ASSERT_EQ(pairs.nodes.size(), 4u);
     EXPECT_EQ(pairs.nodes[0].label, "x y");
     EXPECT_EQ(pairs.nodes[0].rate, 2e-4);
     EXPECT_EQ(pairs.nodes[0].x, 3.0);
@@ -260,6 +261,20 @@ TEST(Pajek, GivesLabelsPositionsAndNodeAttributes)
     EXPECT_EQ(pairs.nodes[1].rate, 1e-4);
     EXPECT_FALSE(pairs.nodes[1].x.has_value());
     EXPECT_EQ(pairs.nodes[2].label, "");
+    EXPECT_EQ(pairs.nodes[3].rate, 3e-4);  // after x, y and z
+    EXPECT_EQ(pairs.nodes[3].y, 6.0);
+}
+
+TEST(Pajek, DeclaresMoreVerticesInALargerFile)
+{
+    // A small file may declare 100000 vertices it does not list; a larger one one per byte.
+    const std::string comment = "%" + std::string(150000, ' ') + "\n";
+    const GeneralNetwork n = ParseGeneralNetwork("*Vertices 150000\n" + comment + "*Edges\n1 150000\n",
+                                                 GeneralFormat::Pajek, Defaults(), "large.net");
+    ASSERT_EQ(n.nodes.size(), 150000u);
+    EXPECT_EQ(n.nodes.back().id, "150000");
+    EXPECT_THAT(Links(n), ElementsAre(Link{"1", "150000", kDefault}));
+    EXPECT_THAT(ErrorOf("*Vertices 150000\n*Edges\n", GeneralFormat::Pajek), HasSubstr("at most 100000"));
 }
 
 TEST(Pajek, NotesArcsOnce)
@@ -299,7 +314,7 @@ TEST(Pajek, RefusesWhatItDoesNotReadNamingTheLine)
         {"a second network", "*Network a\n*Vertices 1\n*Network b\n", {"line 3", "one network"}},
         {"a count not a number", "*Vertices many\n", {"line 1", "'many'", "whole numbers"}},
         {"no count", "*Vertices\n", {"line 1", "nothing"}},
-        {"too many vertices for the file", "*Vertices 2000000\n", {"line 1", "2000000", "at most 1000000"}},
+        {"too many vertices for the file", "*Vertices 200000\n", {"line 1", "200000", "at most 100000"}},
         {"a name never closed", "*Vertices 2\n1 \"a b\n", {"line 2", "\"a b", "no closing"}},
         {"a key without a value", "*Vertices 2\n*Edges\n1 2 1.0 c\n", {"line 3", "'c'", "without a value"}},
         {"a link line of one field", "*Vertices 2\n*Edges\n2\n", {"line 3", "1 field"}},

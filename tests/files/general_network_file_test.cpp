@@ -703,7 +703,7 @@ TEST_F(GeneralNetworkFile, RefusesFilesItCannotOrShouldNotRead)
 }
 
 #ifdef VELMIRA_EXAMPLES_DIR
-TEST(GeneralNetworkExamples, AllFourFilesHoldTheSameNetwork)
+TEST(GeneralNetworkExamples, EveryFormatHoldsTheSameNetwork)
 {
     const std::string folder = VELMIRA_EXAMPLES_DIR;
     const GeneralNetwork json = ReadGeneralNetworkFile(folder + "/network.json", GeneralReadOptions{});
@@ -711,12 +711,22 @@ TEST(GeneralNetworkExamples, AllFourFilesHoldTheSameNetwork)
     EXPECT_EQ(json.links.size(), 14u);
     EXPECT_EQ(json.nodes[0].id, "plant");
     for (const GeneralNode& node : json.nodes) EXPECT_TRUE(node.x && node.y) << node.id;
-    for (const char* name : {"network.graphml", "network.gml", "network.edges"}) {
+    for (const char* name : {"network.graphml", "network.gml", "network.edges", "network.net"}) {
         const GeneralNetwork other = ReadGeneralNetworkFile(folder + "/" + name, GeneralReadOptions{});
         // Every format keeps the nodes in the file's order; igraph may swap a link's ends.
         EXPECT_EQ(Nodes(other), Nodes(json)) << name;
         EXPECT_EQ(Links(other), Links(json)) << name;
         EXPECT_THAT(other.notes, IsEmpty()) << name;
+    }
+    // The CSV file holds the links, with their lengths beside their rates.
+    GeneralReadOptions by_length;
+    by_length.link_rate_per_length = 2e-8;
+    by_length.length_attribute = "km";
+    for (const GeneralReadOptions& options : {GeneralReadOptions{}, by_length}) {
+        const GeneralNetwork csv = ReadGeneralNetworkFile(folder + "/network.csv", options);
+        ASSERT_EQ(csv.links.size(), json.links.size());
+        for (size_t e = 0; e < json.links.size(); ++e)
+            EXPECT_NEAR(csv.links[e].rate, json.links[e].rate, 1e-9 * json.links[e].rate) << e;
     }
 }
 #endif

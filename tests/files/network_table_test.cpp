@@ -144,6 +144,25 @@ TEST(NetworkTable, PositionsGreatCirclesAndWhatIsLeftOut)
     EXPECT_NEAR(n.links[0].rate, 343.5, 0.5) << "Paris to London, in km";
 }
 
+TEST(NetworkTable, PositionsThatAllCoincideSayNothing)
+{
+    NetworkTable table(kName, PlaceWords{});
+    for (const char* id : {"a", "b", "c"}) {
+        const int32_t v = table.AddNode(id, table.NodeCount() + 1);
+        table.SetNodeAttribute(v, "x", "0.0");
+        table.SetNodeAttribute(v, "y", "0.0");
+    }
+    table.AddLink(0, 1, 4);
+    GeneralReadOptions options;
+    options.link_rate_per_length = 1.0;
+    try {
+        std::move(table).Finish(options);
+        ADD_FAILURE() << "a length of 0 from positions that say nothing";
+    } catch (const GeneralNetworkFileError& e) {
+        EXPECT_THAT(e.what(), HasSubstr("line 4: the link a - b has no length"));
+    }
+}
+
 TEST(NetworkTable, RefusesDuplicatesAndUnknownEndsAndCountsSelfLoops)
 {
     NetworkTable table(kName, PlaceWords{"node", "edge"});

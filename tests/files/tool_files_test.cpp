@@ -63,7 +63,10 @@ TEST_F(ToolFiles, EachReadsWithTheToolsCountsAndGivesTheSameExactMttf)
         const GeneralNetwork network = Read(file);
         EXPECT_EQ(network.nodes.size(), size_t(file["nodes"]));
         EXPECT_EQ(network.links.size(), size_t(file["links"]));
-        EXPECT_THAT(network.notes, testing::IsEmpty());
+        if (name == "nx.net")  // networkx places every vertex at 0 0
+            EXPECT_THAT(network.notes, testing::ElementsAre(testing::HasSubstr("all 8 nodes stand at one point (0, 0)")));
+        else
+            EXPECT_THAT(network.notes, testing::IsEmpty());
         const int32_t start = RequireNode(network, file["start"], "start");
         const int32_t end = RequireNode(network, file["end"], "end");
         const double mttf = FrontierDiagram(network, start, end).Mttf();
