@@ -256,6 +256,42 @@ TEST(GeneralNetworkFormats, NodesAreNamedByTheFilesIdentifiersAndLabelledByTheir
     EXPECT_EQ(DisplayName("7", "7"), "7");
 }
 
+// A GML file in the shape published collections of backbone networks keep:
+// unnamed junctions labelled "None", hyperedge and Internal keys, several
+// links between two sites, reals without a digit after the point.
+TEST(GeneralNetworkFormats, GmlOfPublishedCollectionsReads)
+{
+    const std::string text = R"(graph [
+  DateObtained "3/02/11"
+  multigraph 1
+  node [ id 0 label "Amsterdam" Country "Netherlands" Longitude 4.88969 Internal 1 Latitude 52.37403 ]
+  node [ id 1 label "None" Internal 0 hyperedge 1 ]
+  node [ id 2 label "Brussels" Longitude 4.34878 Internal 1 Latitude 50.85045 ]
+  node [ id 3 label "None" Internal 0 hyperedge 1 ]
+  edge [ source 0 target 1 LinkLabel "10 Gbps" key 0 rate 1.E-05 ]
+  edge [ source 1 target 2 key 0 ]
+  edge [ source 0 target 2 key 0 ]
+  edge [ source 0 target 2 key 1 LinkSpeed "10" ]
+  edge [ source 3 target 2 key 0 ]
+]
+)";
+    GeneralReadOptions options;
+    options.link_rate = 2e-6;
+    const GeneralNetwork n = ParseGeneralNetwork(text, GeneralFormat::Gml, options, "zoo.gml");
+    ASSERT_EQ(n.nodes.size(), 4u);
+    EXPECT_EQ(n.links.size(), 5u) << "the two links Amsterdam - Brussels are parallel links";
+    EXPECT_EQ(n.nodes[1].label, "None");
+    EXPECT_EQ(n.nodes[3].label, "None");
+    EXPECT_EQ(RequireNode(n, "3", "end"), 3);
+    EXPECT_EQ(n.coordinates, Coordinates::Geographic);
+    EXPECT_EQ(n.nodes[2].x, 4.34878);
+    EXPECT_FALSE(n.nodes[1].x.has_value());
+    EXPECT_EQ(n.links[0].rate, 1e-5);
+    EXPECT_EQ(n.links[1].rate, 2e-6);
+    EXPECT_EQ(n.links[4].from, 2) << "an undirected link's ends in the order of their nodes";
+    EXPECT_THAT(n.notes, IsEmpty());
+}
+
 TEST(GeneralNetworkFormats, JsonTakesIntegerIdsAndPositions)
 {
     const GeneralNetwork n = ParseGeneralNetwork(
