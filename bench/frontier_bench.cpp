@@ -15,8 +15,9 @@
 #include <string>
 #include <vector>
 
+#include "core/exception.h"
+#include "document/ten_node_as_general.h"
 #include "graph/frontier_diagram.h"
-#include "model/exception.h"
 #include "tests/graph/frontier_fixtures.h"
 #include "tests/model/network_fixtures.h"
 

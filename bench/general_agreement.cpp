@@ -9,10 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/exception.h"
+#include "document/ten_node_as_general.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/trial_summary.h"
 #include "model/exact_reliability.h"
-#include "model/exception.h"
 #include "tests/model/network_fixtures.h"
 
 using namespace velmira;

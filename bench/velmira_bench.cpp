@@ -7,8 +7,8 @@
 #include <cstring>
 #include <memory>
 
+#include "core/exception.h"
 #include "model/chart_series.h"
-#include "model/exception.h"
 #include "model/modeling.h"
 #include "model/random.h"
 

@@ -9,7 +9,7 @@
 
 #include <string>
 
-#include "model/exception.h"
+#include "core/exception.h"
 
 class QCustomPlot;
 

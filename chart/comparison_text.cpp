@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/exact_limit_error.h"
+#include "core/exact_limit_error.h"
 #include "text/number_text.h"
 
 namespace velmira {

@@ -8,8 +8,8 @@
 
 #include <QString>
 
+#include "core/exception.h"
 #include "model/comparison.h"
-#include "model/exception.h"
 
 namespace velmira {
 

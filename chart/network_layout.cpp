@@ -6,7 +6,7 @@
 
 #include <igraph.h>
 
-#include "model/exception.h"
+#include "core/exception.h"
 
 namespace velmira {
 

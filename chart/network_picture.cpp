@@ -14,8 +14,8 @@
 #include "chart/chart_export.h"
 #include "chart/chart_size.h"
 #include "chart/fonts.h"
+#include "core/exception.h"
 #include "files/atomic_file.h"
-#include "model/exception.h"
 #include "text/number_text.h"
 
 namespace velmira {

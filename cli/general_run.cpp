@@ -6,14 +6,15 @@
 #include "cli/general_report.h"
 #include "cli/interrupt.h"
 #include "cli/progress_bar.h"
+#include "core/exact_limit_error.h"
+#include "core/exception.h"
+#include "document/ten_node_as_general.h"
 #include "files/network_file.h"
 #include "files/partial_run.h"
 #include "files/survival_csv.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/general_network.h"
 #include "graph/trial_summary.h"
-#include "model/exact_limit_error.h"
-#include "model/exception.h"
 
 namespace velmira {
 

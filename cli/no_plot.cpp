@@ -1,7 +1,7 @@
 // A build without the window's libraries cannot draw: --plot says so.
 #include "cli/plot.h"
 
-#include "model/exception.h"
+#include "core/exception.h"
 
 namespace velmira {
 

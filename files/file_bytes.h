@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/exception.h"
+#include "core/exception.h"
 
 namespace velmira {
 

@@ -56,8 +56,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/exception.h"
 #include "graph/general_network.h"
-#include "model/exception.h"
 
 namespace velmira {
 

@@ -7,7 +7,7 @@
 
 #include <string>
 
-#include "model/exception.h"
+#include "core/exception.h"
 #include "model/network.h"
 
 namespace velmira {

@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "model/exception.h"
+#include "core/exception.h"
 
 namespace velmira {
 

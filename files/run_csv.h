@@ -12,8 +12,8 @@
 
 #include <string>
 
+#include "core/exception.h"
 #include "model/comparison.h"
-#include "model/exception.h"
 #include "model/importance_findings.h"
 #include "model/recording_chart_sink.h"
 

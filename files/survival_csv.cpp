@@ -1,8 +1,8 @@
 #include "files/survival_csv.h"
 
+#include "core/exception.h"
 #include "files/atomic_file.h"
 #include "files/run_csv.h"
-#include "model/exception.h"
 #include "text/number_grammar.h"
 
 namespace velmira {

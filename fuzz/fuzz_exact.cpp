@@ -11,9 +11,9 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include "core/exception.h"
 #include "files/network_file.h"
 #include "model/exact_reliability.h"
-#include "model/exception.h"
 
 using namespace velmira;
 

@@ -9,7 +9,7 @@
 
 #include <fuzzer/FuzzedDataProvider.h>
 
-#include "model/exception.h"
+#include "core/exception.h"
 #include "model/modeling.h"
 #include "model/paths.h"
 #include "model/random.h"

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <string>
 
-#include "model/exact_limit_error.h"
+#include "core/exact_limit_error.h"
 
 namespace velmira {
 

@@ -3,9 +3,9 @@
 #include <memory>
 #include <utility>
 
+#include "core/exception.h"
 #include "graph/frontier_states.h"
 #include "graph/state_table.h"
-#include "model/exception.h"
 
 namespace velmira {
 

@@ -2,12 +2,12 @@
 
 #include <cmath>
 
+#include "core/exact_limit_error.h"
+#include "core/exception.h"
+#include "core/survival_integral.h"
 #include "graph/frontier_builder.h"
 #include "graph/frontier_states.h"
 #include "graph/least_rate_path.h"
-#include "model/exact_limit_error.h"
-#include "model/exception.h"
-#include "model/survival_integral.h"
 
 namespace velmira {
 

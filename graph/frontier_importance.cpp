@@ -5,7 +5,7 @@
 #include <limits>
 #include <string>
 
-#include "model/exception.h"
+#include "core/exception.h"
 #include "text/number_grammar.h"
 
 namespace velmira {

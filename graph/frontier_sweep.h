@@ -8,8 +8,8 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/element_kind.h"
 #include "graph/general_network.h"
-#include "model/elements.h"
 
 namespace velmira {
 

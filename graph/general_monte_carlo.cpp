@@ -8,10 +8,10 @@
 
 #include <omp.h>
 
+#include "core/exception.h"
 #include "graph/bottleneck_union.h"
 #include "graph/lifetimes.h"
 #include "graph/maximin.h"
-#include "model/exception.h"
 
 namespace velmira {
 

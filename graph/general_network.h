@@ -12,7 +12,6 @@
 #include <unordered_map>
 #include <vector>
 
-#include "model/network.h"
 
 namespace velmira {
 
@@ -79,14 +78,6 @@ private:
 
 // Throws Exception unless rate is finite and >= 0; what and where name it.
 void CheckRate(double rate, const std::string& what, const std::string& where);
-
-// The ten-node network as a general one, with nodes "0" to "9", so that both
-// analyses see the same system between any two nodes: a pair listed both ways
-// is one link at the link rate; an arc listed only from the higher to the
-// lower node is a directed link at that rate; an arc listed only from the
-// lower to the higher node is a directed link that never fails (rate 0), as
-// the ten-node run counts links from the matrix's lower triangle only.
-GeneralNetwork FromTenNodeNetwork(const NetworkDescription& network);
 
 // A 64-bit digest of everything that decides a run's trials (ids, rates and
 // links, in their order), so that parts of one run can tell they were run on

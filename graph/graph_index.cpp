@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "model/exception.h"
+#include "core/exception.h"
 
 namespace velmira {
 

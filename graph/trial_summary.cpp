@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "model/exception.h"
+#include "core/exception.h"
 #include "text/number_grammar.h"
 
 namespace velmira {

@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "model/statistics.h"
+#include "core/intervals.h"
 
 namespace velmira {
 

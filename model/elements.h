@@ -7,12 +7,11 @@
 #include <cstdint>
 #include <string>
 
+#include "core/element_kind.h"
 #include "model/model_state.h"
 #include "model/network.h"
 
 namespace velmira {
-
-enum class ElementKind : uint8_t { Node = 1, Link = 2 };
 
 struct Element {
     ElementKind kind;

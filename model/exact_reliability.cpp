@@ -9,12 +9,12 @@
 #include <string>
 #include <unordered_map>
 
+#include "core/exact_limit_error.h"
+#include "core/survival_integral.h"
 #include "model/elements.h"
-#include "model/exact_limit_error.h"
 #include "model/model_state.h"
 #include "model/paths.h"
 #include "model/refusals.h"
-#include "model/survival_integral.h"
 
 namespace velmira {
 

@@ -6,9 +6,9 @@
 #include <string>
 #include <unordered_map>
 
-#include "model/exact_limit_error.h"
-#include "model/exception.h"
-#include "model/survival_integral.h"
+#include "core/exact_limit_error.h"
+#include "core/exception.h"
+#include "core/survival_integral.h"
 
 namespace velmira {
 

@@ -4,8 +4,8 @@
 #include <sstream>
 #include <string>
 
+#include "core/exception.h"
 #include "model/elements.h"
-#include "model/exception.h"
 #include "model/paths.h"
 
 namespace velmira {

@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstring>
 
-#include "model/exception.h"
+#include "core/exception.h"
 #include "model/paths.h"
 #include "model/refusals.h"
 #include "model/statistics.h"

@@ -10,7 +10,7 @@
 
 #include <QString>
 
-#include "model/exception.h"
+#include "core/exception.h"
 
 namespace velmira {
 

@@ -5,8 +5,8 @@
 #include <QApplication>
 #include <QMessageBox>
 
+#include "core/exception.h"
 #include "ui/application.h"
-#include "model/exception.h"
 
 namespace velmira {
 

@@ -14,17 +14,17 @@
 #include <QTableWidget>
 #include <QWindow>
 
-#include "ui/abfUnit.h"
-#include "ui/error_display.h"
-#include "ui/vulnerability_window.h"
+#include "chart/comparison_text.h"
+#include "chart/fonts.h"
+#include "chart/reliability_chart.h"
+#include "core/exception.h"
 #include "model/exact_reliability.h"
-#include "model/exception.h"
 #include "model/modeling.h"
 #include "text/number_text.h"
-#include "chart/comparison_text.h"
-#include "chart/reliability_chart.h"
+#include "ui/abfUnit.h"
+#include "ui/error_display.h"
 #include "ui/scope_exit.h"
-#include "chart/fonts.h"
+#include "ui/vulnerability_window.h"
 
 namespace velmira {
 

@@ -14,11 +14,12 @@
 #include <thread>
 #include <vector>
 
+#include "core/exact_limit_error.h"
+#include "core/exception.h"
+#include "document/ten_node_as_general.h"
 #include "graph/frontier_order.h"
 #include "graph/frontier_states.h"
-#include "model/exact_limit_error.h"
 #include "model/exact_reliability.h"
-#include "model/exception.h"
 #include "tests/graph/frontier_fixtures.h"
 #include "tests/model/network_fixtures.h"
 

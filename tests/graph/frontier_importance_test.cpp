@@ -8,8 +8,9 @@
 #include <string>
 #include <vector>
 
+#include "core/exception.h"
+#include "document/ten_node_as_general.h"
 #include "model/exact_reliability.h"
-#include "model/exception.h"
 #include "model/importance.h"
 #include "tests/graph/frontier_fixtures.h"
 #include "tests/model/network_fixtures.h"

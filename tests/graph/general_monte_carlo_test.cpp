@@ -5,6 +5,8 @@
 #include <limits>
 #include <random>
 
+#include "core/exception.h"
+#include "document/ten_node_as_general.h"
 #include "graph/bottleneck_union.h"
 #include "graph/frontier_diagram.h"
 #include "graph/general_monte_carlo.h"
@@ -12,7 +14,6 @@
 #include "graph/maximin.h"
 #include "graph/trial_summary.h"
 #include "model/exact_reliability.h"
-#include "model/exception.h"
 #include "tests/graph/graph_fixtures.h"
 #include "tests/model/network_fixtures.h"
 

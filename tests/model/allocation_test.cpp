@@ -8,8 +8,8 @@
 #include <malloc.h>
 #include <new>
 
+#include "core/exception.h"
 #include "model/exact_reliability.h"
-#include "model/exception.h"
 #include "model/modeling.h"
 #include "model/random.h"
 #include "model/statistics.h"

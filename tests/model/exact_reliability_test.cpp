@@ -11,8 +11,8 @@
 #include <thread>
 #include <vector>
 
-#include "model/exact_limit_error.h"
-#include "model/exception.h"
+#include "core/exact_limit_error.h"
+#include "core/exception.h"
 #include "tests/model/model_run.h"
 #include "tests/model/network_fixtures.h"
 

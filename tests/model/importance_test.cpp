@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "core/exception.h"
 #include "model/elements.h"
-#include "model/exception.h"
 #include "tests/model/network_fixtures.h"
 #include "tests/model/state_space.h"
 

@@ -7,13 +7,13 @@
 #include <cstring>
 #include <functional>
 
-#include "model/exception.h"
-#include "model/statistics.h"
-#include "tests/model/network_fixtures.h"
+#include "core/exception.h"
 #include "model/paths.h"
 #include "model/random.h"
 #include "model/recording_chart_sink.h"
+#include "model/statistics.h"
 #include "tests/model/model_run.h"
+#include "tests/model/network_fixtures.h"
 
 using namespace velmira;
 

@@ -7,7 +7,7 @@
 #include <memory>
 #include <random>
 
-#include "model/exception.h"
+#include "core/exception.h"
 #include "model/modeling.h"
 #include "model/paths.h"
 #include "model/random.h"

@@ -11,9 +11,9 @@
 
 #include "chart/comparison_text.h"
 #include "chart/reliability_chart.h"
-#include "model/exact_limit_error.h"
-#include "text/number_text.h"
+#include "core/exact_limit_error.h"
 #include "tests/ui/ui_test_main.h"
+#include "text/number_text.h"
 
 using namespace velmira;
 

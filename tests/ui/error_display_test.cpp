@@ -5,11 +5,11 @@
 #include <QMainWindow>
 #include <QtTest>
 
+#include "core/exception.h"
 #include "tests/ui/error_box_watcher.h"
-#include "ui/error_display.h"
-#include "model/exception.h"
-#include "ui/mfUnit.h"
 #include "tests/ui/ui_test_main.h"
+#include "ui/error_display.h"
+#include "ui/mfUnit.h"
 
 using namespace velmira;
 

@@ -5,14 +5,14 @@
 #include <QtTest>
 
 #include "chart/chart_size.h"
-#include "model/exception.h"
+#include "core/exception.h"
 #include "model/recording_chart_sink.h"
 #include "model/refusals.h"
 #include "tests/ui/error_box_watcher.h"
 #include "tests/ui/window_driver.h"
-#include "velmira/version.h"
 #include "ui/abfUnit.h"
 #include "ui/network_grid.h"
+#include "velmira/version.h"
 
 using namespace velmira;
 using namespace velmira_test;

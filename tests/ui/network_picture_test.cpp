@@ -15,7 +15,7 @@
 
 #include "chart/network_layout.h"
 #include "chart/network_picture.h"
-#include "model/exception.h"
+#include "core/exception.h"
 #include "model/network.h"
 #include "tests/ui/ui_test_main.h"
 

@@ -5,7 +5,7 @@
 
 #include <string>
 
-#include "model/exception.h"
+#include "core/exception.h"
 
 namespace velmira {
 

@@ -1,10 +1,10 @@
-#include "model/survival_integral.h"
+#include "core/survival_integral.h"
 
 #include <cstdio>
 
 #include <boost/math/quadrature/exp_sinh.hpp>
 
-#include "model/exact_limit_error.h"
+#include "core/exact_limit_error.h"
 
 namespace velmira {
 

@@ -1,4 +1,4 @@
-#include "model/survival_integral.h"
+#include "core/survival_integral.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "model/exact_limit_error.h"
+#include "core/exact_limit_error.h"
 
 using namespace velmira;
 
