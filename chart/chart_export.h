@@ -15,9 +15,9 @@ class QCustomPlot;
 
 namespace velmira {
 
-class ExportError : public Exception {
+class ExportError : public CategoryError<ErrorCategory::Io> {
 public:
-    using Exception::Exception;
+    using CategoryError::CategoryError;
 };
 
 enum class PictureFormat { Png, Pdf, Svg };

@@ -3,6 +3,7 @@
 #include <iostream>
 
 #include "cli/general_exact.h"
+#include "cli/exit_code.h"
 #include "cli/general_report.h"
 #include "cli/interrupt.h"
 #include "cli/progress_bar.h"
@@ -19,8 +20,6 @@
 namespace velmira {
 
 namespace {
-
-constexpr int kInterrupted = 130;  // as a shell reports a program ended by Ctrl+C
 
 // The network and its name for the report; a usage or file error is an Exception.
 GeneralNetwork ReadNetwork(const GeneralOptions& o)
@@ -122,7 +121,8 @@ void Report(const GeneralOptions& o, const Outcome& outcome, const std::string& 
 int Merge(const GeneralOptions& o)
 {
     if ((o.exact || o.importance) && o.network_file.empty())
-        throw Exception("--exact and --importance with --merge need the network: give it with --network");
+        throw Exception("--exact and --importance with --merge need the network: give it with --network",
+                        ErrorCategory::Usage);
     std::vector<PartialRun> parts;
     for (const std::string& path : o.merge_files) parts.push_back(ReadPartialRun(path));
     const PartialRun whole = MergePartialRuns(parts, o.merge_files);
@@ -150,7 +150,7 @@ int Merge(const GeneralOptions& o)
     outcome.asked = whole.trials;
     Report(o, outcome, o.network_file.empty() ? "merged from " + std::to_string(parts.size()) + " parts" : o.network_file,
            o.network_file.empty() ? nullptr : &network, start, end);
-    return 0;
+    return kExitRun;
 }
 
 }  // namespace
@@ -174,7 +174,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         for (const std::string& note : network.notes) std::cerr << "velmira-cli: " << note << "\n";
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return ExitCodeFor(e);
     }
 
     Outcome outcome;
@@ -196,7 +196,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         outcome.trials = RunWithProgress(index, start, end, outcome.seed, range, o);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
-        return 1;
+        return ExitCodeFor(e);
     }
     const bool stopped = !outcome.trials.Complete();
     if (stopped && outcome.trials.range.count == 0)
@@ -211,18 +211,15 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
             WritePartialRun(o.part_file, part);
             std::cerr << "velmira-cli: wrote part " << o.part << "/" << o.parts << " (" << outcome.trials.range.count
                       << " trials) to " << o.part_file << "\n";
-            return stopped ? kInterrupted : 0;
+            return stopped ? kExitInterrupted : 0;
         }
-        if (outcome.trials.times.empty()) return kInterrupted;
+        if (outcome.trials.times.empty()) return kExitInterrupted;
         Report(o, outcome, o.network_file.empty() ? "built-in" : o.network_file, &network, start, end);
-    } catch (const ExactLimitError& e) {
-        std::cerr << e.what() << "\n";
-        return 1;
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return ExitCodeFor(e);
     }
-    return stopped ? kInterrupted : 0;
+    return stopped ? kExitInterrupted : kExitRun;
 }
 
 }  // namespace velmira

@@ -3,6 +3,8 @@
 #include <exception>
 #include <new>
 
+#include "cli/exit_code.h"
+
 namespace velmira {
 
 int ExitCodeOf(const std::function<int()>& run, std::ostream& err)
@@ -16,7 +18,7 @@ int ExitCodeOf(const std::function<int()>& run, std::ostream& err)
     } catch (...) {
         err << "velmira-cli: an unknown error stopped the run\n";
     }
-    return 1;
+    return kExitRefused;
 }
 
 }  // namespace velmira

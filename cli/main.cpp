@@ -1,7 +1,8 @@
 // velmira-cli: one modeling run without a window, printed as text or JSON.
-// Exit codes: 0 after a run, 1 when the model refuses the run or anything else
-// fails (out of memory, say: always with a message), 2 for wrong options, an
-// unusable network file, or a file that cannot be written.
+// The exit codes follow the category of what stopped a run (cli/exit_code.h):
+// 0 after a run, 1 when the model refuses the run or anything else fails (out
+// of memory, say: always with a message), 2 for wrong options, an unusable
+// network file, or a file that cannot be written.
 #include <cctype>
 #include <chrono>
 #include <cmath>
@@ -18,6 +19,7 @@
 #include <CLI/CLI.hpp>
 
 #include "chart/chart_size.h"
+#include "cli/exit_code.h"
 #include "cli/general_run.h"
 #include "cli/last_resort.h"
 #include "cli/plot.h"
@@ -503,7 +505,7 @@ int Run(int argc, char** argv)
     try {
         app.parse(argc, argv);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        return app.exit(e) == 0 ? kExitRun : kExitUsage;
     }
 
     bool ten_node_file = false;
@@ -512,7 +514,7 @@ int Run(int argc, char** argv)
             ten_node_file = IsTenNodeFile(options.network_file, options.general_run.format);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return ExitCodeFor(e);
     }
     const bool general = options.general || !options.general_run.merge_files.empty() ||
                          (!options.network_file.empty() && !ten_node_file);
@@ -524,7 +526,7 @@ int Run(int argc, char** argv)
             RefuseOptions(only.general, "to a general network only; add --general to run one");
         }
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        return app.exit(e) == 0 ? kExitRun : kExitUsage;
     }
     if (general) return RunGeneral(options.general_run, FreshSeed);
 
@@ -532,7 +534,7 @@ int Run(int argc, char** argv)
     try {
         state = StateFor(options);
     } catch (const CLI::ParseError& e) {
-        return app.exit(e) == 0 ? 0 : 2;
+        return app.exit(e) == 0 ? kExitRun : kExitUsage;
     }
     NetworkDescription network = DefaultNetwork();
     try {
@@ -541,7 +543,7 @@ int Run(int argc, char** argv)
         if (!options.save_network_file.empty()) WriteNetworkFile(options.save_network_file, network);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return ExitCodeFor(e);
     }
 
     const uint32_t seed = options.seed ? *options.seed : FreshSeed();
@@ -561,7 +563,7 @@ int Run(int argc, char** argv)
         }
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
-        return 1;
+        return ExitCodeFor(e);
     }
 
     try {
@@ -571,7 +573,7 @@ int Run(int argc, char** argv)
             PlotNetwork(options.network_picture_file, network, state.jstart, state.jend, *importance);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
-        return 2;
+        return ExitCodeFor(e);
     }
 
     const RunReport report{state, chart, seed, summary, options.chooser, comparison.get(), importance.get()};
@@ -579,7 +581,7 @@ int Run(int argc, char** argv)
         WriteJsonReport(std::cout, report, options.paths);
     else
         WriteTextReport(std::cout, report, options.paths);
-    return 0;
+    return kExitRun;
 }
 
 }  // namespace

@@ -9,7 +9,8 @@ namespace {
 
 [[noreturn]] void CannotDraw(const std::string& path)
 {
-    throw Exception("The picture '" + path + "' cannot be drawn: this velmira-cli was built without the chart");
+    throw Exception("The picture '" + path + "' cannot be drawn: this velmira-cli was built without the chart",
+                    ErrorCategory::Usage);
 }
 
 }  // namespace

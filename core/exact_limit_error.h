@@ -21,7 +21,7 @@ public:
     };
 
     ExactLimitError(Limit limit, double allowed, const std::string& message)
-        : Exception(message), limit_(limit), allowed_(allowed)
+        : Exception(message, ErrorCategory::Limit), limit_(limit), allowed_(allowed)
     {
     }
 

@@ -10,9 +10,9 @@
 
 namespace velmira {
 
-class FileReadError : public Exception {
+class FileReadError : public CategoryError<ErrorCategory::Input> {
 public:
-    using Exception::Exception;
+    using CategoryError::CategoryError;
 };
 
 // Throws FileReadError "The <noun> '<path>' cannot be read: <reason>", or

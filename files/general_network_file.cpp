@@ -49,10 +49,15 @@ std::string LowerExtension(const std::string& path)
     return Lower(file.substr(dot));
 }
 
+// The defaults are options, not the file's: a bad one is a usage error.
 void CheckDefaultRates(const GeneralReadOptions& options)
 {
-    CheckRate(options.node_rate, "a node without a rate of its own", "the options of reading");
-    CheckRate(options.link_rate, "a link without a rate of its own", "the options of reading");
+    try {
+        CheckRate(options.node_rate, "a node without a rate of its own", "the options of reading");
+        CheckRate(options.link_rate, "a link without a rate of its own", "the options of reading");
+    } catch (const Exception& e) {
+        throw Exception(e.what(), ErrorCategory::Usage);
+    }
 }
 
 GeneralNetwork ParseFormat(std::string_view bytes, GeneralFormat format, const GeneralReadOptions& options,

@@ -86,9 +86,9 @@ struct GeneralReadOptions {
     std::string length_attribute;        // "": the length from the coordinates
 };
 
-class GeneralNetworkFileError : public Exception {
+class GeneralNetworkFileError : public CategoryError<ErrorCategory::Input> {
 public:
-    using Exception::Exception;
+    using CategoryError::CategoryError;
     // "The network file 'name' " + what: every message names its file first.
     static GeneralNetworkFileError In(const std::string& name, const std::string& what);
 };

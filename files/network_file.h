@@ -12,9 +12,9 @@
 
 namespace velmira {
 
-class NetworkFileError : public Exception {
+class NetworkFileError : public CategoryError<ErrorCategory::Input> {
 public:
-    using Exception::Exception;
+    using CategoryError::CategoryError;
 };
 
 constexpr long kMaxNetworkFileBytes = 1 << 20;  // a network needs well under a kilobyte

@@ -15,9 +15,9 @@
 
 namespace velmira {
 
-class PartialRunError : public Exception {
+class PartialRunError : public CategoryError<ErrorCategory::Input> {
 public:
-    using Exception::Exception;
+    using CategoryError::CategoryError;
 };
 
 struct PartialRun {

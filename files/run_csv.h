@@ -19,9 +19,9 @@
 
 namespace velmira {
 
-class CsvFileError : public Exception {
+class CsvFileError : public CategoryError<ErrorCategory::Io> {
 public:
-    using Exception::Exception;
+    using CategoryError::CategoryError;
 };
 
 // comparison may be null; a comparison without its exact part gives no "exact" rows.

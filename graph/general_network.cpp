@@ -145,7 +145,8 @@ int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const 
 {
     if (id.empty())
         throw Exception("no " + role + " node is given; name one of the network's nodes by its id or label with --" +
-                        role);
+                            role,
+                        ErrorCategory::Usage);
     const int32_t index = network.FindNode(id);
     if (index >= 0) return index;
     std::vector<int32_t> labelled;
@@ -157,14 +158,16 @@ int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const 
         for (size_t i = 0; i < labelled.size() && i < 8; ++i) ids += (i ? ", " : "") + network.nodes[size_t(labelled[i])].id;
         if (labelled.size() > 8) ids += ", ...";
         throw Exception("the " + role + " node '" + id + "' is no node's id, and " + std::to_string(labelled.size()) +
-                        " nodes carry it as their label (ids " + ids + "); name the one meant by its id with --" +
-                        role);
+                            " nodes carry it as their label (ids " + ids + "); name the one meant by its id with --" +
+                            role,
+                        ErrorCategory::Usage);
     }
     std::string some;
     for (size_t i = 0; i < network.nodes.size() && i < 5; ++i) some += (i ? ", " : "") + DisplayName(network.nodes[i]);
     if (network.nodes.size() > 5) some += ", ...";
     throw Exception("the " + role + " node '" + id + "' is not in the network, neither as an id nor as a label; its " +
-                    std::to_string(network.nodes.size()) + " nodes are " + (some.empty() ? "none" : some));
+                        std::to_string(network.nodes.size()) + " nodes are " + (some.empty() ? "none" : some),
+                    ErrorCategory::Usage);
 }
 
 }  // namespace velmira

@@ -15,9 +15,9 @@
 namespace velmira {
 
 // The conversion error; its message quotes the text exactly as it was given.
-class ConversionError : public Exception {
+class ConversionError : public CategoryError<ErrorCategory::Usage> {
 public:
-    using Exception::Exception;
+    using CategoryError::CategoryError;
 };
 
 // Plain decimal text, with a leading "-" when negative.

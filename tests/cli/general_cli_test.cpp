@@ -245,6 +245,12 @@ TEST(GeneralCli, PastTheExactLimitsTheTrialsStandAlone)
     EXPECT_EQ(strict.code, 1);
     EXPECT_THAT(strict.err, HasSubstr("holds at most 255"));
     EXPECT_EQ(strict.out, "");
+    // A merge past the limits ends the same way as the whole run.
+    const std::string part = Scratch("k260-part.json");
+    ASSERT_EQ(RunCli("--network " + path + " --start 0 --end 1 --seed 1 --trials 50 --part 1/1 --part-out " + part).code, 0);
+    const Result merged = RunCli("--merge " + part + " --network " + path + " --exact --no-fallback");
+    EXPECT_EQ(merged.code, 1) << merged.err;
+    EXPECT_THAT(merged.err, HasSubstr("holds at most 255"));
 }
 
 // GNU parallel runs the parts as a batch system would; merged, they are the whole run.
