@@ -25,6 +25,7 @@
 #include "cli/plot.h"
 #include "cli/report.h"
 #include "core/exception.h"
+#include "document/ten_node_document.h"
 #include "files/file_bytes.h"
 #include "files/general_network_file.h"
 #include "files/network_file.h"
@@ -419,15 +420,12 @@ ModelState StateFor(const Options& o)
     return state;
 }
 
-std::unique_ptr<Comparison> CompareWithExact(const ModelState& state, const NetworkDescription& network,
-                                             const RecordingChartSink& chart, RunWorkspace& workspace)
+// The x values of the run's line, where the comparison is made.
+std::vector<double> LineX(const RecordingChartSink& chart)
 {
-    const ExactReliability exact(network, state.jstart, state.jend);
     std::vector<double> x;
     for (const auto& point : chart.Points(Series::Line)) x.push_back(point.x);
-    auto comparison = std::make_unique<Comparison>();
-    Compare(exact, state, workspace.trials, x.data(), static_cast<int32_t>(x.size()), *comparison);
-    return comparison;
+    return x;
 }
 
 // A seed of its own for every run, even for runs started in the same second.
@@ -530,53 +528,53 @@ int Run(int argc, char** argv)
     }
     if (general) return RunGeneral(options.general_run, FreshSeed);
 
-    ModelState state;
+    const uint32_t seed = options.seed ? *options.seed : FreshSeed();
+    TenNodeDocument document(seed);
     try {
-        state = StateFor(options);
+        document.State() = StateFor(options);
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitRun : kExitUsage;
     }
-    NetworkDescription network = DefaultNetwork();
     try {
-        if (!options.network_file.empty()) network = ReadNetworkFile(options.network_file);
+        if (!options.network_file.empty()) document.Network() = ReadNetworkFile(options.network_file);
         // Before the run, so that a network the model refuses can be saved and mended.
-        if (!options.save_network_file.empty()) WriteNetworkFile(options.save_network_file, network);
+        if (!options.save_network_file.empty()) WriteNetworkFile(options.save_network_file, document.Network());
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);
     }
 
-    const uint32_t seed = options.seed ? *options.seed : FreshSeed();
+    document.Options().chooser = options.chooser;
     RecordingChartSink chart;
-    Random random(seed);
-    const auto workspace = std::make_unique<RunWorkspace>();
     RunSummary summary{};
-    std::unique_ptr<Comparison> comparison;
+    const Comparison* comparison = nullptr;
     std::unique_ptr<ImportanceFindings> importance;
     try {
-        summary = RunModeling(state, network, random, *workspace, chart, {PathCheck::Reachability, options.chooser});
-        if (options.exact) comparison = CompareWithExact(state, network, chart, *workspace);
-        if (options.importance) {
-            const ExactReliability exact(network, state.jstart, state.jend);
-            importance = std::make_unique<ImportanceFindings>(
-                FindImportance(exact, options.importance_time.value_or(exact.Mttf()), options.cut_order));
+        summary = document.Run(chart);
+        if (options.exact) {
+            const std::vector<double> x = LineX(chart);
+            comparison = &document.CompareWithExact(x.data(), static_cast<int32_t>(x.size()));
         }
+        if (options.importance)
+            importance = std::make_unique<ImportanceFindings>(document.Importance(options.importance_time, options.cut_order));
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);
     }
 
+    const ModelState& state = document.State();
     try {
-        if (!options.plot_file.empty()) PlotRun(options.plot_file, options.plot_size, chart, comparison.get(), state);
-        if (!options.csv_file.empty()) WriteRunCsv(options.csv_file, chart, comparison.get(), importance.get());
+        if (!options.plot_file.empty()) PlotRun(options.plot_file, options.plot_size, chart, comparison, state);
+        if (!options.csv_file.empty()) WriteRunCsv(options.csv_file, chart, comparison, importance.get());
         if (!options.network_picture_file.empty())
-            PlotNetwork(options.network_picture_file, network, state.jstart, state.jend, *importance);
+            PlotNetwork(options.network_picture_file, document.RunNetwork(), document.RunStart(), document.RunEnd(),
+                        *importance);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);
     }
 
-    const RunReport report{state, chart, seed, summary, options.chooser, comparison.get(), importance.get()};
+    const RunReport report{state, chart, seed, summary, options.chooser, comparison, importance.get()};
     if (options.json)
         WriteJsonReport(std::cout, report, options.paths);
     else

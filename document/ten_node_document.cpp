@@ -1,0 +1,54 @@
+#include "document/ten_node_document.h"
+
+#include "core/exception.h"
+
+namespace velmira {
+
+TenNodeDocument::TenNodeDocument(uint32_t seed)
+    : network_(DefaultNetwork()), random_(seed), workspace_(std::make_unique<RunWorkspace>()),
+      run_network_(network_)
+{
+}
+
+const RunSummary& TenNodeDocument::Run(ChartSink& sink)
+{
+    summary_ = RunModeling(state_, network_, random_, *workspace_, sink, options_);
+    has_run_ = true;
+    run_network_ = network_;
+    run_start_ = state_.jstart;
+    run_end_ = state_.jend;
+    exact_.reset();
+    exact_refusal_ = nullptr;
+    comparison_.reset();
+    return summary_;
+}
+
+const ExactReliability& TenNodeDocument::Exact()
+{
+    if (!has_run_) throw Exception("there is no run yet whose system the exact engine could compile");
+    if (exact_) return *exact_;
+    if (exact_refusal_) std::rethrow_exception(exact_refusal_);
+    try {
+        exact_ = std::make_unique<ExactReliability>(run_network_, run_start_, run_end_);
+    } catch (const Exception&) {
+        exact_refusal_ = std::current_exception();
+        throw;
+    }
+    return *exact_;
+}
+
+const Comparison& TenNodeDocument::CompareWithExact(const double* line_x, int32_t count)
+{
+    const ExactReliability& exact = Exact();
+    if (!comparison_) comparison_ = std::make_unique<Comparison>();
+    Compare(exact, state_, workspace_->trials, line_x, count, *comparison_);
+    return *comparison_;
+}
+
+ImportanceFindings TenNodeDocument::Importance(std::optional<double> t, int32_t cut_order)
+{
+    const ExactReliability& exact = Exact();
+    return FindImportance(exact, t.value_or(exact.Mttf()), cut_order);
+}
+
+}  // namespace velmira
