@@ -1,7 +1,6 @@
 // Where the ten nodes of a network stand in its picture: a Kamada–Kawai layout
-// (igraph) of the links either direction of the matrix gives, scaled into the
-// unit square. Deterministic: the same network always gets the same picture.
-// Plain C++; the picture draws it with Qt.
+// (files/igraph_layout.h) of the links either direction of the matrix gives,
+// scaled into the unit square. The same network always gets the same picture.
 #pragma once
 
 #include <array>

@@ -23,18 +23,20 @@ const RunSummary& TenNodeDocument::Run(ChartSink& sink)
     return summary_;
 }
 
-const ExactReliability& TenNodeDocument::Exact()
+const ExactReliability& TenNodeDocument::Exact() { return *SharedExact(); }
+
+std::shared_ptr<const ExactReliability> TenNodeDocument::SharedExact()
 {
     if (!has_run_) throw Exception("there is no run yet whose system the exact engine could compile");
-    if (exact_) return *exact_;
+    if (exact_) return exact_;
     if (exact_refusal_) std::rethrow_exception(exact_refusal_);
     try {
-        exact_ = std::make_unique<ExactReliability>(run_network_, run_start_, run_end_);
+        exact_ = std::make_shared<const ExactReliability>(run_network_, run_start_, run_end_);
     } catch (const Exception&) {
         exact_refusal_ = std::current_exception();
         throw;
     }
-    return *exact_;
+    return exact_;
 }
 
 const Comparison& TenNodeDocument::CompareWithExact(const double* line_x, int32_t count)

@@ -30,7 +30,9 @@ public:
     ModelState& State() { return state_; }
     const ModelState& State() const { return state_; }
     NetworkDescription& Network() { return network_; }  // as last applied; the next run reads it
+    const NetworkDescription& Network() const { return network_; }
     Random& Generator() { return random_; }
+    const Random& Generator() const { return random_; }
     RunOptions& Options() { return options_; }
     RunWorkspace& Workspace() { return *workspace_; }
 
@@ -49,6 +51,8 @@ public:
     // throws its refusal (an ExactLimitError past its limits) on this and every
     // later call for the same run. Needs a run.
     const ExactReliability& Exact();
+    // The same, for a view that keeps it beyond the next run.
+    std::shared_ptr<const ExactReliability> SharedExact();
 
     // The last run's trials beside the exact values at line_x (count points).
     const Comparison& CompareWithExact(const double* line_x, int32_t count);
@@ -66,7 +70,7 @@ private:
     NetworkDescription run_network_;
     int32_t run_start_ = 0;
     int32_t run_end_ = 0;
-    std::unique_ptr<ExactReliability> exact_;
+    std::shared_ptr<const ExactReliability> exact_;
     std::exception_ptr exact_refusal_;  // thrown again as it was, its type and category kept
     std::unique_ptr<Comparison> comparison_;
 };

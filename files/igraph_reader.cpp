@@ -1,88 +1,24 @@
 #include "files/igraph_reader.h"
 
-#include <algorithm>
 #include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
 #include <memory>
-#include <mutex>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include <igraph.h>
 
+#include "files/igraph_bridge.h"
 #include "files/network_table.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
 
 namespace {
-
-constexpr size_t kMostWarnings = 10;  // distinct ones kept as notes; the rest are counted
-
-// What igraph said during the read in progress on this thread.
-struct IgraphSession {
-    std::string error;
-    std::vector<std::string> warnings;
-    int64_t more_warnings = 0;
-};
-
-// Thread-local, so that what igraph says on another thread (the network's
-// picture lays out through it) never lands in this read.
-thread_local IgraphSession* t_session = nullptr;
-
-void OnIgraphError(const char* reason, const char* /*file*/, int /*line*/, igraph_error_t /*error*/)
-{
-    // igraph calls again on its way out with an empty reason; the first one says what went wrong.
-    if (t_session != nullptr && t_session->error.empty() && reason != nullptr) t_session->error = reason;
-    IGRAPH_FINALLY_FREE();
-}
-
-void OnIgraphWarning(const char* reason, const char* /*file*/, int /*line*/)
-{
-    if (t_session == nullptr || reason == nullptr) return;
-    std::vector<std::string>& seen = t_session->warnings;
-    if (std::find(seen.begin(), seen.end(), reason) != seen.end()) return;
-    if (seen.size() < kMostWarnings)
-        seen.emplace_back(reason);
-    else
-        ++t_session->more_warnings;
-}
-
-// igraph's own error handler aborts the process and its warning handler
-// prints; the attribute table is what lets a reader keep ids and rates.
-// All three are process-wide, so they are set once, here.
-void InstallIgraphHandlers()
-{
-    static std::once_flag installed;
-    std::call_once(installed, [] {
-        igraph_set_error_handler(OnIgraphError);
-        igraph_set_warning_handler(OnIgraphWarning);
-        igraph_set_attribute_table(&igraph_cattribute_table);
-    });
-}
-
-std::mutex& IgraphLock()
-{
-    static std::mutex lock;
-    return lock;
-}
-
-template <typename T, void (*Destroy)(T*)>
-struct Owned {
-    T value;
-    bool made = false;
-    Owned() = default;
-    Owned(const Owned&) = delete;
-    Owned& operator=(const Owned&) = delete;
-    ~Owned()
-    {
-        if (made) Destroy(&value);
-    }
-};
 
 struct CloseStream {
     void operator()(FILE* stream) const { std::fclose(stream); }
@@ -243,11 +179,11 @@ std::string WithDigitAfterPoints(std::string_view bytes)
     return text;
 }
 
-void AddNotes(NetworkTable& table, const IgraphSession& session, bool directed)
+void AddNotes(NetworkTable& table, const IgraphCall& call, bool directed)
 {
     if (directed) table.Note("the file's links have directions; each was read as joining both ways");
-    for (const std::string& warning : session.warnings) table.Note("igraph warned: " + warning);
-    if (session.more_warnings > 0) table.Note("igraph gave " + std::to_string(session.more_warnings) + " more warnings");
+    for (const std::string& warning : call.Warnings()) table.Note("igraph warned: " + warning);
+    if (call.MoreWarnings() > 0) table.Note("igraph gave " + std::to_string(call.MoreWarnings()) + " more warnings");
 }
 
 }  // namespace
@@ -255,15 +191,10 @@ void AddNotes(NetworkTable& table, const IgraphSession& session, bool directed)
 GeneralNetwork ParseGml(std::string_view bytes, const GeneralReadOptions& options, const std::string& name)
 {
     if (bytes.empty()) throw GeneralNetworkFileError::In(name, "is empty");
-    InstallIgraphHandlers();
     NetworkTable table(name, PlaceWords{"node", "edge"});
     {
-        const std::lock_guard<std::mutex> one_at_a_time(IgraphLock());
-        IgraphSession session;
-        t_session = &session;
-        const struct Leave {
-            ~Leave() { t_session = nullptr; }
-        } leave;
+        // Opened first, so that the graph is freed while this thread still has igraph to itself.
+        const IgraphCall call;
         std::string text = WithDigitAfterPoints(bytes);
         const std::unique_ptr<FILE, CloseStream> stream(fmemopen(text.data(), text.size(), "r"));
         if (!stream) throw GeneralNetworkFileError::In(name, std::string("cannot be read: ") + std::strerror(errno));
@@ -271,10 +202,10 @@ GeneralNetwork ParseGml(std::string_view bytes, const GeneralReadOptions& option
         const igraph_error_t status = igraph_read_graph_gml(&graph.value, stream.get());
         if (status != IGRAPH_SUCCESS)
             throw GeneralNetworkFileError::In(
-                name, "is not valid GML: " + (session.error.empty() ? std::string(igraph_strerror(status)) : session.error));
+                name, "is not valid GML: " + (call.Error().empty() ? std::string(igraph_strerror(status)) : call.Error()));
         graph.made = true;
         IgraphTable(graph.value, table, name).Fill();
-        AddNotes(table, session, igraph_is_directed(&graph.value) && igraph_ecount(&graph.value) > 0);
+        AddNotes(table, call, igraph_is_directed(&graph.value) && igraph_ecount(&graph.value) > 0);
     }
     return std::move(table).Finish(options);
 }

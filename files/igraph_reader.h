@@ -1,8 +1,8 @@
 // GML read through igraph (the rules are in files/general_network_file.h).
 // For general_network_file.cpp; raises GeneralNetworkFileError naming the
 // element ("node 3", "edge 5"). Nothing igraph says reaches stderr:
-// its errors become the message, its warnings the network's notes. Reads run
-// one at a time, since Debian's igraph keeps its error state in globals.
+// its errors become the message, its warnings the network's notes. Reads take
+// turns with every other use of igraph (files/igraph_bridge.h).
 #pragma once
 
 #include <string>

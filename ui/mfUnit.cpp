@@ -62,9 +62,9 @@ TForm1::TForm1(QWidget* parent) : QMainWindow(parent)
     for (QLineEdit* field : findChildren<QLineEdit*>()) field->installEventFilter(this);
     PlaceOnScreen();
 
-    model_ = ModelState();
-    random_ = Random(static_cast<uint32_t>(std::time(nullptr)));
-    model_.recovery = 0;
+    document_.State() = ModelState();
+    document_.Generator() = Random(static_cast<uint32_t>(std::time(nullptr)));
+    document_.State().recovery = 0;
     ExchangeData(0);
 }
 
@@ -86,26 +86,26 @@ bool TForm1::eventFilter(QObject* watched, QEvent* event)
 void TForm1::ExchangeData(int direction)
 {
     if (direction != 0) {
-        model_.jstart = StrToInt(edit_jstart->text());
-        model_.jend = StrToInt(edit_jend->text());
-        model_.ntests = StrToInt(edit_ntests->text());
-        model_.nbars = StrToInt(edit_nbars->text());
-        model_.repair_speed = StrToFloat(edit_repair_speed->text());
+        document_.State().jstart = StrToInt(edit_jstart->text());
+        document_.State().jend = StrToInt(edit_jend->text());
+        document_.State().ntests = StrToInt(edit_ntests->text());
+        document_.State().nbars = StrToInt(edit_nbars->text());
+        document_.State().repair_speed = StrToFloat(edit_repair_speed->text());
     } else {
-        edit_jstart->setText(IntToStr(model_.jstart));
-        edit_jend->setText(IntToStr(model_.jend));
-        edit_ntests->setText(IntToStr(model_.ntests));
-        edit_nbars->setText(IntToStr(model_.nbars));
-        edit_repair_speed->setText(FloatToStr(model_.repair_speed));
-        text_Tc->setText(FloatToStr(model_.Tc));
-        if (model_.Tmin < 0) model_.Tmin = 0;
-        text_Tmin->setText(FloatToStr(model_.Tmin));
-        text_Tmax->setText(FloatToStr(model_.Tmax));
+        edit_jstart->setText(IntToStr(document_.State().jstart));
+        edit_jend->setText(IntToStr(document_.State().jend));
+        edit_ntests->setText(IntToStr(document_.State().ntests));
+        edit_nbars->setText(IntToStr(document_.State().nbars));
+        edit_repair_speed->setText(FloatToStr(document_.State().repair_speed));
+        text_Tc->setText(FloatToStr(document_.State().Tc));
+        if (document_.State().Tmin < 0) document_.State().Tmin = 0;
+        text_Tmin->setText(FloatToStr(document_.State().Tmin));
+        text_Tmax->setText(FloatToStr(document_.State().Tmax));
         // Without repair the repair statistics mean nothing, whatever a run left.
-        text_Trep->setText(FloatToStr(model_.recovery == 1 ? model_.Trep : 0.0));
-        text_Kr->setText(FloatToStr(model_.recovery == 1 ? model_.Kr : 0.0));
+        text_Trep->setText(FloatToStr(document_.State().recovery == 1 ? document_.State().Trep : 0.0));
+        text_Kr->setText(FloatToStr(document_.State().recovery == 1 ? document_.State().Kr : 0.0));
     }
-    model_.repair_speed = ClampRepairSpeed(model_.repair_speed);
+    document_.State().repair_speed = ClampRepairSpeed(document_.State().repair_speed);
 }
 
 void TForm1::showEvent(QShowEvent* event)
@@ -126,11 +126,11 @@ void TForm1::FillNetworkFields()
     for (int n = 0; n < kNodeCount; ++n) {
         SetCellText(ConnectivityTable, 0, n + 1, IntToStr(n));
         SetCellText(ConnectivityTable, n + 1, 0, IntToStr(n));
-        SetCellText(jfrTable, n, 0, FloatToStr(network_.jfr[n]));
+        SetCellText(jfrTable, n, 0, FloatToStr(document_.Network().jfr[n]));
         for (int k = 0; k < kNodeCount; ++k)
-            SetCellText(ConnectivityTable, k + 1, n + 1, IntToStr(network_.connectivity[k][n]));
+            SetCellText(ConnectivityTable, k + 1, n + 1, IntToStr(document_.Network().connectivity[k][n]));
     }
-    edit_frtie->setText(FloatToStr(network_.frtie));
+    edit_frtie->setText(FloatToStr(document_.Network().frtie));
 }
 
 void TForm1::btnModelingClick()
@@ -150,21 +150,20 @@ void TForm1::RunFromFields()
             bgChart->replot();
         });
         ExchangeData(1);
-        RunModeling(model_, network_, random_, *workspace_, *bgChart, options_);
+        document_.Run(*bgChart);
         RememberRun();
         if (show_exact_) ShowErrorsOf([this] { ShowComparison(); });
-        if (vulnerability_ && vulnerability_->isVisible())
-            ShowErrorsOf([this] { vulnerability_->ShowRun(last_run_.network, last_run_.jstart, last_run_.jend); });
+        if (vulnerability_ && vulnerability_->isVisible()) ShowErrorsOf([this] { ShowVulnerableElements(); });
     }
     ExchangeData(0);
 }
 
 void TForm1::RememberRun()
 {
-    last_run_ = {true, network_, model_.jstart, model_.jend, model_.recovery != 0, QString()};
+    last_run_ = {true, document_.State().recovery != 0, QString()};
     vulnerable_->setEnabled(true);
     const std::vector<double> x = bgChart->LineKeys();
-    CompareTrials(model_, workspace_->trials, x.data(), static_cast<int32_t>(x.size()), *comparison_);
+    CompareTrials(document_.State(), document_.Workspace().trials, x.data(), static_cast<int32_t>(x.size()), *comparison_);
 }
 
 void TForm1::ShowComparison()
@@ -172,8 +171,8 @@ void TForm1::ShowComparison()
     if (!last_run_.made) return;
     AddExactOnce();
     bgChart->ShowComparison(*comparison_, comparison_->has_exact
-                                              ? ComparisonText(*comparison_, model_.Tc, last_run_.repair)
-                                              : UnavailableComparisonText(*comparison_, model_.Tc,
+                                              ? ComparisonText(*comparison_, document_.State().Tc, last_run_.repair)
+                                              : UnavailableComparisonText(*comparison_, document_.State().Tc,
                                                                           last_run_.exact_refusal));
 }
 
@@ -183,7 +182,7 @@ void TForm1::AddExactOnce()
 {
     if (comparison_->has_exact || !last_run_.exact_refusal.isEmpty()) return;
     try {
-        AddExact(ExactReliability(last_run_.network, last_run_.jstart, last_run_.jend), *comparison_);
+        AddExact(document_.Exact(), *comparison_);
     } catch (const Exception& refusal) {
         last_run_.exact_refusal = ExactRefusalReason(refusal);
     }
@@ -210,7 +209,7 @@ void TForm1::VulnerableElementsClick()
         if (first)
             vulnerability_ = new VulnerabilityWindow(
                 [this](const QString& caption, const QString& filter) { return dialogs_.save(caption, filter); }, this);
-        vulnerability_->ShowRun(last_run_.network, last_run_.jstart, last_run_.jend);
+        ShowVulnerableElements();
         if (first) vulnerability_->move(frameGeometry().topRight() + QPoint(8, 0));
         vulnerability_->show();
         vulnerability_->raise();
@@ -218,9 +217,14 @@ void TForm1::VulnerableElementsClick()
     });
 }
 
+void TForm1::ShowVulnerableElements()
+{
+    vulnerability_->ShowRun(document_.SharedExact(), document_.RunNetwork(), document_.RunStart(), document_.RunEnd());
+}
+
 void TForm1::ProportionalChooserToggled(bool on)
 {
-    options_.chooser = on ? ElementChooser::Proportional : ElementChooser::ListOrder;
+    document_.Options().chooser = on ? ElementChooser::Proportional : ElementChooser::ListOrder;
 }
 
 void TForm1::Button1Click()
@@ -229,7 +233,7 @@ void TForm1::Button1Click()
 }
 
 // Entry by entry, as typed: a conversion error leaves the entries before it applied.
-void TForm1::ApplyNetworkFields() { ReadNetworkFields(network_); }
+void TForm1::ApplyNetworkFields() { ReadNetworkFields(document_.Network()); }
 
 void TForm1::ReadNetworkFields(NetworkDescription& network) const
 {
@@ -241,7 +245,7 @@ void TForm1::ReadNetworkFields(NetworkDescription& network) const
     network.frtie = StrToFloat(edit_frtie->text());
 }
 
-void TForm1::CheckBox1Click() { model_.recovery = CheckBox1->isChecked() ? 1 : 0; }
+void TForm1::CheckBox1Click() { document_.State().recovery = CheckBox1->isChecked() ? 1 : 0; }
 
 void TForm1::N3Click() { close(); }
 

@@ -1,6 +1,7 @@
 // The main window: the run parameters, the statistics of the last run, the
 // chart and the editor of the network. It owns, for its whole life, the
-// ModelState, the network last applied, the generator and the run's workspace.
+// ten-node document: the ModelState, the network last applied, the generator,
+// the run's workspace, the last run and its exact diagram.
 // Its handlers show conversion errors and the model's refusals in the standard
 // error display; a handler that fails has done what it did up to the failing
 // step and no more.
@@ -12,9 +13,9 @@
 #include <QMainWindow>
 #include <QString>
 
-#include "model/model_state.h"
+#include "document/ten_node_document.h"
 #include "model/comparison.h"
-#include "model/modeling.h"
+#include "model/model_state.h"
 #include "model/network.h"
 #include "model/random.h"
 
@@ -47,12 +48,12 @@ public:
     // repair rate in the model.
     void ExchangeData(int direction);
 
-    ModelState& Model() { return model_; }
+    ModelState& Model() { return document_.State(); }
     // The network as last applied; the next run reads it.
-    NetworkDescription& Network() { return network_; }
+    NetworkDescription& Network() { return document_.Network(); }
     // The generator of the runs, seeded from the clock when the window is created.
-    Random& Generator() { return random_; }
-    const Random& Generator() const { return random_; }
+    Random& Generator() { return document_.Generator(); }
+    const Random& Generator() const { return document_.Generator(); }
 
     // How the file menu asks for a path: given a caption and a filter, returns
     // the path chosen or "" when the user cancels. The standard file dialogs
@@ -141,6 +142,8 @@ private:
     // need; where the exact engine refuses, the trials' part and the reason.
     void ShowComparison();
     void AddExactOnce();
+    // The last run's system in the window of the vulnerable elements, with the document's diagram.
+    void ShowVulnerableElements();
     // The grids and the link-rate field into a network, entry by entry.
     void ReadNetworkFields(NetworkDescription& network) const;
     void OpenNetworkFile(const QString& path);
@@ -158,11 +161,8 @@ private:
     void PlaceOnScreen();
     void SetSmallestSize();
 
-    ModelState model_;
-    NetworkDescription network_ = DefaultNetwork();
-    Random random_;
-    std::unique_ptr<RunWorkspace> workspace_ = std::make_unique<RunWorkspace>();
-    RunOptions options_;
+    // The run's parameters, network, generator and workspace, the last run and its exact diagram.
+    TenNodeDocument document_{1};
     // The file menu's network and chart items.
     QAction* open_network_ = nullptr;
     QAction* save_network_ = nullptr;
@@ -173,11 +173,9 @@ private:
     FileDialogs dialogs_ = StandardFileDialogs(this);
     QString file_folder_;  // where the dialogs open: the folder of the last file opened or saved
     bool frame_centred_ = false;
-    // The last successful run's system and its comparison with the exact engine.
+    // How the last successful run is shown: its comparison with the exact engine.
     struct LastRun {
         bool made = false;
-        NetworkDescription network;
-        int32_t jstart, jend;
         bool repair;
         QString exact_refusal;  // why the engine gave no exact part, in a few words; empty while it has not refused
     } last_run_;

@@ -95,7 +95,7 @@ void TForm1::OpenNetworkFile(const QString& path)
         throw NetworkFileError("The network file '" + FileName(path) + "' cannot be used: " + e.what());
     }
     FinishCellEditing();
-    network_ = read;
+    document_.Network() = read;
     FillNetworkFields();
     file_folder_ = QFileInfo(path).absolutePath();
 }
@@ -107,13 +107,13 @@ void TForm1::SaveNetworkClick()
 {
     ShowErrorsOf([this] {
         FinishCellEditing();
-        NetworkDescription edited = network_;
+        NetworkDescription edited = document_.Network();
         ReadNetworkFields(edited);
         KeepExactRates(edited);
         const QString path = dialogs_.save(QStringLiteral("Сохранить сеть"), kNetworkFilter);
         if (path.isEmpty()) return;
-        network_ = edited;
-        WriteNetworkFile(FileName(path), network_);
+        document_.Network() = edited;
+        WriteNetworkFile(FileName(path), document_.Network());
         file_folder_ = QFileInfo(path).absolutePath();
     });
 }
@@ -124,9 +124,9 @@ void TForm1::SaveNetworkClick()
 void TForm1::KeepExactRates(NetworkDescription& edited) const
 {
     for (int n = 0; n < kNodeCount; ++n)
-        if (jfrTable->item(n, 0) && jfrTable->item(n, 0)->text() == FloatToStr(network_.jfr[n]))
-            edited.jfr[n] = network_.jfr[n];
-    if (edit_frtie->text() == FloatToStr(network_.frtie)) edited.frtie = network_.frtie;
+        if (jfrTable->item(n, 0) && jfrTable->item(n, 0)->text() == FloatToStr(document_.Network().jfr[n]))
+            edited.jfr[n] = document_.Network().jfr[n];
+    if (edit_frtie->text() == FloatToStr(document_.Network().frtie)) edited.frtie = document_.Network().frtie;
 }
 
 // What the chart shows now, at its size on screen: PDF and SVG as vectors, a

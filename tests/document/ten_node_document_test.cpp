@@ -7,6 +7,7 @@
 
 #include <vector>
 
+#include "core/exception.h"
 #include "model/recording_chart_sink.h"
 
 namespace velmira {
