@@ -734,7 +734,13 @@ TEST(FrontierDiagram, RefusesAFrontierWiderThanAStateHolds)
 TEST(FrontierDiagram, DefaultBudgetTakesTheTenByTenGrid)
 {
     const double node = 1e-5, link = 2e-5;
-    const FrontierDiagram diagram(Grid(10, 10, node, link), 0, 99);
+    FrontierBudget budget = kFrontierBudget;
+#if defined(__SANITIZE_ADDRESS__)
+    // The time limit measures the machine, and the sanitizers slow every step
+    // several times over: under them only the nodes and bytes are the default's.
+    budget.seconds = 1e9;
+#endif
+    const FrontierDiagram diagram(Grid(10, 10, node, link), 0, 99, budget);
     EXPECT_EQ(diagram.FrontierWidth(), 11);
     EXPECT_EQ(diagram.Reliability(0.0), 1.0);
     for (double t : {1000.0, 10000.0, 50000.0}) {
