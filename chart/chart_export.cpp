@@ -41,10 +41,12 @@ bool Write(QCustomPlot& chart, PictureFormat format, const QString& path, QSize 
 
 }  // namespace
 
-void RefusePicture(const QString& path, const std::string& reason)
+ExportError PictureError(const QString& path, const std::string& reason)
 {
-    throw ExportError("The picture '" + QFile::encodeName(path).toStdString() + "' cannot be written: " + reason);
+    return ExportError("The picture '" + QFile::encodeName(path).toStdString() + "' cannot be written: " + reason);
 }
+
+void RefusePicture(const QString& path, const std::string& reason) { throw PictureError(path, reason); }
 
 PictureFormat PictureFormatOf(const QString& path)
 {
@@ -69,8 +71,8 @@ void ExportChart(QCustomPlot& chart, const QString& path, QSize size, double png
     if (!picture.open(QIODevice::ReadOnly)) RefusePicture(path, picture.errorString().toStdString());
     const QByteArray bytes = picture.readAll();
     if (bytes.isEmpty()) RefusePicture(path, "the picture could not be drawn into the file");
-    const std::string failure = ReplaceFile(QFile::encodeName(path).toStdString(), bytes.toStdString());
-    if (!failure.empty()) RefusePicture(path, failure);
+    ReplaceFileOrThrow(QFile::encodeName(path).toStdString(), bytes.toStdString(),
+                       [&path](const std::string& reason) { return PictureError(path, reason); });
 }
 
 }  // namespace velmira

@@ -22,7 +22,8 @@ public:
 
 enum class PictureFormat { Png, Pdf, Svg };
 
-// Throws ExportError "The picture '<path>' cannot be written: <reason>".
+// The ExportError "The picture '<path>' cannot be written: <reason>"; RefusePicture throws it.
+ExportError PictureError(const QString& path, const std::string& reason);
 [[noreturn]] void RefusePicture(const QString& path, const std::string& reason);
 
 // By the extension, in any case; throws ExportError for any other.

@@ -298,8 +298,8 @@ void NetworkPicture::Export(const QString& path, QSize size) const
         Render(painter, area);
         painter.end();
     }
-    const std::string failure = ReplaceFile(QFile::encodeName(path).toStdString(), bytes.toStdString());
-    if (!failure.empty()) refuse(failure);
+    ReplaceFileOrThrow(QFile::encodeName(path).toStdString(), bytes.toStdString(),
+                       [&path](const std::string& reason) { return PictureError(path, reason); });
 }
 
 }  // namespace velmira

@@ -21,10 +21,6 @@ public:
     // title names the system, e.g. "plant - substation, 10000 trials".
     void Show(const TrialSummary& summary, const QString& title);
 
-    QCPGraph* Curve() const { return curve_; }
-    QCPGraph* BandLow() const { return low_; }
-    QCPGraph* BandHigh() const { return high_; }
-
 private:
     QCPGraph* curve_;
     QCPGraph* low_;

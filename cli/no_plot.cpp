@@ -15,8 +15,6 @@ namespace {
 
 }  // namespace
 
-bool CanPlot() { return false; }
-
 void PlotRun(const std::string& path, PlotSize, const RecordingChartSink&, const Comparison*, const ModelState&)
 {
     CannotDraw(path);

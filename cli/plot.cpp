@@ -68,8 +68,6 @@ void Replay(const RecordingChartSink& recorded, ChartSink& chart)
 
 }  // namespace
 
-bool CanPlot() { return true; }
-
 void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& chart, const Comparison* comparison,
              const ModelState& state)
 {

@@ -20,9 +20,6 @@ struct PlotSize {
     int32_t height;
 };
 
-// Whether this build can draw (it was built with the window's libraries).
-bool CanPlot();
-
 // Draws chart (and comparison, when not null) at size, in pixels on screen, as
 // the window's export does (a PNG has kPngScale times the pixels each way);
 // the format follows the extension (.png, .pdf, .svg). Throws Exception

@@ -35,7 +35,7 @@ bool IsOneOf(std::string_view field, std::initializer_list<const char*> names)
 bool IsSourceName(std::string_view field) { return IsOneOf(field, {"source", "from", "u", "src", "node1"}); }
 bool IsTargetName(std::string_view field) { return IsOneOf(field, {"target", "to", "v", "dst", "node2"}); }
 
-std::string Fields(size_t count) { return std::to_string(count) + (count == 1 ? " field" : " fields"); }
+std::string FieldCountText(size_t count) { return std::to_string(count) + (count == 1 ? " field" : " fields"); }
 
 const char* SeparatorName(char separator)
 {
@@ -227,17 +227,18 @@ private:
         if (columns_ == 0) {
             if (f.size() < 2)
                 table_.Fail(where, "a row needs the two ends of its link, FROM and TO, and this one has " +
-                                       Fields(f.size()));
+                                       FieldCountText(f.size()));
             if (f.size() > 3)
                 table_.Fail(where, "a row of a file without a header is FROM, TO and an optional rate, separated by " +
                                        std::string(SeparatorName(separator_)) + ", and this one has " +
-                                       Fields(f.size()) +
+                                       FieldCountText(f.size()) +
                                        "; a header row naming the columns (source, target, ...) lets rows have more");
         } else if (f.size() > columns_) {
-            table_.Fail(where, "the row has " + Fields(f.size()) + ", more than the " + std::to_string(columns_) +
-                                   " columns the header names at line " + std::to_string(header_line_));
+            table_.Fail(where, "the row has " + FieldCountText(f.size()) + ", more than the " +
+                                   std::to_string(columns_) + " columns the header names at line " +
+                                   std::to_string(header_line_));
         } else if (f.size() <= std::max(from_, to_)) {
-            table_.Fail(where, "the row has " + Fields(f.size()) + " and so no value in the column '" +
+            table_.Fail(where, "the row has " + FieldCountText(f.size()) + " and so no value in the column '" +
                                    names_[std::max(from_, to_)] + "'; every row needs both ends of its link");
         }
         const size_t from = columns_ == 0 ? 0 : from_;

@@ -154,9 +154,9 @@ void WriteGeneralNetworkFile(const std::string& path, const GeneralNetwork& netw
         throw GeneralNetworkFileError::In(path,
                                           "cannot be written: Velmira writes networks as JSON, "
                                           "in a file whose name ends in .json");
-    const std::string text = GeneralNetworkJson(network, path);
-    const std::string failure = ReplaceFile(path, text);
-    if (!failure.empty()) throw GeneralNetworkFileError::In(path, "cannot be written: " + failure);
+    ReplaceFileOrThrow(path, GeneralNetworkJson(network, path), [&path](const std::string& reason) {
+        return GeneralNetworkFileError::In(path, "cannot be written: " + reason);
+    });
 }
 
 bool IsTenNodeNetworkText(std::string_view bytes) { return IsTenNodeJson(bytes); }

@@ -30,8 +30,9 @@ std::string ImportanceCsvText(const ImportanceFindings& f)
 
 void WriteImportanceCsv(const std::string& path, const ImportanceFindings& findings)
 {
-    const std::string failure = ReplaceFile(path, ImportanceCsvText(findings));
-    if (!failure.empty()) throw CsvFileError("The CSV file '" + path + "' cannot be written: " + failure);
+    ReplaceFileOrThrow(path, ImportanceCsvText(findings), [&path](const std::string& reason) {
+        return CsvFileError("The CSV file '" + path + "' cannot be written: " + reason);
+    });
 }
 
 }  // namespace velmira

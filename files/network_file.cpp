@@ -160,9 +160,9 @@ std::string NetworkText(const NetworkDescription& network, const std::string& pa
 
 void WriteNetworkFile(const std::string& path, const NetworkDescription& network)
 {
-    const std::string text = NetworkText(network, path);
-    const std::string failure = ReplaceFile(path, text);
-    if (!failure.empty()) throw NetworkFileError(FileNamed(path) + "cannot be written: " + failure);
+    ReplaceFileOrThrow(path, NetworkText(network, path), [&path](const std::string& reason) {
+        return NetworkFileError(FileNamed(path) + "cannot be written: " + reason);
+    });
 }
 
 }  // namespace velmira

@@ -30,10 +30,12 @@ std::string Hex(uint64_t value)
     return text;
 }
 
-[[noreturn]] void Fail(const std::string& path, const std::string& what)
+PartialRunError Failure(const std::string& path, const std::string& what)
 {
-    throw PartialRunError("The partial result '" + path + "' " + what);
+    return PartialRunError("The partial result '" + path + "' " + what);
 }
+
+[[noreturn]] void Fail(const std::string& path, const std::string& what) { throw Failure(path, what); }
 
 const json& Field(const json& root, const char* name, const std::string& path)
 {
@@ -118,8 +120,8 @@ PartialRun ParsePartialRun(const std::string& text, const std::string& path)
 
 void WritePartialRun(const std::string& path, const PartialRun& run)
 {
-    const std::string reason = ReplaceFile(path, PartialRunText(run));
-    if (!reason.empty()) Fail(path, "cannot be written: " + reason);
+    ReplaceFileOrThrow(path, PartialRunText(run),
+                       [&path](const std::string& reason) { return Failure(path, "cannot be written: " + reason); });
 }
 
 PartialRun ReadPartialRun(const std::string& path)

@@ -21,7 +21,7 @@ std::string Quoted(const std::string& text)
     return quoted + "\"";
 }
 
-void Row(std::string& csv, const char* series, double x, double y, const std::string& label)
+void AddRow(std::string& csv, const char* series, double x, double y, const std::string& label)
 {
     csv += std::string(series) + "," + Number(x) + "," + Number(y) + "," + (label.empty() ? "" : Quoted(label)) + "\n";
 }
@@ -32,18 +32,18 @@ void ImportanceRows(std::string& csv, const ImportanceFindings& f)
         const std::string name = ElementName(f.elements[i]);
         const ElementImportance& e = f.at.elements[i];
         const MttfSensitivity& m = f.mttf_effects[i];
-        Row(csv, "birnbaum", f.at.time, e.birnbaum, name);
-        Row(csv, "criticality", f.at.time, e.criticality, name);
-        Row(csv, "raw", f.at.time, e.raw, name);
-        Row(csv, "rrw", f.at.time, e.rrw, name);
-        Row(csv, "mttf_if_perfect", f.at.time, m.mttf_if_perfect, name);
-        Row(csv, "dmttf_drate", f.at.time, m.dmttf_drate, name);
+        AddRow(csv, "birnbaum", f.at.time, e.birnbaum, name);
+        AddRow(csv, "criticality", f.at.time, e.criticality, name);
+        AddRow(csv, "raw", f.at.time, e.raw, name);
+        AddRow(csv, "rrw", f.at.time, e.rrw, name);
+        AddRow(csv, "mttf_if_perfect", f.at.time, m.mttf_if_perfect, name);
+        AddRow(csv, "dmttf_drate", f.at.time, m.dmttf_drate, name);
     }
     for (const std::vector<CutSet>& order : f.cut_sets.by_order)
         for (const CutSet& cut : order) {
             std::string names;
             for (int32_t e : cut.elements) names += (names.empty() ? "" : " + ") + ElementName(f.elements[e]);
-            Row(csv, "cut_set", static_cast<double>(cut.elements.size()), cut.probability, names);
+            AddRow(csv, "cut_set", static_cast<double>(cut.elements.size()), cut.probability, names);
         }
 }
 
@@ -53,14 +53,14 @@ std::string RunCsvText(const RecordingChartSink& chart, const Comparison* compar
                        const ImportanceFindings* importance)
 {
     std::string csv = "series,x,y,label\n";
-    for (const auto& p : chart.Points(Series::Line)) Row(csv, "line", p.x, p.y, "");
-    for (const auto& p : chart.Points(Series::Bars)) Row(csv, "bar", p.x, p.y, p.label);
+    for (const auto& p : chart.Points(Series::Line)) AddRow(csv, "line", p.x, p.y, "");
+    for (const auto& p : chart.Points(Series::Bars)) AddRow(csv, "bar", p.x, p.y, p.label);
     if (comparison) {
         if (comparison->has_exact)
             for (int32_t i = 0; i < comparison->count; ++i)
-                Row(csv, "exact", comparison->x[i], comparison->exact[i], "");
+                AddRow(csv, "exact", comparison->x[i], comparison->exact[i], "");
         for (int32_t i = 0; i < comparison->count; ++i)
-            Row(csv, "survival", comparison->x[i], comparison->survival[i], "");
+            AddRow(csv, "survival", comparison->x[i], comparison->survival[i], "");
     }
     if (importance) ImportanceRows(csv, *importance);
     return csv;
@@ -69,8 +69,9 @@ std::string RunCsvText(const RecordingChartSink& chart, const Comparison* compar
 void WriteRunCsv(const std::string& path, const RecordingChartSink& chart, const Comparison* comparison,
                  const ImportanceFindings* importance)
 {
-    const std::string failure = ReplaceFile(path, RunCsvText(chart, comparison, importance));
-    if (!failure.empty()) throw CsvFileError("The CSV file '" + path + "' cannot be written: " + failure);
+    ReplaceFileOrThrow(path, RunCsvText(chart, comparison, importance), [&path](const std::string& reason) {
+        return CsvFileError("The CSV file '" + path + "' cannot be written: " + reason);
+    });
 }
 
 }  // namespace velmira

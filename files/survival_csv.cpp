@@ -28,8 +28,9 @@ std::string SurvivalCsvText(const TrialSummary& summary)
 
 void WriteSurvivalCsv(const std::string& path, const TrialSummary& summary)
 {
-    const std::string reason = ReplaceFile(path, SurvivalCsvText(summary));
-    if (!reason.empty()) throw CsvFileError("The CSV file '" + path + "' cannot be written: " + reason);
+    ReplaceFileOrThrow(path, SurvivalCsvText(summary), [&path](const std::string& reason) {
+        return CsvFileError("The CSV file '" + path + "' cannot be written: " + reason);
+    });
 }
 
 }  // namespace velmira

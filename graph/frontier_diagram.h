@@ -61,9 +61,6 @@ public:
     // whether or not the system depends on it; and per variable its place here.
     const std::vector<GeneralElement>& Elements() const { return elements_; }
     const std::vector<int32_t>& VariableElements() const { return variable_element_; }
-    // The least total rate of a path: 1 / that is the MTTF's time scale.
-    double LeastPathRate() const { return least_path_rate_; }
-    const std::string& Between() const { return between_; }  // "between node 'a' and node 'b'"
 
     // Measurements of the construction.
     int64_t DiagramSize() const { return static_cast<int64_t>(nodes_.size()); }  // decision nodes, reduced
@@ -80,8 +77,8 @@ private:
     std::vector<int32_t> variable_element_;
     std::vector<Node> nodes_;
     int32_t root_ = kFailedNode;
-    double least_path_rate_ = 0.0;
-    std::string between_;
+    double least_path_rate_ = 0.0;  // of the least-rate path: 1 / that is the MTTF's time scale
+    std::string between_;           // "between node 'a' and node 'b'", for the messages
     int64_t sweep_nodes_ = 0;
     double build_seconds_ = 0.0;
     int64_t build_bytes_ = 0;

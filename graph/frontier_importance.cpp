@@ -27,13 +27,13 @@ double Ratio(double x, double y)
     return x > 0.0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
 }
 
-struct Survival {
+struct VariableSurvival {
     std::vector<double> works, fails;  // per variable
 };
 
-Survival SurvivalAt(const FrontierDiagram& diagram, double t)
+VariableSurvival VariableSurvivalAt(const FrontierDiagram& diagram, double t)
 {
-    Survival s;
+    VariableSurvival s;
     for (double rate : diagram.Rates()) {
         s.works.push_back(std::exp(-rate * t));
         s.fails.push_back(-std::expm1(-rate * t));
@@ -43,7 +43,7 @@ Survival SurvivalAt(const FrontierDiagram& diagram, double t)
 
 // Every node's value bottom up, with the constants' values given: (0, 1)
 // gives R, (1, 0) gives 1 - R summed from the failure side.
-std::vector<double> Upward(const FrontierDiagram& diagram, const Survival& s, double failed, double working)
+std::vector<double> Upward(const FrontierDiagram& diagram, const VariableSurvival& s, double failed, double working)
 {
     std::vector<double> value(diagram.Nodes().size() + FrontierDiagram::kFirstNode);
     value[FrontierDiagram::kFailedNode] = failed;
@@ -60,7 +60,7 @@ std::vector<double> Upward(const FrontierDiagram& diagram, const Survival& s, do
 // survival, comes to each node; a variable's measure is the sum over its
 // nodes of that times the difference of its children. A variable an arc
 // skips is not decided there: the function below does not depend on it.
-void Downward(const FrontierDiagram& diagram, const Survival& s, const std::vector<double>& value,
+void Downward(const FrontierDiagram& diagram, const VariableSurvival& s, const std::vector<double>& value,
               std::vector<double>& birnbaum)
 {
     birnbaum.assign(diagram.Rates().size(), 0.0);
@@ -101,7 +101,7 @@ GeneralElementImportance Measures(GeneralElement element, double b, double p, do
 double FrontierBirnbaum(const FrontierDiagram& diagram, double t, std::vector<double>& birnbaum)
 {
     CheckTime(t);
-    const Survival s = SurvivalAt(diagram, t);
+    const VariableSurvival s = VariableSurvivalAt(diagram, t);
     const std::vector<double> value = Upward(diagram, s, 0.0, 1.0);
     Downward(diagram, s, value, birnbaum);
     return value[static_cast<size_t>(diagram.RootNode())];
@@ -110,7 +110,7 @@ double FrontierBirnbaum(const FrontierDiagram& diagram, double t, std::vector<do
 GeneralImportanceAtTime FrontierImportanceAt(const FrontierDiagram& diagram, double t)
 {
     CheckTime(t);
-    const Survival s = SurvivalAt(diagram, t);
+    const VariableSurvival s = VariableSurvivalAt(diagram, t);
     std::vector<double> birnbaum;
     GeneralImportanceAtTime result;
     result.time = t;

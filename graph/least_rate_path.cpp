@@ -10,14 +10,14 @@ namespace velmira {
 
 namespace {
 
-struct Arc {
+struct RatedArc {
     int32_t to;
     double rate;  // the link's and the node's it leads to
 };
 
-std::vector<std::vector<Arc>> Arcs(const GeneralNetwork& network)
+std::vector<std::vector<RatedArc>> RatedArcs(const GeneralNetwork& network)
 {
-    std::vector<std::vector<Arc>> arcs(network.nodes.size());
+    std::vector<std::vector<RatedArc>> arcs(network.nodes.size());
     for (const GeneralLink& link : network.links) {
         const auto rate_to = [&](int32_t node) { return link.rate + network.nodes[static_cast<size_t>(node)].rate; };
         arcs[static_cast<size_t>(link.from)].push_back({link.to, rate_to(link.to)});
@@ -26,7 +26,8 @@ std::vector<std::vector<Arc>> Arcs(const GeneralNetwork& network)
     return arcs;
 }
 
-bool Joined(const std::vector<std::vector<Arc>>& arcs, int32_t start, int32_t end)
+// Whether end can be reached from start along the arcs.
+bool Reachable(const std::vector<std::vector<RatedArc>>& arcs, int32_t start, int32_t end)
 {
     std::vector<bool> seen(arcs.size(), false);
     std::vector<int32_t> stack{start};
@@ -35,7 +36,7 @@ bool Joined(const std::vector<std::vector<Arc>>& arcs, int32_t start, int32_t en
         const int32_t u = stack.back();
         stack.pop_back();
         if (u == end) return true;
-        for (const Arc& arc : arcs[static_cast<size_t>(u)])
+        for (const RatedArc& arc : arcs[static_cast<size_t>(u)])
             if (!seen[static_cast<size_t>(arc.to)]) seen[static_cast<size_t>(arc.to)] = true, stack.push_back(arc.to);
     }
     return false;
@@ -45,9 +46,9 @@ bool Joined(const std::vector<std::vector<Arc>>& arcs, int32_t start, int32_t en
 
 LeastRatePath FindLeastRatePath(const GeneralNetwork& network, int32_t start, int32_t end)
 {
-    const std::vector<std::vector<Arc>> arcs = Arcs(network);
+    const std::vector<std::vector<RatedArc>> arcs = RatedArcs(network);
     LeastRatePath path;
-    path.joined = Joined(arcs, start, end);
+    path.joined = Reachable(arcs, start, end);
     const double infinity = std::numeric_limits<double>::infinity();
     std::vector<double> rate(network.nodes.size(), infinity);
     std::vector<int32_t> previous(network.nodes.size(), -1);
@@ -59,7 +60,7 @@ LeastRatePath FindLeastRatePath(const GeneralNetwork& network, int32_t start, in
         const auto [at, u] = queue.top();
         queue.pop();
         if (at > rate[static_cast<size_t>(u)]) continue;
-        for (const Arc& arc : arcs[static_cast<size_t>(u)])
+        for (const RatedArc& arc : arcs[static_cast<size_t>(u)])
             if (at + arc.rate < rate[static_cast<size_t>(arc.to)]) {
                 rate[static_cast<size_t>(arc.to)] = at + arc.rate;
                 previous[static_cast<size_t>(arc.to)] = u;

@@ -12,7 +12,8 @@ namespace velmira {
 
 namespace {
 
-std::string Number(double value)
+// The value to 15 significant digits, as the messages give rates.
+std::string FifteenDigits(double value)
 {
     std::ostringstream text;
     text.precision(15);
@@ -24,7 +25,7 @@ bool IsPositiveFinite(double rate) { return std::isfinite(rate) && rate > 0.0; }
 
 [[noreturn]] void RefuseRate(const std::string& what, double rate)
 {
-    throw Exception(what + " is " + Number(rate) + "; it must be a finite number above 0");
+    throw Exception(what + " is " + FifteenDigits(rate) + "; it must be a finite number above 0");
 }
 
 std::string Between(int32_t jstart, int32_t jend)
@@ -106,9 +107,9 @@ void CheckPathRates(const PathTable& table, const NetworkDescription& network)
         if (rate >= kMinPathRate) continue;
         std::string nodes;
         for (int32_t s = 0; s < PathLength(table[r]); ++s) nodes += (s ? " " : "") + std::to_string(table[r][s]);
-        throw Exception("The path " + nodes + " fails at a total rate of " + Number(rate) +
-                        "; a run needs every path's nodes and links to add up to at least " + Number(kMinPathRate) +
-                        ", or most intervals would reach 1E10 and be drawn again");
+        throw Exception("The path " + nodes + " fails at a total rate of " + FifteenDigits(rate) +
+                        "; a run needs every path's nodes and links to add up to at least " +
+                        FifteenDigits(kMinPathRate) + ", or most intervals would reach 1E10 and be drawn again");
     }
 }
 

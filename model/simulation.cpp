@@ -218,9 +218,10 @@ private:
     Check check_;
 };
 
+// ntests trials with the path check Check, then the run's statistics.
 template <typename Check>
-void RunTrials(ModelState& state, const NetworkDescription& network, int32_t jstart, int32_t jend, int32_t ntests,
-               Random& random, SimulationWorkspace& work, ElementChooser chooser)
+void SimulateWith(ModelState& state, const NetworkDescription& network, int32_t jstart, int32_t jend, int32_t ntests,
+                  Random& random, SimulationWorkspace& work, ElementChooser chooser)
 {
     TrialRunner<Check> runner(state, network, random, work, jstart, jend, chooser);
     runner.SetUp();
@@ -238,9 +239,9 @@ void Simulate(ModelState& state, const NetworkDescription& network, int32_t jsta
     CheckNodeNumber("The end node", jend);
     CheckElementCount(CountElements(state.path_backup, network), jstart, jend);
     if (options.check == PathCheck::Enumeration)
-        RunTrials<EnumerationCheck>(state, network, jstart, jend, ntests, random, work, options.chooser);
+        SimulateWith<EnumerationCheck>(state, network, jstart, jend, ntests, random, work, options.chooser);
     else
-        RunTrials<ReachabilityCheck>(state, network, jstart, jend, ntests, random, work, options.chooser);
+        SimulateWith<ReachabilityCheck>(state, network, jstart, jend, ntests, random, work, options.chooser);
 }
 
 int32_t FailElement(Matrix& matrix, Element* elements, double& total, int32_t count, Random& random)

@@ -1,9 +1,12 @@
-// The one file writer: what a replaced file's permission bits become, and how
-// symbolic links are followed, dangling ones and loops included.
+// The one file writer: what a replaced file's permission bits become, how
+// symbolic links are followed, dangling ones and loops included, and the error
+// a writer throws when the file cannot be replaced.
 #include "files/atomic_file.h"
 #include "tests/files/scratch_folder.h"
 
 #include <gtest/gtest.h>
+
+#include <stdexcept>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -94,6 +97,48 @@ TEST_F(AtomicFile, ALoopOfLinksIsRefusedAndNothingIsWritten)
     EXPECT_EQ(ReplaceFile(Path("a.json"), "x"), std::strerror(ELOOP));
     EXPECT_TRUE(std::filesystem::is_symlink(Path("a.json")));
     EXPECT_EQ(Names(), (std::vector<std::string>{"a.json", "b.json"}));
+}
+
+// A writer's own error type, which ReplaceFileOrThrow must throw as it is made.
+class WriterError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+TEST_F(AtomicFile, ReplaceFileOrThrowThrowsTheWritersOwnErrorWithTheSystemsReason)
+{
+    ASSERT_EQ(::symlink("b.json", Path("a.json").c_str()), 0);
+    ASSERT_EQ(::symlink("a.json", Path("b.json").c_str()), 0);
+    struct Case {
+        std::string file;
+        std::string reason;  // "": the file is written and no error is made
+    };
+    const Case cases[] = {
+        {"written.csv", ""},
+        {"missing/file.csv", std::strerror(ENOENT)},
+        {"a.json", std::strerror(ELOOP)},
+    };
+    for (const Case& c : cases) {
+        const std::string path = Path(c.file);
+        std::vector<std::string> asked;  // the reasons the writer was asked to word
+        const auto error_for = [&](const std::string& reason) {
+            asked.push_back(reason);
+            return WriterError("The file '" + path + "' cannot be written: " + reason);
+        };
+        if (c.reason.empty()) {
+            EXPECT_NO_THROW(ReplaceFileOrThrow(path, "bytes", error_for)) << c.file;
+            EXPECT_EQ(Contents(path), "bytes");
+        } else {
+            try {
+                ReplaceFileOrThrow(path, "bytes", error_for);
+                ADD_FAILURE() << c.file << " was written";
+            } catch (const WriterError& e) {
+                EXPECT_EQ(std::string(e.what()), "The file '" + path + "' cannot be written: " + c.reason);
+            }
+        }
+        EXPECT_EQ(asked, c.reason.empty() ? std::vector<std::string>{} : std::vector<std::string>{c.reason}) << c.file;
+    }
+    EXPECT_EQ(Names(), (std::vector<std::string>{"a.json", "b.json", "written.csv"}));
 }
 
 }  // namespace
