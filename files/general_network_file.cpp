@@ -53,8 +53,8 @@ std::string LowerExtension(const std::string& path)
 void CheckDefaultRates(const GeneralReadOptions& options)
 {
     try {
-        CheckRate(options.node_rate, "a node without a rate of its own", "the options of reading");
-        CheckRate(options.link_rate, "a link without a rate of its own", "the options of reading");
+        CheckFailureRate(options.node_rate, "a node without a rate of its own", "the options of reading");
+        CheckFailureRate(options.link_rate, "a link without a rate of its own", "the options of reading");
     } catch (const Exception& e) {
         throw Exception(e.what(), ErrorCategory::Usage);
     }

@@ -1,18 +1,11 @@
 #include "files/importance_csv.h"
 
-#include <cmath>
-
 #include "files/atomic_file.h"
+#include "files/csv_number.h"
 #include "files/run_csv.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
-
-namespace {
-
-std::string Number(double value) { return std::isfinite(value) ? FormatRoundTrip(value) : std::string(); }
-
-}  // namespace
 
 std::string ImportanceCsvText(const ImportanceFindings& f)
 {
@@ -21,9 +14,10 @@ std::string ImportanceCsvText(const ImportanceFindings& f)
         const Element& e = f.elements[i];
         const ElementImportance& m = f.at.elements[i];
         const MttfSensitivity& s = f.mttf_effects[i];
-        csv += ElementName(e) + "," + (e.kind == ElementKind::Node ? "node" : "link") + "," + Number(e.rate) + "," +
-               Number(f.at.time) + "," + Number(m.birnbaum) + "," + Number(m.criticality) + "," + Number(m.raw) +
-               "," + Number(m.rrw) + "," + Number(s.mttf_if_perfect) + "," + Number(s.dmttf_drate) + "\n";
+        csv += ElementName(e) + "," + (e.kind == ElementKind::Node ? "node" : "link") + "," + CsvNumber(e.rate) + "," +
+               CsvNumber(f.at.time) + "," + CsvNumber(m.birnbaum) + "," + CsvNumber(m.criticality) + "," +
+               CsvNumber(m.raw) + "," + CsvNumber(m.rrw) + "," + CsvNumber(s.mttf_if_perfect) + "," +
+               CsvNumber(s.dmttf_drate) + "\n";
     }
     return csv;
 }

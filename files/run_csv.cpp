@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "files/atomic_file.h"
+#include "files/csv_number.h"
 #include "model/elements.h"
 #include "text/number_grammar.h"
 
@@ -11,8 +12,6 @@ namespace velmira {
 namespace {
 
 // "" for a value that is not finite, as a spreadsheet takes an empty cell.
-std::string Number(double value) { return std::isfinite(value) ? FormatRoundTrip(value) : std::string(); }
-
 // A label is digits from the model; quoted all the same, should one hold a comma.
 std::string Quoted(const std::string& text)
 {
@@ -23,7 +22,8 @@ std::string Quoted(const std::string& text)
 
 void AddRow(std::string& csv, const char* series, double x, double y, const std::string& label)
 {
-    csv += std::string(series) + "," + Number(x) + "," + Number(y) + "," + (label.empty() ? "" : Quoted(label)) + "\n";
+    csv += std::string(series) + "," + CsvNumber(x) + "," + CsvNumber(y) + "," + (label.empty() ? "" : Quoted(label)) +
+           "\n";
 }
 
 void ImportanceRows(std::string& csv, const ImportanceFindings& f)

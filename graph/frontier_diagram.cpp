@@ -36,14 +36,14 @@ void CheckEnd(const GeneralNetwork& network, int32_t node, const char* role)
 
 void CheckElements(const GeneralNetwork& network)
 {
-    for (const GeneralNode& node : network.nodes) CheckRate(node.rate, "node '" + node.id + "'", "The network");
+    for (const GeneralNode& node : network.nodes) CheckFailureRate(node.rate, "node '" + node.id + "'", "The network");
     for (size_t i = 0; i < network.links.size(); ++i) {
         const GeneralLink& link = network.links[i];
         for (int32_t end : {link.from, link.to})
             if (end < 0 || static_cast<size_t>(end) >= network.nodes.size())
                 throw Exception("Link " + std::to_string(i) + " joins the node " + std::to_string(end) +
                                 ", which the network does not have; " + Allowed(network));
-        CheckRate(link.rate, "the link " + std::to_string(i), "The network");
+        CheckFailureRate(link.rate, "the link " + std::to_string(i), "The network");
     }
 }
 

@@ -21,7 +21,7 @@ bool GeneralNetwork::HasDirectedLinks() const
     return false;
 }
 
-void CheckRate(double rate, const std::string& what, const std::string& where)
+void CheckFailureRate(double rate, const std::string& what, const std::string& where)
 {
     if (std::isfinite(rate) && rate >= 0.0) return;
     throw Exception(where + ": " + what + " has the failure rate " + FormatRoundTrip(rate) +
@@ -31,7 +31,7 @@ void CheckRate(double rate, const std::string& what, const std::string& where)
 int32_t GeneralNetworkBuilder::AddNode(const std::string& id, double rate, const std::string& where)
 {
     if (id.empty()) throw Exception(where + ": a node has an empty id; every node needs one");
-    CheckRate(rate, "node '" + id + "'", where);
+    CheckFailureRate(rate, "node '" + id + "'", where);
     const auto [it, added] = index_.emplace(id, NodeCount());
     if (!added) throw Exception(where + ": the node id '" + id + "' is used twice; ids must be unique");
     network_.nodes.push_back(GeneralNode{id, rate, std::nullopt, std::nullopt, std::string()});
@@ -59,7 +59,7 @@ void GeneralNetworkBuilder::AddLink(int32_t from, int32_t to, double rate, const
 {
     const std::string& a = network_.nodes.at(static_cast<size_t>(from)).id;
     const std::string& b = network_.nodes.at(static_cast<size_t>(to)).id;
-    CheckRate(rate, "the link " + a + " - " + b, where);
+    CheckFailureRate(rate, "the link " + a + " - " + b, where);
     if (from == to) {
         // A link from a node to itself joins nothing new; it is left out, and said once.
         if (self_loops_++ == 0) {

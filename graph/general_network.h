@@ -77,7 +77,7 @@ private:
 };
 
 // Throws Exception unless rate is finite and >= 0; what and where name it.
-void CheckRate(double rate, const std::string& what, const std::string& where);
+void CheckFailureRate(double rate, const std::string& what, const std::string& where);
 
 // A 64-bit digest of everything that decides a run's trials (ids, rates and
 // links, in their order), so that parts of one run can tell they were run on
