@@ -4,6 +4,7 @@
 #include <cctype>
 #include <cmath>
 #include <optional>
+#include <vector>
 
 #include "text/number_grammar.h"
 
@@ -308,33 +309,69 @@ private:
         return std::to_string(n) + " " + kind + (n == 1 ? "" : "s");
     }
 
-    void NodeRates(GeneralNetwork& network)
+    // Where one kind of element takes its rates from an attribute: a rate, or an MTBF.
+    struct AttributeRule {
+        const char* kind;  // "node" or "link"
+        const Columns& columns;
+        const std::string& rate_attribute;
+        bool rate_attribute_given;
+        const std::string& mtbf_attribute;  // "": none
+        double fallback;
+        bool fallback_given;
+        const char* rate_option;
+        const char* mtbf_option;
+        const char* fallback_option;
+    };
+
+    // Sets rates[i] for every element by the rule; what(i) and place(i) name
+    // an element in a message.
+    template <typename What, typename Place>
+    void RatesFromAttribute(const AttributeRule& rule, size_t count, double* rates, GeneralNetwork& network,
+                            const What& what, const Place& place)
     {
-        const bool mtbf = !options_.node_mtbf_attribute.empty();
-        const std::string& attribute = mtbf ? options_.node_mtbf_attribute : options_.node_rate_attribute;
-        const bool required = (mtbf || options_.node_rate_attribute_given) && !options_.node_rate_given;
-        const auto* column = table_.node_columns_.Find(attribute);
+        const bool mtbf = !rule.mtbf_attribute.empty();
+        const std::string& attribute = mtbf ? rule.mtbf_attribute : rule.rate_attribute;
+        const bool required = (mtbf || rule.rate_attribute_given) && !rule.fallback_given;
+        const auto* column = rule.columns.Find(attribute);
         Tally tally;
-        for (size_t v = 0; v < network.nodes.size(); ++v) {
-            const std::string* text = Value(column, v);
-            const std::string place = table_.NodePlace(int32_t(v));
+        for (size_t i = 0; i < count; ++i) {
+            const std::string* text = Value(column, i);
             if (text == nullptr) {
                 if (required)
-                    Missing(NodeText(v), place, attribute, mtbf ? "--node-mtbf-attribute" : "--node-rate-attribute",
-                            "--node-rate");
-                network.nodes[v].rate = options_.node_rate;
+                    Missing(what(i), place(i), attribute, mtbf ? rule.mtbf_option : rule.rate_option,
+                            rule.fallback_option);
+                rates[i] = rule.fallback;
                 ++tally.from_default;
                 continue;
             }
-            network.nodes[v].rate =
-                mtbf ? FromMtbf(*text, NodeText(v), place, attribute)
-                     : Checked(Parsed(*text, NodeText(v), place, attribute, "a number such as 2e-4"), NodeText(v),
-                               place, "the attribute '" + attribute + "'");
+            const std::string name = what(i), at = place(i);
+            rates[i] = mtbf ? FromMtbf(*text, name, at, attribute)
+                            : Checked(Parsed(*text, name, at, attribute, "a number such as 2e-4"), name, at,
+                                      "the attribute '" + attribute + "'");
             ++tally.from_rule;
         }
-        Say(network, "node", tally, mtbf ? "1 / the attribute '" + attribute + "' (an MTBF)"
-                                         : "the attribute '" + attribute + "'",
-            options_.node_rate, "--node-rate");
+        Say(network, rule.kind, tally,
+            mtbf ? "1 / the attribute '" + attribute + "' (an MTBF)" : "the attribute '" + attribute + "'",
+            rule.fallback, rule.fallback_option);
+    }
+
+    void NodeRates(GeneralNetwork& network)
+    {
+        const AttributeRule rule{"node",
+                                 table_.node_columns_,
+                                 options_.node_rate_attribute,
+                                 options_.node_rate_attribute_given,
+                                 options_.node_mtbf_attribute,
+                                 options_.node_rate,
+                                 options_.node_rate_given,
+                                 "--node-rate-attribute",
+                                 "--node-mtbf-attribute",
+                                 "--node-rate"};
+        std::vector<double> rates(network.nodes.size());
+        RatesFromAttribute(
+            rule, rates.size(), rates.data(), network, [this](size_t v) { return NodeText(v); },
+            [this](size_t v) { return table_.NodePlace(int32_t(v)); });
+        for (size_t v = 0; v < rates.size(); ++v) network.nodes[v].rate = rates[v];
     }
 
     double FromMtbf(const std::string& text, const std::string& what, const std::string& place,
@@ -350,31 +387,21 @@ private:
     void LinkRates(GeneralNetwork& network)
     {
         if (options_.link_rate_per_length >= 0.0) return LinkRatesByLength(network);
-        const bool mtbf = !options_.link_mtbf_attribute.empty();
-        const std::string& attribute = mtbf ? options_.link_mtbf_attribute : options_.link_rate_attribute;
-        const bool required = (mtbf || options_.link_rate_attribute_given) && !options_.link_rate_given;
-        const auto* column = table_.link_columns_.Find(attribute);
-        Tally tally;
-        for (size_t e = 0; e < network.links.size(); ++e) {
-            const std::string* text = Value(column, e);
-            const std::string place = table_.LinkPlace(int64_t(e));
-            if (text == nullptr) {
-                if (required)
-                    Missing(LinkText(e), place, attribute, mtbf ? "--link-mtbf-attribute" : "--link-rate-attribute",
-                            "--link-rate");
-                network.links[e].rate = options_.link_rate;
-                ++tally.from_default;
-                continue;
-            }
-            network.links[e].rate =
-                mtbf ? FromMtbf(*text, LinkText(e), place, attribute)
-                     : Checked(Parsed(*text, LinkText(e), place, attribute, "a number such as 2e-4"), LinkText(e),
-                               place, "the attribute '" + attribute + "'");
-            ++tally.from_rule;
-        }
-        Say(network, "link", tally, mtbf ? "1 / the attribute '" + attribute + "' (an MTBF)"
-                                         : "the attribute '" + attribute + "'",
-            options_.link_rate, "--link-rate");
+        const AttributeRule rule{"link",
+                                 table_.link_columns_,
+                                 options_.link_rate_attribute,
+                                 options_.link_rate_attribute_given,
+                                 options_.link_mtbf_attribute,
+                                 options_.link_rate,
+                                 options_.link_rate_given,
+                                 "--link-rate-attribute",
+                                 "--link-mtbf-attribute",
+                                 "--link-rate"};
+        std::vector<double> rates(network.links.size());
+        RatesFromAttribute(
+            rule, rates.size(), rates.data(), network, [this](size_t e) { return LinkText(e); },
+            [this](size_t e) { return table_.LinkPlace(int64_t(e)); });
+        for (size_t e = 0; e < rates.size(); ++e) network.links[e].rate = rates[e];
     }
 
     // A length from the named attribute, or from the ends' positions.
