@@ -9,21 +9,11 @@
 #include <string>
 #include <vector>
 
+#include "core/decision_diagram.h"
 #include "graph/frontier_budget.h"
 #include "graph/frontier_sweep.h"
 
 namespace velmira {
-
-// A node is named 0 (the system has failed), 1 (it works) or
-// kFirstDiagramNode + k for the k-th of the built nodes, children before parents.
-struct DiagramNode {
-    int32_t variable;
-    int32_t low;   // the node below when the variable's element has failed
-    int32_t high;  // ... and when it works
-};
-constexpr int32_t kFailedDiagramNode = 0;
-constexpr int32_t kWorkingDiagramNode = 1;
-constexpr int32_t kFirstDiagramNode = 2;
 
 // Fills nodes and returns the root. States are partitions of the frontier,
 // or reachability relations when directed; every node and byte is counted

@@ -4,7 +4,6 @@
 
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
-#include "core/survival_integral.h"
 #include "graph/frontier_builder.h"
 #include "graph/frontier_states.h"
 #include "graph/least_rate_path.h"
@@ -12,8 +11,6 @@
 namespace velmira {
 
 namespace {
-
-using Node = FrontierDiagram::Node;
 
 std::string NodeName(const GeneralNetwork& network, int32_t node)
 {
@@ -107,7 +104,8 @@ FrontierDiagram::FrontierDiagram(const GeneralNetwork& network, int32_t start, i
     sweep_ = PlanSweep(network, start, end, links);
     meter.Hold(SweepBytes(sweep_));
     ListElements(network);
-    root_ = BuildFrontierDiagram(sweep_, network.HasDirectedLinks(), meter, between_, nodes_);
+    diagram_.rates = sweep_.rates;
+    diagram_.root = BuildFrontierDiagram(sweep_, network.HasDirectedLinks(), meter, between_, diagram_.nodes);
     sweep_nodes_ = meter.Nodes();
     build_bytes_ = meter.PeakBytes();
     build_seconds_ = meter.Seconds();
@@ -126,29 +124,15 @@ void FrontierDiagram::ListElements(const GeneralNetwork& network)
             link_element[i] = static_cast<int32_t>(elements_.size());
             elements_.push_back({ElementKind::Link, static_cast<int32_t>(i)});
         }
+    diagram_.element_count = static_cast<int32_t>(elements_.size());
     for (const GeneralElement& e : sweep_.variables)
-        variable_element_.push_back(e.kind == ElementKind::Node ? node_element[static_cast<size_t>(e.index)]
+        diagram_.variable_element.push_back(e.kind == ElementKind::Node ? node_element[static_cast<size_t>(e.index)]
                                                                 : link_element[static_cast<size_t>(e.index)]);
 }
 
 double FrontierDiagram::Reliability(double t, std::vector<double>& values) const
 {
-    const size_t variables = sweep_.rates.size();
-    std::vector<double> works(variables), fails(variables);
-    for (size_t v = 0; v < variables; ++v) {
-        works[v] = std::exp(-sweep_.rates[v] * t);
-        fails[v] = -std::expm1(-sweep_.rates[v] * t);
-    }
-    values.resize(nodes_.size() + kFirstNode);
-    double* value = values.data();
-    value[kFailedNode] = 0.0;
-    value[kWorkingNode] = 1.0;
-    double* out = value + kFirstNode;
-    for (const Node& n : nodes_) {
-        const size_t v = static_cast<size_t>(n.variable);
-        *out++ = fails[v] * value[n.low] + works[v] * value[n.high];
-    }
-    return value[root_];
+    return DiagramReliability(diagram_, t, values);
 }
 
 double FrontierDiagram::Reliability(double t) const
@@ -157,17 +141,6 @@ double FrontierDiagram::Reliability(double t) const
     return Reliability(t, values);
 }
 
-double FrontierDiagram::Mttf() const
-{
-    // The least-rate path alone keeps R(t) above e^(-rate t), so the median
-    // lifetime is at least ln 2 / rate. Doubling from 1 / rate to the first
-    // time R falls to 1/2 costs a few evaluations; measured in that unit the
-    // bulk of the integral lies near 1, and the rule needs half the points it
-    // needs in units of 1 / rate (on a 6 x 6 grid, 140 against 269).
-    std::vector<double> values;
-    double scale = 1.0 / least_path_rate_;
-    for (int32_t doubling = 0; doubling < 64 && Reliability(scale, values) > 0.5; ++doubling) scale *= 2.0;
-    return MeanTimeToFailure([&](double t) { return Reliability(t, values); }, scale, between_);
-}
+double FrontierDiagram::Mttf() const { return DiagramMttf(diagram_, least_path_rate_, between_); }
 
 }  // namespace velmira

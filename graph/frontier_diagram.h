@@ -10,6 +10,7 @@
 #include <string>
 #include <vector>
 
+#include "core/decision_diagram.h"
 #include "graph/frontier_budget.h"
 #include "graph/frontier_builder.h"
 #include "graph/frontier_order.h"
@@ -45,25 +46,25 @@ public:
     // Throws ExactLimitError when it cannot be given within kMttfTolerance.
     double Mttf() const;
 
-    // Read access for analyses that walk the diagram (importance). A node is
-    // named 0 (the system has failed), 1 (it works) or kFirstNode + k for
-    // Nodes()[k]; children come before their parents. Variables are numbered
-    // in the order they are decided.
+    // The diagram itself, for analyses that walk it (importance); its
+    // variables are numbered in the order they are decided, its elements are
+    // those of Elements().
+    const DecisionDiagram& Diagram() const { return diagram_; }
     using Node = DiagramNode;
     static constexpr int32_t kFailedNode = kFailedDiagramNode;
     static constexpr int32_t kWorkingNode = kWorkingDiagramNode;
     static constexpr int32_t kFirstNode = kFirstDiagramNode;
-    const std::vector<Node>& Nodes() const { return nodes_; }
-    int32_t RootNode() const { return root_; }
-    const std::vector<double>& Rates() const { return sweep_.rates; }  // per variable
+    const std::vector<Node>& Nodes() const { return diagram_.nodes; }
+    int32_t RootNode() const { return diagram_.root; }
+    const std::vector<double>& Rates() const { return diagram_.rates; }  // per variable
     const std::vector<GeneralElement>& VariableOrder() const { return sweep_.variables; }
     // Every element that can fail, nodes by index then links by index,
     // whether or not the system depends on it; and per variable its place here.
     const std::vector<GeneralElement>& Elements() const { return elements_; }
-    const std::vector<int32_t>& VariableElements() const { return variable_element_; }
+    const std::vector<int32_t>& VariableElements() const { return diagram_.variable_element; }
 
     // Measurements of the construction.
-    int64_t DiagramSize() const { return static_cast<int64_t>(nodes_.size()); }  // decision nodes, reduced
+    int64_t DiagramSize() const { return static_cast<int64_t>(diagram_.nodes.size()); }  // decision nodes, reduced
     int64_t SweepNodes() const { return sweep_nodes_; }  // before the reduction: what the budget counts
     int32_t FrontierWidth() const { return sweep_.width; }
     double BuildSeconds() const { return build_seconds_; }
@@ -74,9 +75,7 @@ private:
 
     FrontierSweep sweep_;
     std::vector<GeneralElement> elements_;
-    std::vector<int32_t> variable_element_;
-    std::vector<Node> nodes_;
-    int32_t root_ = kFailedNode;
+    DecisionDiagram diagram_;
     double least_path_rate_ = 0.0;  // of the least-rate path: 1 / that is the MTTF's time scale
     std::string between_;           // "between node 'a' and node 'b'", for the messages
     int64_t sweep_nodes_ = 0;

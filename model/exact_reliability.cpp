@@ -411,21 +411,22 @@ ExactReliability::ExactReliability(const NetworkDescription& network, int32_t js
     const System system = ReadSystem(*state, network);
     const std::string between = "between node " + std::to_string(jstart) + " and node " + std::to_string(jend);
     element_count_ = system.element_count;
-    rates_ = system.rates;
-    variable_element_ = system.variable_element;
+    diagram_.rates = system.rates;
+    diagram_.variable_element = system.variable_element;
+    diagram_.element_count = static_cast<int32_t>(system.elements.size());
     elements_ = system.elements;
     element_paths_ = system.element_paths;
     variable_paths_ = system.paths;
     root_ = DiagramBuilder(system, budget, between, decisions_).Build();
-    root_node_ = root_;
-    nodes_.reserve(decisions_.size());
-    for (const Decision& d : decisions_) nodes_.push_back({d.variable, d.low, d.high});
+    diagram_.root = root_;
+    diagram_.nodes.reserve(decisions_.size());
+    for (const Decision& d : decisions_) diagram_.nodes.push_back({d.variable, d.low, d.high});
     slot_count_ = AssignSlots(decisions_, root_);
     if (slot_count_ > kMaxLiveValues)
         throw ExactLimitError(ExactLimitError::Limit::LiveValues, kMaxLiveValues,
                               "The diagram " + between + " keeps " + std::to_string(slot_count_) +
                                   " values at a time; an evaluation holds at most " + std::to_string(kMaxLiveValues));
-    mttf_ = Integrate(SlowestPathRate(rates_.data()), between);
+    mttf_ = Integrate(SlowestPathRate(diagram_.rates.data()), between);
 }
 
 double ExactReliability::SlowestPathRate(const double* rates) const
@@ -445,9 +446,10 @@ double ExactReliability::Reliability(double t) const
     // threads may evaluate one diagram at once and nothing is allocated.
     double works[kMaxElements];
     double fails[kMaxElements];
-    for (size_t v = 0; v < rates_.size(); ++v) {
-        works[v] = std::exp(-rates_[v] * t);
-        fails[v] = -std::expm1(-rates_[v] * t);
+    const std::vector<double>& rates = diagram_.rates;
+    for (size_t v = 0; v < rates.size(); ++v) {
+        works[v] = std::exp(-rates[v] * t);
+        fails[v] = -std::expm1(-rates[v] * t);
     }
     double value[kMaxLiveValues];
     value[kFalse] = 0.0;

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "core/decision_diagram.h"
 #include "model/elements.h"
 #include "model/network.h"
 
@@ -51,23 +52,19 @@ public:
     // climbed from it 4014; the constructor refuses a diagram that would hold more.
     static constexpr int32_t kMaxLiveValues = 4096;
 
-    // Read access for analyses that walk the diagram themselves (importance,
-    // cut sets). A node is named 0 (the system has failed), 1 (it works) or
-    // 2 + k for Nodes()[k]; children come before their parents and the root
-    // is the last node. Variables are the diagram's order of the elements.
-    struct Node {
-        int32_t variable;  // index into Rates() and VariableElements()
-        int32_t low;       // the node below when the element has failed
-        int32_t high;      // ... and when it works
-    };
-    static constexpr int32_t kFailedNode = 0;
-    static constexpr int32_t kWorkingNode = 1;
-    static constexpr int32_t kFirstNode = 2;
-    const std::vector<Node>& Nodes() const { return nodes_; }
-    int32_t RootNode() const { return root_node_; }
-    const std::vector<double>& Rates() const { return rates_; }  // per variable
+    // The diagram itself, for analyses that walk it (importance): its root
+    // is the last node, its variables are the diagram's order of the
+    // elements, its elements those of Elements().
+    const DecisionDiagram& Diagram() const { return diagram_; }
+    using Node = DiagramNode;
+    static constexpr int32_t kFailedNode = kFailedDiagramNode;
+    static constexpr int32_t kWorkingNode = kWorkingDiagramNode;
+    static constexpr int32_t kFirstNode = kFirstDiagramNode;
+    const std::vector<Node>& Nodes() const { return diagram_.nodes; }
+    int32_t RootNode() const { return diagram_.root; }
+    const std::vector<double>& Rates() const { return diagram_.rates; }  // per variable
     // Per variable, its element's index in Elements().
-    const std::vector<int32_t>& VariableElements() const { return variable_element_; }
+    const std::vector<int32_t>& VariableElements() const { return diagram_.variable_element; }
     // The run's element list, in its own order.
     const std::vector<Element>& Elements() const { return elements_; }
     // Per path of the run's path table, one bit per element (by index in
@@ -80,7 +77,7 @@ public:
     // One node of the diagram. Once built, low, high and slot name places in
     // an evaluation's array of values, whose places 0 and 1 hold the constants.
     struct Decision {
-        int32_t variable;  // position in the diagram's order, an index into rates_
+        int32_t variable;  // position in the diagram's order, an index into Rates()
         int32_t low;       // the value below when the element has failed
         int32_t high;      // ... and when it works
         int32_t slot;      // where this node's value goes
@@ -89,13 +86,10 @@ public:
 private:
     double Integrate(double slowest_path_rate, const std::string& system) const;
 
-    std::vector<double> rates_;         // failure rate of each variable, in the diagram's order
-    std::vector<int32_t> variable_element_;
+    DecisionDiagram diagram_;           // the decisions with their children as nodes, not slots
     std::vector<Element> elements_;
     std::vector<uint64_t> element_paths_;
     std::vector<uint64_t> variable_paths_;  // as element_paths_, one bit per variable
-    std::vector<Node> nodes_;           // the decisions with their children as nodes, not slots
-    int32_t root_node_ = 0;
     std::vector<Decision> decisions_;   // children before parents
     int32_t root_ = 0;                  // the place of R(t) after an evaluation
     int32_t slot_count_ = 0;            // places an evaluation uses

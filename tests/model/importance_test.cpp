@@ -63,8 +63,9 @@ TEST(Importance, EveryMeasureAtATimeMatchesBruteForceOverAllStates)
             const double r = BruteReliability(s, p);
             const ImportanceAtTime at = ImportanceAt(exact, t);
             ExpectClose(at.reliability, r, 1e-12, "R");
-            std::vector<double> values, reach, by_variable(exact.Rates().size());
-            EXPECT_EQ(BirnbaumOfVariables(exact, t, values, reach, by_variable.data()), at.reliability);
+            DiagramPasses passes;
+            std::vector<double> by_variable(exact.Rates().size());
+            EXPECT_EQ(DiagramBirnbaum(exact.Diagram(), t, passes, by_variable.data()), at.reliability);
             for (size_t v = 0; v < by_variable.size(); ++v)
                 EXPECT_EQ(by_variable[v], at.elements[exact.VariableElements()[v]].birnbaum) << v;
             ExpectClose(at.unreliability, 1.0 - r, 1e-9, "1 - R");

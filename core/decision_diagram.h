@@ -1,0 +1,93 @@
+// The reduced ordered binary decision diagram both exact engines emit (the
+// ten-node path table's and any network's frontier), and what is read from it
+// once built: R(t), 1 - R(t) summed on its own, and the importance measures by
+// one upward and one downward pass. A built diagram is read only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace velmira {
+
+// A node is named 0 (the system has failed), 1 (it works) or
+// kFirstDiagramNode + k for nodes[k]; children come before their parents.
+struct DiagramNode {
+    int32_t variable;  // index into DecisionDiagram::rates and variable_element
+    int32_t low;       // the node below when the variable's element has failed
+    int32_t high;      // ... and when it works
+};
+constexpr int32_t kFailedDiagramNode = 0;
+constexpr int32_t kWorkingDiagramNode = 1;
+constexpr int32_t kFirstDiagramNode = 2;
+
+struct DecisionDiagram {
+    std::vector<DiagramNode> nodes;
+    int32_t root = kFailedDiagramNode;
+    std::vector<double> rates;              // failure rate per variable, in the diagram's order
+    std::vector<int32_t> variable_element;  // per variable, its element's index in the engine's element list
+    int32_t element_count = 0;              // elements of that list; one no variable stands for has measures of 0
+};
+
+// Each variable's survival p = e^(-rate t) and its complement, computed as
+// -expm1 so that it keeps its digits for small rate t.
+struct Survivals {
+    std::vector<double> works, fails;
+};
+void SurvivalsAt(const DecisionDiagram& diagram, double t, Survivals& out);
+
+// Throws Exception unless t is a finite time of 0 or more.
+void CheckMissionTime(double t);
+
+// R(t) in one pass, children first, every node's value in values (resized to
+// nodes.size() + 2): a caller evaluating many times keeps one, so that its
+// pages are not mapped anew each time.
+double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values);
+
+// What the two passes of the Birnbaum measure keep, so that a caller looping
+// over t allocates once.
+struct DiagramPasses {
+    Survivals at;
+    std::vector<double> values, reach;
+};
+
+// The Birnbaum measure of every variable at t into birnbaum (rates.size()
+// values); returns R(t). passes.at holds the survivals after. t is not
+// checked: a quadrature's points are finite and 0 or more, a caller's are
+// checked with CheckMissionTime.
+double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum);
+
+// The integral of R over [0, inf) by the checked quadrature of
+// MeanTimeToFailure (system names the system in its messages), on the time
+// scale of the median lifetime, found by doubling from 1 / least_path_rate,
+// the total rate of the path whose elements fail least. Throws
+// ExactLimitError when it cannot be given within kMttfTolerance.
+double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system);
+
+// One element at one mission time t; p = e^(-rate t) is its survival.
+// A ratio whose denominator is 0 (R(t) = 1 to the last bit, as at t = 0) is
+// +infinity over a positive numerator and NaN over 0; neither is finite.
+template <typename Element>
+struct ImportanceOf {
+    Element element;
+    double birnbaum;               // R(t | works) - R(t | failed) = dR / dp
+    double criticality;            // birnbaum (1 - p) / (1 - R(t))
+    double raw;                    // (1 - R(t | failed)) / (1 - R(t))
+    double rrw;                    // (1 - R(t)) / (1 - R(t | works))
+    double reliability_if_works;   // R(t | works)
+    double reliability_if_failed;  // R(t | failed)
+};
+
+template <typename Element>
+struct ImportanceAtTimeOf {
+    double time;
+    double reliability;    // R(t)
+    double unreliability;  // 1 - R(t), summed on its own so it keeps its digits when R(t) is near 1
+    std::vector<ImportanceOf<Element>> elements;  // in the order of the engine's element list
+};
+
+// All measures at t >= 0, the elements named by their index in the engine's
+// list (element_count of them). Throws Exception for a t negative or not finite.
+ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t);
+
+}  // namespace velmira
