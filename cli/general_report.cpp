@@ -12,7 +12,7 @@ namespace velmira {
 namespace {
 
 // The elements by falling Birnbaum measure, the order a reader scans them in.
-std::vector<size_t> ByImportance(const GeneralExact& exact)
+std::vector<size_t> ByImportance(const NetworkExact& exact)
 {
     std::vector<size_t> order(exact.importance->elements.size());
     for (size_t i = 0; i < order.size(); ++i) order[i] = i;
@@ -22,7 +22,7 @@ std::vector<size_t> ByImportance(const GeneralExact& exact)
     return order;
 }
 
-void WriteTextExact(std::ostream& out, const GeneralExact& exact)
+void WriteTextExact(std::ostream& out, const NetworkExact& exact)
 {
     out << "\nExact MTTF     " << Human(exact.mttf) << " (a diagram of " << exact.diagram_size << " decisions)\n";
     out << "\n           time      exact R(t)\n";
@@ -46,7 +46,7 @@ void WriteTextExact(std::ostream& out, const GeneralExact& exact)
     }
 }
 
-void WriteJsonExact(std::ostream& out, const GeneralExact& exact)
+void WriteJsonExact(std::ostream& out, const NetworkExact& exact)
 {
     out << ", \"exact\": {\"MTTF\": " << JsonNumber(exact.mttf) << ", \"diagram_size\": " << exact.diagram_size
         << ", \"curve\": [";

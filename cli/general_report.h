@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "cli/general_exact.h"
+#include "document/network_exact.h"
 #include "graph/trial_summary.h"
 
 namespace velmira {
@@ -30,7 +30,7 @@ struct GeneralReport {
     const TrialSummary* summary = nullptr;
     bool partial = false;  // stopped before all trials were done
     std::vector<std::string> notes;
-    const GeneralExact* exact = nullptr;  // with --exact or --importance, when the engine gave it
+    const NetworkExact* exact = nullptr;  // with --exact or --importance, when the engine gave it
     std::string exact_note;               // why it did not
 };
 

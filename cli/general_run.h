@@ -13,15 +13,12 @@
 #include <vector>
 
 #include "cli/plot.h"
-#include "files/general_network_file.h"
+#include "document/network_document.h"
 
 namespace velmira {
 
 struct GeneralOptions {
-    std::string network_file;  // "" for the built-in ten-node network
-    bool ten_node_file = false;  // network_file is a ten-node file
-    GeneralReadOptions read;
-    std::optional<GeneralFormat> format;  // none: the file's extension names it
+    NetworkSource source;
     std::string start;  // node ids; "" for the ten-node defaults
     std::string end;
     int64_t trials = 10000;

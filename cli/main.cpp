@@ -181,15 +181,15 @@ void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
         only.general.push_back(option);
         return option;
     };
-    CLI::Option* node_rate = named("--node-rate-attribute", g.read.node_rate_attribute,
-                                   &g.read.node_rate_attribute_given,
+    CLI::Option* node_rate = named("--node-rate-attribute", g.source.read.node_rate_attribute,
+                                   &g.source.read.node_rate_attribute_given,
                                    "the node attribute holding a node's failure rate (default rate)");
-    CLI::Option* link_rate = named("--link-rate-attribute", g.read.link_rate_attribute,
-                                   &g.read.link_rate_attribute_given,
+    CLI::Option* link_rate = named("--link-rate-attribute", g.source.read.link_rate_attribute,
+                                   &g.source.read.link_rate_attribute_given,
                                    "the link attribute holding a link's failure rate (default rate)");
-    CLI::Option* node_mtbf = named("--node-mtbf-attribute", g.read.node_mtbf_attribute, nullptr,
+    CLI::Option* node_mtbf = named("--node-mtbf-attribute", g.source.read.node_mtbf_attribute, nullptr,
                                    "the node attribute holding a node's mean time between failures: rate = 1/MTBF");
-    CLI::Option* link_mtbf = named("--link-mtbf-attribute", g.read.link_mtbf_attribute, nullptr,
+    CLI::Option* link_mtbf = named("--link-mtbf-attribute", g.source.read.link_mtbf_attribute, nullptr,
                                    "the link attribute holding a link's mean time between failures: rate = 1/MTBF");
     CLI::Option* per_length =
         AddNumber<double>(app, "--link-rate-per-length", ParseRate, "is not a valid floating point value",
@@ -200,11 +200,11 @@ void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
                                   throw CLI::ValidationError("--link-rate-per-length",
                                                              FormatRoundTrip(rate) + " is not a rate per length; "
                                                                                      "allowed are finite numbers of 0 or more");
-                              g.read.link_rate_per_length = rate;
+                              g.source.read.link_rate_per_length = rate;
                           })
             ->type_name("RATE");
     only.general.push_back(per_length);
-    only.general.push_back(named("--length-attribute", g.read.length_attribute, nullptr,
+    only.general.push_back(named("--length-attribute", g.source.read.length_attribute, nullptr,
                                  "with --link-rate-per-length, the link attribute holding a link's length")
                                ->needs(per_length));
     node_mtbf->excludes(node_rate);
@@ -214,8 +214,8 @@ void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
     only.general.push_back(app.add_option_function<std::string>(
                                   "--format",
                                   [&g](const std::string& text) {
-                                      g.format = FormatNamed(text);
-                                      if (!g.format)
+                                      g.source.format = FormatNamed(text);
+                                      if (!g.source.format)
                                           throw CLI::ValidationError("--format", "'" + text +
                                                                                      "' is not a format; allowed are " +
                                                                                      FormatNames());
@@ -265,8 +265,8 @@ void AddGeneralOptions(CLI::App& app, Options& o, OnlyFor& only)
     only.general.push_back(app.add_option_function<std::string>(
                                   "--node-rate",
                                   [&g](const std::string& text) {
-                                      g.read.node_rate = ParseDefaultRate("--node-rate", text);
-                                      g.read.node_rate_given = true;
+                                      g.source.read.node_rate = ParseDefaultRate("--node-rate", text);
+                                      g.source.read.node_rate_given = true;
                                   },
                                   "general network: the failure rate of a node the file gives none (default 0: it "
                                   "never fails)")
@@ -274,8 +274,8 @@ void AddGeneralOptions(CLI::App& app, Options& o, OnlyFor& only)
     only.general.push_back(app.add_option_function<std::string>(
                                   "--link-rate",
                                   [&g](const std::string& text) {
-                                      g.read.link_rate = ParseDefaultRate("--link-rate", text);
-                                      g.read.link_rate_given = true;
+                                      g.source.read.link_rate = ParseDefaultRate("--link-rate", text);
+                                      g.source.read.link_rate_given = true;
                                   },
                                   "general network: the failure rate of a link the file gives none (default 0)")
                                ->type_name("RATE"));
@@ -469,8 +469,8 @@ void RefuseOptions(const std::vector<CLI::Option*>& given, const std::string& wh
 void PrepareGeneral(Options& o, bool ten_node_file)
 {
     GeneralOptions& g = o.general_run;
-    g.network_file = o.network_file;
-    g.ten_node_file = ten_node_file;
+    g.source.file = o.network_file;
+    g.source.ten_node_file = ten_node_file;
     g.start = o.start.value_or("");
     g.end = o.end.value_or("");
     if (o.trials) {
@@ -509,7 +509,7 @@ int Run(int argc, char** argv)
     bool ten_node_file = false;
     try {
         if (!options.network_file.empty() && options.general_run.merge_files.empty())
-            ten_node_file = IsTenNodeFile(options.network_file, options.general_run.format);
+            ten_node_file = IsTenNodeFile(options.network_file, options.general_run.source.format);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);

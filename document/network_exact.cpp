@@ -1,14 +1,11 @@
-#include "cli/general_exact.h"
-
-#include "graph/frontier_diagram.h"
+#include "document/network_exact.h"
 
 namespace velmira {
 
-GeneralExact ExactOf(const GeneralNetwork& network, int32_t start, int32_t end, const std::vector<double>& x,
+NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
                      bool with_importance, std::optional<double> importance_at)
 {
-    const FrontierDiagram diagram(network, start, end);
-    GeneralExact exact;
+    NetworkExact exact;
     exact.mttf = diagram.Mttf();
     exact.diagram_size = diagram.DiagramSize();
     std::vector<double> values;

@@ -1,0 +1,125 @@
+#include "document/network_document.h"
+
+#include <utility>
+
+#include "core/exception.h"
+#include "document/ten_node_as_general.h"
+#include "files/network_file.h"
+#include "graph/graph_index.h"
+
+namespace velmira {
+
+namespace {
+
+const std::string kNoLabel;
+
+// Ten-node networks keep the ten-node run's default nodes.
+std::string NodeOr(const std::string& id, const GeneralNetwork& network, const char* ten_node_default)
+{
+    if (!id.empty()) return id;
+    return network.nodes.size() == size_t(kNodeCount) && network.FindNode("9") == 9 ? ten_node_default : "";
+}
+
+}  // namespace
+
+GeneralNetwork ReadNetwork(const NetworkSource& source)
+{
+    if (source.file.empty()) return FromTenNodeNetwork(DefaultNetwork());
+    if (source.ten_node_file) return FromTenNodeNetwork(ReadNetworkFile(source.file));
+    if (source.format) return ReadGeneralNetworkFileAs(source.file, *source.format, source.read);
+    return ReadGeneralNetworkFile(source.file, source.read);
+}
+
+NetworkDocument::NetworkDocument(GeneralNetwork network, std::string name)
+    : network_(std::move(network)), has_network_(true), name_(std::move(name))
+{
+}
+
+NetworkDocument::NetworkDocument(std::string name) : name_(std::move(name)) {}
+
+void NetworkDocument::SetPair(const std::string& start, const std::string& end)
+{
+    const int32_t s = RequireNode(network_, NodeOr(start, network_, "0"), "start");
+    const int32_t e = RequireNode(network_, NodeOr(end, network_, "8"), "end");
+    ForgetRun();
+    start_ = s;
+    end_ = e;
+    // A label names the node here; the parts of a run and the reports keep its id.
+    start_id_ = network_.nodes[size_t(s)].id;
+    end_id_ = network_.nodes[size_t(e)].id;
+}
+
+const std::string& NetworkDocument::StartLabel() const
+{
+    return start_ >= 0 ? network_.nodes[size_t(start_)].label : kNoLabel;
+}
+
+const std::string& NetworkDocument::EndLabel() const
+{
+    return end_ >= 0 ? network_.nodes[size_t(end_)].label : kNoLabel;
+}
+
+void NetworkDocument::ForgetRun()
+{
+    trials_ = TrialTimes{};
+    exact_.reset();
+    exact_refusal_ = nullptr;
+}
+
+const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range, const MonteCarloControl& control)
+{
+    const GraphIndex index = GraphIndex::Of(network_);
+    CheckRunnable(network_, index, start_, end_);
+    seed_ = seed;
+    trials_ = RunTrials(index, start_, end_, seed, range, control);
+    return trials_;
+}
+
+void NetworkDocument::TakeMerged(const PartialRun& whole)
+{
+    if (has_network_) {
+        if (Fingerprint(network_) != whole.network)
+            throw PartialRunError("The partial results were not run on the network '" + name_ + "'");
+        SetPair(whole.start, whole.end);
+    } else {
+        ForgetRun();
+        start_id_ = whole.start;
+        end_id_ = whole.end;
+    }
+    seed_ = whole.seed;
+    trials_.range = {0, whole.trials};
+    trials_.asked = whole.trials;
+    trials_.times = whole.times;
+}
+
+PartialRun NetworkDocument::AsPart(int64_t total, int64_t part, int64_t parts) const
+{
+    return PartialRun{Fingerprint(network_), start_id_,          end_id_,           seed_, total, part, parts,
+                      trials_.range.first,   trials_.Complete(), trials_.times};
+}
+
+TrialSummary NetworkDocument::Summary(const std::vector<double>& times) const { return Summarize(trials_.times, times); }
+
+const FrontierDiagram& NetworkDocument::ExactDiagram() const
+{
+    if (exact_refusal_) std::rethrow_exception(exact_refusal_);
+    if (!exact_) {
+        if (!has_network_ || start_ < 0)
+            throw Exception("The exact analysis needs the network and its two nodes", ErrorCategory::Usage);
+        try {
+            exact_ = std::make_unique<const FrontierDiagram>(network_, start_, end_);
+        } catch (const Exception&) {
+            exact_refusal_ = std::current_exception();
+            throw;
+        }
+    }
+    return *exact_;
+}
+
+NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_importance,
+                                      std::optional<double> importance_at) const
+{
+    return ExactOf(ExactDiagram(), network_, x, with_importance, importance_at);
+}
+
+}  // namespace velmira

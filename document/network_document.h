@@ -1,0 +1,103 @@
+// Where a run on a general network lives: the network read and where from,
+// the two nodes the run joins, its trials (run whole or as one part, or merged
+// from parts), their summary, and what is known exactly: the frontier diagram,
+// built once on first use and kept with its refusal when past its budget. The
+// front ends set the run up, ask and show; they build no engine themselves.
+// It prints nothing. Not for several threads at once.
+#pragma once
+
+#include <cstdint>
+#include <exception>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "document/network_exact.h"
+#include "files/general_network_file.h"
+#include "files/partial_run.h"
+#include "graph/frontier_diagram.h"
+#include "graph/general_monte_carlo.h"
+#include "graph/general_network.h"
+#include "graph/trial_summary.h"
+
+namespace velmira {
+
+// Where a network comes from: a file in one of the formats of
+// files/general_network_file.h, a ten-node file taken as a general network,
+// or ("" as the file) the built-in ten-node network.
+struct NetworkSource {
+    std::string file;
+    bool ten_node_file = false;
+    std::optional<GeneralFormat> format;  // none: the file's extension names it
+    GeneralReadOptions read;
+};
+
+// Throws the readers' errors, naming the file.
+GeneralNetwork ReadNetwork(const NetworkSource& source);
+
+class NetworkDocument {
+public:
+    // A network and the name a report gives it (its file, or "built-in").
+    NetworkDocument(GeneralNetwork network, std::string name);
+    // Results merged from parts given without their network: only the
+    // trials and the ids of their nodes are known.
+    explicit NetworkDocument(std::string name);
+
+    bool HasNetwork() const { return has_network_; }
+    const GeneralNetwork& Network() const { return network_; }
+    const std::string& Name() const { return name_; }
+
+    // The nodes the run joins, each an id or a label exactly one node has;
+    // "" takes the ten-node run's own (0, 8) on a ten-node network. Throws as
+    // RequireNode does. Forgets the trials and what is known exactly.
+    void SetPair(const std::string& start, const std::string& end);
+    int32_t Start() const { return start_; }  // -1 until set, and without the network
+    int32_t End() const { return end_; }
+    const std::string& StartId() const { return start_id_; }
+    const std::string& EndId() const { return end_id_; }
+    const std::string& StartLabel() const;  // "" where the node has none or no network is known
+    const std::string& EndLabel() const;
+
+    // The trials of range of the run seeded seed, after checking that the
+    // pair can be run (throws as CheckRunnable does). A run control stopped
+    // keeps the trials done, an unbroken prefix.
+    const TrialTimes& RunMonteCarlo(uint32_t seed, TrialRange range, const MonteCarloControl& control);
+    // The trials of a whole run merged from its parts (MergePartialRuns).
+    // With the network, the parts must have been run on it and on its nodes;
+    // throws PartialRunError otherwise, and as RequireNode for a node it lacks.
+    void TakeMerged(const PartialRun& whole);
+    // The last trials as the part part of parts of a run of total trials.
+    PartialRun AsPart(int64_t total, int64_t part, int64_t parts) const;
+    const TrialTimes& Trials() const { return trials_; }
+    uint32_t Seed() const { return seed_; }
+
+    // The trials' statistics, R(t) at times among them.
+    TrialSummary Summary(const std::vector<double>& times) const;
+
+    // The frontier diagram of the pair, built on the first call; throws its
+    // refusal (an ExactLimitError past the budget) on this and every later
+    // call for the same pair. Needs the network and the pair.
+    const FrontierDiagram& ExactDiagram() const;
+    // The exact values at x, with importance at importance_at (none: the MTTF)
+    // when with_importance. Throws as ExactDiagram and ExactOf do.
+    NetworkExact ExactAt(const std::vector<double>& x, bool with_importance,
+                         std::optional<double> importance_at) const;
+
+private:
+    void ForgetRun();
+
+    GeneralNetwork network_;
+    bool has_network_ = false;
+    std::string name_;
+    int32_t start_ = -1;
+    int32_t end_ = -1;
+    std::string start_id_;
+    std::string end_id_;
+    uint32_t seed_ = 0;
+    TrialTimes trials_;
+    mutable std::unique_ptr<const FrontierDiagram> exact_;
+    mutable std::exception_ptr exact_refusal_;  // thrown again as it was, its type and category kept
+};
+
+}  // namespace velmira

@@ -1,0 +1,34 @@
+// What the exact engine gives beside a general run: the frontier diagram's
+// mean time to failure and R(t) at the times asked for, and with importance
+// each element's measures at a mission time, with the names and rates a
+// report shows beside them.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "graph/frontier_diagram.h"
+#include "graph/frontier_importance.h"
+#include "graph/general_network.h"
+
+namespace velmira {
+
+struct NetworkExact {
+    double mttf = 0.0;
+    std::vector<std::pair<double, double>> curve;  // [x, R(x)]
+    std::optional<GeneralImportanceAtTime> importance;
+    std::vector<std::string> element_names;  // per importance element: a node's display name, or "link FROM - TO"
+    std::vector<double> element_rates;
+    int64_t diagram_size = 0;
+};
+
+// The values of diagram, built on network: R at x, and with with_importance
+// the measures at importance_at (none: the exact MTTF). Throws
+// ExactLimitError when the MTTF cannot be given within its tolerance.
+NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
+                     bool with_importance, std::optional<double> importance_at);
+
+}  // namespace velmira
