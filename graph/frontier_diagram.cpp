@@ -4,6 +4,7 @@
 
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "graph/frontier_builder.h"
 #include "graph/frontier_states.h"
 #include "graph/least_rate_path.h"
@@ -11,11 +12,6 @@
 namespace velmira {
 
 namespace {
-
-std::string NodeName(const GeneralNetwork& network, int32_t node)
-{
-    return "node '" + network.nodes[static_cast<size_t>(node)].id + "'";
-}
 
 // "0 to 4", or what to do about a network of no nodes.
 std::string Allowed(const GeneralNetwork& network)
@@ -48,17 +44,10 @@ void CheckElements(const GeneralNetwork& network)
 // least path rate is past the largest double; returns that rate.
 double CheckServable(const GeneralNetwork& network, int32_t start, int32_t end, const std::string& between)
 {
-    const std::string pair = NodeName(network, start) + " and " + NodeName(network, end);
+    const std::string pair = RefusalPair(network, start, end);
     const LeastRatePath path = FindLeastRatePath(network, start, end);
-    if (!path.joined) throw Exception("No path joins " + pair + "; add links that connect them");
-    if (path.rate == 0.0) {
-        std::string nodes;
-        for (int32_t v : path.nodes)
-            nodes += (nodes.empty() ? "'" : " '") + network.nodes[static_cast<size_t>(v)].id + "'";
-        throw Exception("The path " + nodes + " between " + pair +
-                        " has only elements that never fail (failure rate 0): the system never fails and its mean "
-                        "time to failure is infinite; give one of its nodes or links a failure rate above 0");
-    }
+    if (!path.joined) throw Exception(NoPathRefusal(pair));
+    if (path.rate == 0.0) throw Exception(NeverFailsRefusal(PathText(network, path), pair));
     if (!std::isfinite(path.rate))
         throw Exception("The failure rates along every path " + between +
                         " add up to more than the largest number the analysis can hold; use rates below 1E300");
@@ -92,10 +81,9 @@ FrontierDiagram::FrontierDiagram(const GeneralNetwork& network, int32_t start, i
     CheckEnd(network, start, "start");
     CheckEnd(network, end, "end");
     if (start == end)
-        throw Exception("The start node and the end node are both " + NodeName(network, start) +
-                        "; choose two different nodes");
+        throw Exception(SameNodesRefusal(RefusalName(network, start)));
     CheckElements(network);
-    between_ = "between " + NodeName(network, start) + " and " + NodeName(network, end);
+    between_ = "between " + RefusalName(network, start) + " and " + RefusalName(network, end);
     least_path_rate_ = CheckServable(network, start, end, between_);
 
     BudgetMeter meter(budget, between_);

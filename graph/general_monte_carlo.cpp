@@ -9,7 +9,9 @@
 #include <omp.h>
 
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "graph/bottleneck_union.h"
+#include "graph/least_rate_path.h"
 #include "graph/lifetimes.h"
 #include "graph/maximin.h"
 
@@ -60,21 +62,22 @@ std::string Described(const GeneralNetwork& network, const std::vector<int32_t>&
 
 void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32_t start, int32_t end)
 {
-    const std::string between = "between '" + network.nodes.at(size_t(start)).id + "' and '" +
-                                network.nodes.at(size_t(end)).id + "'";
-    if (start == end) throw Exception("the start and the end are the same node '" + network.nodes[size_t(start)].id +
-                                      "'; choose two different nodes");
+    const auto is_node = [&network](int32_t v) { return v >= 0 && size_t(v) < network.nodes.size(); };
+    if (!is_node(start) || !is_node(end))
+        throw Exception("The start node " + std::to_string(start) + " or the end node " + std::to_string(end) +
+                        " is not a node of the network, which has " + std::to_string(network.nodes.size()) + " nodes");
+    if (start == end) throw Exception(SameNodesRefusal(RefusalName(network, start)));
+    const std::string pair = RefusalPair(network, start, end);
     if (!Joined(index, start, end, [](int64_t) { return true; })) {
-        if (index.directed) throw Exception("no path joins the network " + between + "; choose nodes that links join");
-        throw Exception("no path joins the network " + between + ": they lie in separate parts, '" +
-                        network.nodes[size_t(start)].id + "' in one of " + Described(network, PartWith(index, start)) +
-                        " and '" + network.nodes[size_t(end)].id + "' in one of " +
-                        Described(network, PartWith(index, end)) + "; choose nodes that links join");
+        if (index.directed) throw Exception(NoPathRefusal(pair));
+        throw Exception(NoPathRefusal(pair, "they lie in separate parts, '" + network.nodes[size_t(start)].id +
+                                                "' in one of " + Described(network, PartWith(index, start)) +
+                                                " and '" + network.nodes[size_t(end)].id + "' in one of " +
+                                                Described(network, PartWith(index, end))));
     }
     const auto perfect = [&index](int64_t e) { return index.rates[size_t(e)] == 0.0; };
     if (Joined(index, start, end, perfect))
-        throw Exception("a path " + between +
-                        " has only elements of failure rate 0, so the two never part; give one of them a rate above 0");
+        throw Exception(NeverFailsRefusal(PathText(network, FindLeastRatePath(network, start, end)), pair));
 }
 
 int32_t ThreadCount(int32_t threads) { return threads > 0 ? threads : omp_get_max_threads(); }

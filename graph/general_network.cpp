@@ -170,4 +170,14 @@ int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const 
                     ErrorCategory::Usage);
 }
 
+std::string RefusalName(const GeneralNetwork& network, int32_t node)
+{
+    return "node '" + network.nodes[static_cast<size_t>(node)].id + "'";
+}
+
+std::string RefusalPair(const GeneralNetwork& network, int32_t start, int32_t end)
+{
+    return RefusalName(network, start) + " and " + RefusalName(network, end);
+}
+
 }  // namespace velmira

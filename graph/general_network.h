@@ -89,6 +89,10 @@ uint64_t Fingerprint(const GeneralNetwork& network);
 std::string DisplayName(const GeneralNode& node);
 std::string DisplayName(const std::string& id, const std::string& label);
 
+// "node 'id'": how a refusal names a node, and "node 'a' and node 'b'" a pair.
+std::string RefusalName(const GeneralNetwork& network, int32_t node);
+std::string RefusalPair(const GeneralNetwork& network, int32_t start, int32_t end);
+
 // The index of the node whose id is text, else of the one node whose label it
 // is; an Exception naming which end (role is "start" or "end") is missing and
 // what the network holds, or the ids of the nodes that share the label.

@@ -75,4 +75,11 @@ LeastRatePath FindLeastRatePath(const GeneralNetwork& network, int32_t start, in
     return path;
 }
 
+std::string PathText(const GeneralNetwork& network, const LeastRatePath& path)
+{
+    std::string text;
+    for (int32_t v : path.nodes) text += (text.empty() ? "'" : " '") + network.nodes[static_cast<size_t>(v)].id + "'";
+    return text;
+}
+
 }  // namespace velmira

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "graph/general_network.h"
@@ -20,5 +21,8 @@ struct LeastRatePath {
 // Dijkstra's rule over the nodes; expects start, end and every link's ends to
 // be nodes and every rate finite and 0 or more.
 LeastRatePath FindLeastRatePath(const GeneralNetwork& network, int32_t start, int32_t end);
+
+// The path's nodes by id, as "'a' 'b' 'c'", for messages.
+std::string PathText(const GeneralNetwork& network, const LeastRatePath& path);
 
 }  // namespace velmira

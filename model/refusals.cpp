@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "model/elements.h"
 #include "model/paths.h"
 
@@ -78,8 +79,7 @@ void CheckRates(const NetworkDescription& network)
 void CheckDistinctNodes(int32_t jstart, int32_t jend)
 {
     if (jstart == jend)
-        throw Exception("The start node and the end node are both " + std::to_string(jstart) +
-                        "; choose two different nodes");
+        throw Exception(SameNodesRefusal(std::to_string(jstart)));
 }
 
 void CheckPathCount(int32_t path_count, bool overflow, int32_t jstart, int32_t jend)
@@ -88,7 +88,7 @@ void CheckPathCount(int32_t path_count, bool overflow, int32_t jstart, int32_t j
         throw Exception("More than " + std::to_string(kMaxPaths) + " paths join " + Between(jstart, jend) +
                         "; a run allows at most " + std::to_string(kMaxPaths) + ": remove some links");
     if (path_count == 0)
-        throw Exception("No path joins " + Between(jstart, jend) + "; add links that connect them");
+        throw Exception(NoPathRefusal(Between(jstart, jend)));
 }
 
 void CheckElementCount(int32_t element_count, int32_t jstart, int32_t jend)

@@ -146,7 +146,7 @@ TEST(GeneralCli, RefusesWhatDoesNotApplyWithAMessage)
         {example + " --start plant --end nowhere", 2, "the end node 'nowhere' is not in the network"},
         {example + " --start plant --end depot --link-rate-per-length 1 --link-mtbf-attribute m", 2, "excludes"},
         {example + " --start plant --end depot --length-attribute km", 2, "--length-attribute requires"},
-        {example + " --start plant --end plant", 1, "the same node 'plant'"},
+        {example + " --start plant --end plant", 1, "The start node and the end node are both node 'plant'; choose two different nodes"},
         {example + " --start plant --end depot --trials 0", 2, "'0' is not a number of trials"},
         {example + " --start plant --end depot --times 5,-1", 2, "'-1' is not a valid time"},
         {example + " --start plant --end depot --threads 0", 2, "0 is not a number of threads"},

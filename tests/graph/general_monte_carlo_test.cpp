@@ -198,11 +198,30 @@ TEST(GeneralMonteCarlo, RefusesRunsWithoutAFiniteTime)
         return std::string();
     };
     EXPECT_EQ(message(network, 0, 2), "");
-    EXPECT_NE(message(network, 1, 1).find("the same node 'b'"), std::string::npos);
-    EXPECT_NE(message(network, 0, 3).find("no path joins the network between 'a' and 'island'"), std::string::npos);
+    // The words of each rule are those of the exact engine's refusals.
+    EXPECT_EQ(message(network, 1, 1), "The start node and the end node are both node 'b'; choose two different nodes");
+    EXPECT_EQ(message(network, 0, 3),
+              "No path joins node 'a' and node 'island': they lie in separate parts, 'a' in one of 3 nodes (a, b, "
+              "c) and 'island' in one of 1 node (island); add links that connect them");
     for (GeneralNode& node : network.nodes) node.rate = 0.0;
     for (GeneralLink& link : network.links) link.rate = 0.0;
-    EXPECT_NE(message(network, 0, 2).find("only elements of failure rate 0"), std::string::npos);
+    EXPECT_EQ(message(network, 0, 2),
+              "The path 'a' 'b' 'c' between node 'a' and node 'c' has only elements that never fail (failure rate 0): "
+              "the system never fails and its mean time to failure is infinite; give one of its nodes or links a "
+              "failure rate above 0");
+    // The exact engine words each rule alike; where no path joins, it does
+    // not say where each node lies.
+    const auto exact_refusal = [&network](int32_t s, int32_t t) {
+        try {
+            const FrontierDiagram diagram(network, s, t);
+        } catch (const Exception& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_EQ(exact_refusal(0, 2), message(network, 0, 2));
+    EXPECT_EQ(exact_refusal(1, 1), message(network, 1, 1));
+    EXPECT_EQ(exact_refusal(0, 3), "No path joins node 'a' and node 'island'; add links that connect them");
 }
 
 // The Monte Carlo on a ten-node network taken as a general one agrees with

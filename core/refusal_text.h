@@ -1,0 +1,22 @@
+// The words of the refusals that both kinds of run share, so that one rule
+// reads the same whichever engine refuses: the caller names the nodes as its
+// network does ("3" and "node 3 and node 8" in the ten-node run, "node 'plant'"
+// in a general network); the rule and the advice are written here once.
+#pragma once
+
+#include <string>
+
+namespace velmira {
+
+// A run from a node to itself. node: "3", "node 'plant'".
+std::string SameNodesRefusal(const std::string& node);
+
+// Start and end not joined in the intact network. pair: "node 0 and node 8";
+// why, when not empty, says more (where each of the two lies).
+std::string NoPathRefusal(const std::string& pair, const std::string& why = "");
+
+// Start and end joined by elements that never fail: no time to failure.
+// path: the nodes of such a path, as "'a' 'b' 'c'".
+std::string NeverFailsRefusal(const std::string& path, const std::string& pair);
+
+}  // namespace velmira
