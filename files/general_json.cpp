@@ -7,6 +7,7 @@
 
 #include <nlohmann/json.hpp>
 
+#include "files/json_text.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -166,14 +167,6 @@ private:
     std::optional<Coordinates> positions_;
 };
 
-// 17 significant digits read back to the same double. A negative zero gets a
-// fraction, since JSON reads "-0" as the integer 0 and would drop its sign.
-std::string NumberText(double value)
-{
-    if (value == 0 && std::signbit(value)) return "-0.0";
-    return FormatRoundTrip(value);
-}
-
 class JsonWriter {
 public:
     JsonWriter(const GeneralNetwork& network, const std::string& path) : network_(network), path_(path) {}
@@ -208,7 +201,7 @@ private:
     {
         if (!std::isfinite(value))
             Fail(what + " is " + FormatRoundTrip(value) + "; the format holds finite numbers only");
-        return NumberText(value);
+        return JsonNumber(value);
     }
 
     std::string NodeText(size_t i) const

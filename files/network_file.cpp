@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/atomic_file.h"
+#include "files/json_text.h"
 #include "files/file_bytes.h"
 #include "text/number_grammar.h"
 
@@ -118,18 +119,10 @@ NetworkDescription ReadNetworkFile(const std::string& path)
 
 namespace {
 
-// 17 significant digits read back to the same double. A negative zero gets a
-// fraction, since JSON reads "-0" as the integer 0 and would drop its sign.
-std::string RateText(double value)
-{
-    if (value == 0 && std::signbit(value)) return "-0.0";
-    return FormatRoundTrip(value);
-}
-
 void CheckFinite(double value, const std::string& field, const std::string& path)
 {
     if (!std::isfinite(value))
-        throw NetworkFileError(FileNamed(path) + "cannot be written: \"" + field + "\" is " + RateText(value) +
+        throw NetworkFileError(FileNamed(path) + "cannot be written: \"" + field + "\" is " + FormatRoundTrip(value) +
                                "; a network file holds finite numbers only");
 }
 
@@ -152,9 +145,9 @@ std::string NetworkText(const NetworkDescription& network, const std::string& pa
     text += "],\n  \"node_rates\": [";
     for (int32_t n = 0; n < kNodeCount; ++n) {
         if (n > 0) text += n % 5 == 0 ? ",\n" + rates_indent : ", ";
-        text += RateText(network.jfr[n]);
+        text += JsonNumber(network.jfr[n]);
     }
-    text += "],\n  \"link_rate\": " + RateText(network.frtie) + "\n}\n";
+    text += "],\n  \"link_rate\": " + JsonNumber(network.frtie) + "\n}\n";
     return text;
 }
 

@@ -9,6 +9,7 @@
 #include <nlohmann/json.hpp>
 
 #include "files/atomic_file.h"
+#include "files/json_text.h"
 #include "files/file_bytes.h"
 #include "text/number_grammar.h"
 
@@ -64,7 +65,7 @@ std::string PartialRunText(const PartialRun& run)
                        ", \"complete\": " + (run.complete ? "true" : "false") + ", \"times\": [";
     for (size_t i = 0; i < run.times.size(); ++i) {
         if (i) text += i % 8 ? ", " : ",\n";
-        text += FormatRoundTrip(run.times[i]);
+        text += JsonNumber(run.times[i]);
     }
     return text + "]}\n";
 }

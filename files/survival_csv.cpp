@@ -2,6 +2,7 @@
 
 #include "core/exception.h"
 #include "files/atomic_file.h"
+#include "files/csv_number.h"
 #include "files/run_csv.h"
 #include "text/number_grammar.h"
 
@@ -12,8 +13,8 @@ namespace {
 void AddRows(std::string& text, const char* series, const std::vector<SurvivalPoint>& points)
 {
     for (const SurvivalPoint& p : points)
-        text += std::string(series) + "," + FormatRoundTrip(p.x) + "," + FormatRoundTrip(p.survival) + "," +
-                FormatRoundTrip(p.ci95.low) + "," + FormatRoundTrip(p.ci95.high) + "\n";
+        text += std::string(series) + "," + CsvNumber(p.x) + "," + CsvNumber(p.survival) + "," +
+                CsvNumber(p.ci95.low) + "," + CsvNumber(p.ci95.high) + "\n";
 }
 
 }  // namespace
