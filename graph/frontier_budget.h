@@ -22,15 +22,12 @@ struct FrontierBudget {
     double seconds;
 };
 
-// The default keeps one construction well inside a desktop. A node costs 22
-// bytes at the peak on grids (its two children while the sweep runs, its
-// place in the reduced diagram after, the tables of the levels between), up
-// to 35 on complete graphs, whose states pass over more levels: 1.5E8 nodes
-// hold 3.1 to 4.9 GiB, and the 4 GiB cap on the bytes binds for the longer
-// states. A 24 GiB machine keeps room for the window, its charts and a second
-// analysis. On this project's 2-core machine a node takes 0.4 to 1.3 us, so
-// there the minute binds first (the 13 x 13 grid with perfect nodes, 8.6E7
-// nodes, takes 58 s); the other two hold a faster machine to the same memory.
+// The default keeps one construction well inside a desktop: at most a minute
+// and 4 GiB, so that a 24 GiB machine keeps room for the window, its charts
+// and a second analysis. The node count binds near the byte cap on grids and
+// the byte cap on graphs whose states are longer; on a slow machine the
+// minute binds first. What a node costs, and which limit binds on which
+// network: docs/exact-diagram.md and docs/performance.md.
 constexpr FrontierBudget kFrontierBudget = {150'000'000, int64_t{4} << 30, 60.0};
 
 class BudgetMeter {

@@ -23,15 +23,12 @@ struct ExactBudget {
     int64_t bytes;
 };
 
-// The budget of every diagram, so that no network keeps its caller waiting
-// more than about 100 ms. On a busy two-core machine a decision costs about
-// 0.6 us to build and 1.7 ns at each point of R(t), of which the MTTF takes
-// some 140: 100000 decisions take about 0.1 s. The largest diagram a random
-// search found among accepted networks has 9982 decisions (9 ms); one climbed
-// from it has 84387 (75 ms), near the most kMaxLiveValues lets through. At
-// about 90 bytes a decision, 100000 hold 9 MiB; the 16 MiB cap on the bytes
-// leaves the decisions to bind first. Past the budget, a built diagram keeps
-// a second copy of its decisions for the analyses that walk it (12 bytes each).
+// The budget of every diagram, so that no network a run accepts keeps its
+// caller waiting more than about 100 ms: it stands a little above the largest
+// diagram known among accepted networks (84387 decisions), and its byte cap
+// leaves the decisions to bind first. A built diagram also keeps its
+// decisions as a DecisionDiagram for the analyses that walk it (12 bytes
+// each). The searches and timings behind it: docs/performance.md.
 constexpr ExactBudget kExactBudget = {100000, int64_t{16} << 20};
 
 class ExactReliability {
