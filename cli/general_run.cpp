@@ -34,12 +34,12 @@ TrialTimes RunWithProgress(NetworkDocument& document, uint32_t seed, TrialRange 
 std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDocument& document,
                                         const TrialSummary& summary, std::string& note)
 {
-    if (!(o.exact || o.importance) || !document.HasNetwork()) return std::nullopt;
+    if (!(o.common.exact || o.common.importance) || !document.HasNetwork()) return std::nullopt;
     std::vector<double> x = o.times;
     if (x.empty())
         for (const SurvivalPoint& p : summary.survival) x.push_back(p.x);
     try {
-        return document.ExactAt(x, o.importance, o.importance_at);
+        return document.ExactAt(x, o.common.importance, o.common.importance_time);
     } catch (const ExactLimitError& e) {
         if (o.exact_strict) throw;
         note = std::string(e.what()) + "; the trials' results stand alone";
@@ -54,9 +54,9 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     const TrialSummary summary = document.Summary(o.times);
     std::string exact_note;
     const std::optional<NetworkExact> exact = ExactBeside(o, document, summary, exact_note);
-    if (!o.csv_file.empty()) WriteSurvivalCsv(o.csv_file, summary);
-    if (!o.plot_file.empty())
-        PlotSurvival(o.plot_file, o.plot_size, summary,
+    if (!o.common.csv_file.empty()) WriteSurvivalCsv(o.common.csv_file, summary);
+    if (!o.common.plot_file.empty())
+        PlotSurvival(o.common.plot_file, o.common.plot_size, summary,
                      DisplayName(document.StartId(), document.StartLabel()) + " - " +
                          DisplayName(document.EndId(), document.EndLabel()) + ", " + std::to_string(summary.trials) +
                          " trials");
@@ -80,7 +80,7 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     report.partial = !document.Trials().Complete();
     report.exact = exact ? &*exact : nullptr;
     report.exact_note = exact_note;
-    if (o.json)
+    if (o.common.json)
         WriteGeneralJson(std::cout, report);
     else
         WriteGeneralText(std::cout, report);
@@ -88,7 +88,7 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
 
 int Merge(const GeneralOptions& o)
 {
-    if ((o.exact || o.importance) && o.source.file.empty())
+    if ((o.common.exact || o.common.importance) && o.source.file.empty())
         throw Exception("--exact and --importance with --merge need the network: give it with --network",
                         ErrorCategory::Usage);
     std::vector<PartialRun> parts;
@@ -110,7 +110,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
     try {
         if (!o.merge_files.empty()) return Merge(o);
         document.emplace(ReadNetwork(o.source), o.source.file.empty() ? "built-in" : o.source.file);
-        if (!o.save_network_file.empty()) WriteGeneralNetworkFile(o.save_network_file, document->Network());
+        if (!o.common.save_network_file.empty()) WriteGeneralNetworkFile(o.common.save_network_file, document->Network());
         document->SetPair(o.start, o.end);
         for (const std::string& note : document->Network().notes) std::cerr << "velmira-cli: " << note << "\n";
     } catch (const Exception& e) {
@@ -118,7 +118,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         return ExitCodeFor(e);
     }
 
-    const uint32_t seed = o.seed ? *o.seed : seed_source();
+    const uint32_t seed = o.common.seed ? *o.common.seed : seed_source();
     TrialRange range{0, o.trials};
     TrialTimes trials;
     try {

@@ -12,33 +12,25 @@
 #include <string>
 #include <vector>
 
-#include "cli/plot.h"
+#include "cli/common_options.h"
 #include "document/network_document.h"
 
 namespace velmira {
 
 struct GeneralOptions {
+    CommonOptions common;  // the outputs asked for, the seed, the files
     NetworkSource source;
-    std::string start;  // node ids; "" for the ten-node defaults
+    std::string start;  // node ids or unique labels; "" for the ten-node defaults
     std::string end;
     int64_t trials = 10000;
     std::vector<double> times;
-    std::optional<uint32_t> seed;
     int32_t threads = 0;
     int64_t part = 0;  // with parts > 0: run part part of parts
     int64_t parts = 0;
     std::string part_file;
     std::vector<std::string> merge_files;
-    std::string plot_file;
-    PlotSize plot_size{0, 0};
-    std::string csv_file;
-    std::string save_network_file;
-    bool json = false;
     bool quiet = false;
-    bool exact = false;                   // the frontier diagram's MTTF and R(t) beside the trials
-    bool exact_strict = false;            // a diagram past its budget ends the run (exit 1) instead of a note
-    bool importance = false;              // each element's importance from the same diagram
-    std::optional<double> importance_at;  // its mission time; none: the exact MTTF
+    bool exact_strict = false;  // a diagram past its budget ends the run (exit 1) instead of a note
 };
 
 // seed_source gives a fresh seed when none is set.

@@ -1,0 +1,170 @@
+#include "cli/general_options.h"
+
+#include <cmath>
+
+#include "cli/option_parsing.h"
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+namespace {
+
+// The heading of these options in --help.
+constexpr const char* kGeneralGroup = "General networks";
+
+// "K/N" with 1 <= K <= N.
+void ParsePart(const std::string& text, GeneralOptions& g)
+{
+    const size_t slash = text.find('/');
+    const std::optional<int64_t> part = slash == std::string::npos ? std::nullopt : ParseInt64(text.substr(0, slash));
+    const std::optional<int64_t> parts = slash == std::string::npos ? std::nullopt : ParseInt64(text.substr(slash + 1));
+    if (!part || !parts || *part < 1 || *part > *parts)
+        throw CLI::ValidationError("--part", "'" + text + "' is not a part; write K/N with 1 <= K <= N, such as 2/8");
+    g.part = *part;
+    g.parts = *parts;
+}
+
+// The attributes a file's rates come from, and the file's format.
+void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
+{
+    const auto named = [&app, &only](const char* name, std::string& value, bool* given, const std::string& help) {
+        CLI::Option* option = app.add_option_function<std::string>(
+                                     name,
+                                     [&value, given, name](const std::string& text) {
+                                         if (text.empty())
+                                             throw CLI::ValidationError(name, "needs the name of an attribute");
+                                         value = text;
+                                         if (given != nullptr) *given = true;
+                                     },
+                                     help)
+                                  ->type_name("NAME");
+        only.general.push_back(option);
+        return option;
+    };
+    CLI::Option* node_rate = named("--node-rate-attribute", g.source.read.node_rate_attribute,
+                                   &g.source.read.node_rate_attribute_given,
+                                   "the node attribute holding a node's failure rate (default rate)");
+    CLI::Option* link_rate = named("--link-rate-attribute", g.source.read.link_rate_attribute,
+                                   &g.source.read.link_rate_attribute_given,
+                                   "the link attribute holding a link's failure rate (default rate)");
+    CLI::Option* node_mtbf = named("--node-mtbf-attribute", g.source.read.node_mtbf_attribute, nullptr,
+                                   "the node attribute holding a node's mean time between failures: rate = 1/MTBF");
+    CLI::Option* link_mtbf = named("--link-mtbf-attribute", g.source.read.link_mtbf_attribute, nullptr,
+                                   "the link attribute holding a link's mean time between failures: rate = 1/MTBF");
+    CLI::Option* per_length =
+        AddNumber<double>(app, "--link-rate-per-length", ParseRate, "is not a valid floating point value",
+                          "a link's failure rate is this times its length (from --length-attribute, else from its "
+                          "ends' Latitude/Longitude in km, or x/y)",
+                          [&g](double rate) {
+                              if (!(rate >= 0.0) || !std::isfinite(rate))
+                                  throw CLI::ValidationError("--link-rate-per-length",
+                                                             FormatRoundTrip(rate) + " is not a rate per length; "
+                                                                                     "allowed are finite numbers of 0 or more");
+                              g.source.read.link_rate_per_length = rate;
+                          })
+            ->type_name("RATE");
+    only.general.push_back(per_length);
+    only.general.push_back(named("--length-attribute", g.source.read.length_attribute, nullptr,
+                                 "with --link-rate-per-length, the link attribute holding a link's length")
+                               ->needs(per_length));
+    node_mtbf->excludes(node_rate);
+    for (CLI::Option* a : {link_rate, link_mtbf, per_length})
+        for (CLI::Option* b : {link_rate, link_mtbf, per_length})
+            if (a != b) a->excludes(b);
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--format",
+                                  [&g](const std::string& text) {
+                                      g.source.format = FormatNamed(text);
+                                      if (!g.source.format)
+                                          throw CLI::ValidationError("--format", "'" + text +
+                                                                                     "' is not a format; allowed are " +
+                                                                                     FormatNames());
+                                  },
+                                  "read --network in this format whatever its extension: json, graphml, gml, "
+                                  "edgelist, csv or pajek")
+                               ->type_name("NAME"));
+}
+
+}  // namespace
+
+void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor& only)
+{
+    only.general.push_back(app.add_flag("--general", general,
+                                        "run the analysis of a general network, also on a ten-node file or the "
+                                        "built-in network"));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--times", [&g](const std::string& text) { g.times = ParseTimes(text); },
+                                  "general network: also give R(t), with its 95 % interval, at these times")
+                               ->type_name("T1,T2,..."));
+    only.general.push_back(
+        AddNumber<int32_t>(app, "--threads", ParseInt32, "is not a valid number of threads",
+                           "general network: run on this many threads (default: one per core); the results are "
+                           "the same for any number",
+                           [&g](int32_t threads) {
+                               if (threads < 1 || threads > 1024)
+                                   throw CLI::ValidationError("--threads", std::to_string(threads) +
+                                                                               " is not a number of threads; allowed "
+                                                                               "are 1 to 1024");
+                               g.threads = threads;
+                           })
+            ->type_name("N"));
+    CLI::Option* part = app.add_option_function<std::string>(
+                               "--part", [&g](const std::string& text) { ParsePart(text, g); },
+                               "general network: run only the K-th of N equal blocks of the trials and write its "
+                               "times to --part-out, for --merge (needs --seed)")
+                            ->type_name("K/N");
+    only.general.push_back(part);
+    only.general.push_back(app.add_option("--part-out", g.part_file, "with --part, the partial result's file")
+                               ->type_name("FILE")
+                               ->needs(part));
+    part->needs(app.get_option("--part-out"));
+    only.general.push_back(app.add_option("--merge", g.merge_files,
+                                          "merge the partial results of every part of one run into the result of "
+                                          "the whole run, the same bit for bit")
+                               ->type_name("FILE...")
+                               ->expected(1, -1));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--node-rate",
+                                  [&g](const std::string& text) {
+                                      g.source.read.node_rate = ParseDefaultRate("--node-rate", text);
+                                      g.source.read.node_rate_given = true;
+                                  },
+                                  "general network: the failure rate of a node the file gives none (default 0: it "
+                                  "never fails)")
+                               ->type_name("RATE"));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--link-rate",
+                                  [&g](const std::string& text) {
+                                      g.source.read.link_rate = ParseDefaultRate("--link-rate", text);
+                                      g.source.read.link_rate_given = true;
+                                  },
+                                  "general network: the failure rate of a link the file gives none (default 0)")
+                               ->type_name("RATE"));
+    AddAttributeOptions(app, g, only);
+    app.add_flag("--quiet", g.quiet, "general network: no progress bar on standard error")->group(kGeneralGroup);
+    only.general.push_back(app.add_flag("--no-fallback", g.exact_strict,
+                                        "general network, with --exact or --importance: a network past the exact "
+                                        "engine's budget ends the run (exit 1) instead of leaving the trials' "
+                                        "results alone with a note"));
+    for (CLI::Option* option : only.general) option->group(kGeneralGroup);
+}
+
+void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_node_file)
+{
+    g.common = common;
+    g.source.file = common.network_file;
+    g.source.ten_node_file = ten_node_file;
+    g.start = common.start.value_or("");
+    g.end = common.end.value_or("");
+    if (common.trials) {
+        const std::optional<int64_t> trials = ParseInt64(*common.trials);
+        if (!trials || *trials < 1)
+            throw CLI::ValidationError("--trials", "'" + *common.trials + "' is not a number of trials; allowed are "
+                                                                          "whole numbers of 1 or more");
+        g.trials = *trials;
+    }
+    if (g.parts > 0 && !common.seed)
+        throw CLI::ValidationError("--part", "needs --seed: every part of a run must draw from the same seed");
+}
+
+}  // namespace velmira
