@@ -1,7 +1,7 @@
 // Counts heap allocations around a run: the model allocates nothing while it
-// simulates and builds the chart series, into a sink of fixed storage or into a
-// series value. Measures the heap at its fullest while the exact engine
-// builds: a budget holds its diagram to it.
+// simulates and builds the chart series, into a sink of fixed storage, into a
+// series value or through the ten-node document. Measures the heap at its
+// fullest while the exact engine builds: a budget holds its diagram to it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -10,6 +10,7 @@
 #include <new>
 
 #include "core/exception.h"
+#include "document/ten_node_document.h"
 #include "model/chart_series_filler.h"
 #include "model/chart_series_value.h"
 #include "model/exact_reliability.h"
@@ -126,6 +127,24 @@ TEST(Allocation, FillingASeriesValueAllocatesNothing)
     }
     delete value;
     delete workspace;
+}
+
+// A window runs through the document: after the first run, which makes the
+// series' room, its runs allocate nothing either.
+TEST(Allocation, TheDocumentsRunsAllocateNothingAfterTheFirst)
+{
+    TenNodeDocument* document = new TenNodeDocument(1);
+    CountingSink sink;
+    document->Run(sink);
+    for (uint8_t recovery : {0, 1}) {
+        document->State().recovery = recovery;
+        const long before = allocations.load();
+        document->Run(sink);
+        EXPECT_EQ(allocations.load() - before, 0);
+        EXPECT_EQ(document->LastSeries().bars.size(), 20u);
+        EXPECT_EQ(sink.points[static_cast<int>(Series::Bars)], 20 * (2 + recovery)) << "the sink got every point too";
+    }
+    delete document;
 }
 
 // The exact curve is drawn after every run, so its points must not touch the heap.
