@@ -30,12 +30,12 @@
 #include "files/general_network_file.h"
 #include "files/network_file.h"
 #include "files/run_csv.h"
+#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
 #include "model/importance_findings.h"
 #include "model/modeling.h"
 #include "model/random.h"
-#include "model/recording_chart_sink.h"
 #include "text/number_grammar.h"
 #include "velmira/version.h"
 
@@ -421,10 +421,10 @@ ModelState StateFor(const Options& o)
 }
 
 // The x values of the run's line, where the comparison is made.
-std::vector<double> LineX(const RecordingChartSink& chart)
+std::vector<double> LineX(const ChartSeriesValue& chart)
 {
     std::vector<double> x;
-    for (const auto& point : chart.Points(Series::Line)) x.push_back(point.x);
+    for (const ChartPoint& point : chart.line) x.push_back(point.x);
     return x;
 }
 
@@ -545,14 +545,13 @@ int Run(int argc, char** argv)
     }
 
     document.Options().chooser = options.chooser;
-    RecordingChartSink chart;
     RunSummary summary{};
     const Comparison* comparison = nullptr;
     std::unique_ptr<ImportanceFindings> importance;
     try {
-        summary = document.Run(chart);
+        summary = document.Run();
         if (options.exact) {
-            const std::vector<double> x = LineX(chart);
+            const std::vector<double> x = LineX(document.LastSeries());
             comparison = &document.CompareWithExact(x.data(), static_cast<int32_t>(x.size()));
         }
         if (options.importance)
@@ -563,6 +562,7 @@ int Run(int argc, char** argv)
     }
 
     const ModelState& state = document.State();
+    const ChartSeriesValue& chart = document.LastSeries();
     try {
         if (!options.plot_file.empty()) PlotRun(options.plot_file, options.plot_size, chart, comparison, state);
         if (!options.csv_file.empty()) WriteRunCsv(options.csv_file, chart, comparison, importance.get());
