@@ -11,7 +11,7 @@
 
 #include "core/exception.h"
 #include "model/chart_series_filler.h"
-#include "model/recording_chart_sink.h"
+#include "tests/model/recording_chart_sink.h"
 
 namespace velmira {
 namespace {

@@ -12,7 +12,7 @@
 #include "model/chart_series_value.h"
 #include "model/paths.h"
 #include "tests/model/network_fixtures.h"
-#include "model/recording_chart_sink.h"
+#include "tests/model/recording_chart_sink.h"
 
 using namespace velmira;
 
