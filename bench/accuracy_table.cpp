@@ -9,11 +9,12 @@
 #include <vector>
 
 #include "model/chart_series.h"
+#include "model/chart_series_filler.h"
+#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
 #include "model/paths.h"
 #include "model/modeling.h"
-#include "model/recording_chart_sink.h"
 
 using namespace velmira;
 
@@ -32,9 +33,10 @@ double LineAt(const NetworkDescription& network, int32_t start, int32_t end)
     FindPaths(state.path_table, start, end, network.connectivity);
     state.Tmax = 5 * kAt;
     state.nbars = 1;
-    RecordingChartSink sink;
+    ChartSeriesValue series;
+    ChartSeriesFiller sink(series);
     BuildChartSeries(state, network, sink);
-    return sink.Points(Series::Line).at(1).y;
+    return series.line.at(1).y;
 }
 
 struct Spread {
@@ -52,7 +54,8 @@ Spread MeanTc(const NetworkDescription& network, int32_t start, int32_t end, Ele
         state.jend = end;
         state.ntests = kMaxTests;
         Random random(static_cast<uint32_t>(1000 + run));
-        RecordingChartSink sink;
+        ChartSeriesValue series;
+        ChartSeriesFiller sink(series);
         RunModeling(state, network, random, workspace, sink, {PathCheck::Reachability, chooser});
         tc.push_back(state.Tc);
     }
@@ -84,7 +87,8 @@ int main()
 
     ModelState one;
     Random random(1);
-    RecordingChartSink sink;
+    ChartSeriesValue series;
+    ChartSeriesFiller sink(series);
     RunModeling(one, network, random, *workspace, sink);
     Interval interval{};
     ConfidenceInterval95(workspace->trials.trial_time, one.ntests, one.Tc, interval);

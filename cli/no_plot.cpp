@@ -15,7 +15,7 @@ namespace {
 
 }  // namespace
 
-void PlotRun(const std::string& path, PlotSize, const RecordingChartSink&, const Comparison*, const ModelState&)
+void PlotRun(const std::string& path, PlotSize, const ChartSeriesValue&, const Comparison*, const ModelState&)
 {
     CannotDraw(path);
 }

@@ -3,6 +3,7 @@
 #include <clocale>
 #include <cstdio>
 #include <memory>
+#include <vector>
 
 #include <QApplication>
 #include <QFile>
@@ -43,32 +44,29 @@ void StartQt()
     std::setlocale(LC_ALL, "C");
 }
 
-// Hands the recorded calls to the chart in the order the run made them.
-void Replay(const RecordingChartSink& recorded, ChartSink& chart)
+void AddPoints(Series series, const std::vector<ChartPoint>& points, ChartSink& chart)
 {
-    size_t next[2] = {0, 0};
-    for (const RecordingChartSink::Call& call : recorded.calls) {
-        switch (call.kind) {
-        case RecordingChartSink::Call::Clear:
-            chart.ClearSeries(call.series);
-            break;
-        case RecordingChartSink::Call::Maximum:
-            chart.SetBottomMaximum(call.value);
-            break;
-        case RecordingChartSink::Call::Add: {
-            const auto& p = recorded.Points(call.series)[next[static_cast<int>(call.series)]++];
-            SeriesPoint point{p.x, p.y, {}};
-            p.label.copy(point.label, kLabelSize - 1);
-            chart.AddPoint(call.series, point, p.colour);
-            break;
-        }
-        }
+    for (const ChartPoint& p : points) {
+        SeriesPoint point{p.x, p.y, {}};
+        p.Label().copy(point.label, kLabelSize - 1);
+        chart.AddPoint(series, point, p.colour);
     }
+}
+
+// Hands the series to the chart in the order BuildChartSeries makes its calls,
+// so that the picture is the one the window draws after the same run.
+void Replay(const ChartSeriesValue& series, ChartSink& chart)
+{
+    chart.ClearSeries(Series::Bars);
+    chart.ClearSeries(Series::Line);
+    chart.SetBottomMaximum(series.bottom_maximum);
+    AddPoints(Series::Line, series.line, chart);
+    AddPoints(Series::Bars, series.bars, chart);
 }
 
 }  // namespace
 
-void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& chart, const Comparison* comparison,
+void PlotRun(const std::string& path, PlotSize size, const ChartSeriesValue& chart, const Comparison* comparison,
              const ModelState& state)
 {
     StartQt();

@@ -6,11 +6,11 @@
 #include <cstdint>
 #include <string>
 
+#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/importance_findings.h"
 #include "model/network.h"
 #include "model/model_state.h"
-#include "model/recording_chart_sink.h"
 #include "graph/trial_summary.h"
 
 namespace velmira {
@@ -24,7 +24,7 @@ struct PlotSize {
 // the window's export does (a PNG has kPngScale times the pixels each way);
 // the format follows the extension (.png, .pdf, .svg). Throws Exception
 // naming the file.
-void PlotRun(const std::string& path, PlotSize size, const RecordingChartSink& chart, const Comparison* comparison,
+void PlotRun(const std::string& path, PlotSize size, const ChartSeriesValue& chart, const Comparison* comparison,
              const ModelState& state);
 
 // Draws the network between start and end, its elements coloured by their

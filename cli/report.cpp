@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <numeric>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include <nlohmann/json.hpp>
@@ -52,9 +53,9 @@ void WriteTextComparison(std::ostream& out, const ModelState& s, const Compariso
         << "Exact MTTF     " << Human(c.exact_mttf) << (s.recovery ? " (the network without repair)" : "") << "\n";
 }
 
-void WriteTextCurves(std::ostream& out, const RecordingChartSink& chart, const Comparison& c)
+void WriteTextCurves(std::ostream& out, const ChartSeriesValue& chart, const Comparison& c)
 {
-    const auto& line = chart.Points(Series::Line);
+    const std::vector<ChartPoint>& line = chart.line;
     out << "\n           time          line       exact R      trials S\n";
     for (int32_t i = 0; i < c.count; ++i) {
         char text[96];
@@ -198,9 +199,11 @@ void WriteTextReport(std::ostream& out, const RunReport& r, bool with_paths)
     }
     if (r.comparison) WriteTextComparison(out, s, *r.comparison);
     out << "\n     bar centre        height   label\n";
-    for (const auto& bar : r.chart.Points(Series::Bars)) {
+    for (const ChartPoint& bar : r.chart.bars) {
         char line[96];
-        std::snprintf(line, sizeof line, "%15.6g %13.6f %7s\n", bar.x, bar.y, bar.label.c_str());
+        const std::string_view label = bar.Label();
+        std::snprintf(line, sizeof line, "%15.6g %13.6f %7.*s\n", bar.x, bar.y, static_cast<int>(label.size()),
+                      label.data());
         out << line;
     }
     if (r.comparison) WriteTextCurves(out, r.chart, *r.comparison);
@@ -222,15 +225,15 @@ void WriteJsonReport(std::ostream& out, const RunReport& r, bool with_paths)
         << ", \"Kr\": " << JsonNumber(s.Kr) << "}";
     out << ", \"line\": [";
     bool first = true;
-    for (const auto& p : r.chart.Points(Series::Line)) {
+    for (const ChartPoint& p : r.chart.line) {
         out << (first ? "[" : ", [") << JsonNumber(p.x) << ", " << JsonNumber(p.y) << "]";
         first = false;
     }
     out << "], \"bars\": [";
     first = true;
-    for (const auto& b : r.chart.Points(Series::Bars)) {
+    for (const ChartPoint& b : r.chart.bars) {
         out << (first ? "{" : ", {") << "\"x\": " << JsonNumber(b.x) << ", \"y\": " << JsonNumber(b.y)
-            << ", \"label\": " << JsonString(b.label) << "}";
+            << ", \"label\": " << JsonString(std::string(b.Label())) << "}";
         first = false;
     }
     out << "]";

@@ -10,16 +10,16 @@
 #include <ostream>
 
 #include "model/model_state.h"
+#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/importance_findings.h"
 #include "model/modeling.h"
-#include "model/recording_chart_sink.h"
 
 namespace velmira {
 
 struct RunReport {
     const ModelState& state;
-    const RecordingChartSink& chart;
+    const ChartSeriesValue& chart;
     uint32_t seed;
     RunSummary summary;
     ElementChooser chooser = ElementChooser::ListOrder;  // named only when not the default

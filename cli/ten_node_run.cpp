@@ -11,9 +11,9 @@
 #include "document/ten_node_document.h"
 #include "files/network_file.h"
 #include "files/run_csv.h"
+#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/importance_findings.h"
-#include "model/recording_chart_sink.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -34,10 +34,10 @@ int32_t TenNodeNumber(const std::optional<std::string>& text, const char* name, 
 }
 
 // The x values of the run's line, where the comparison is made.
-std::vector<double> LineX(const RecordingChartSink& chart)
+std::vector<double> LineX(const ChartSeriesValue& chart)
 {
     std::vector<double> x;
-    for (const auto& point : chart.Points(Series::Line)) x.push_back(point.x);
+    for (const ChartPoint& point : chart.line) x.push_back(point.x);
     return x;
 }
 
@@ -116,14 +116,13 @@ int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const Model
     }
 
     document.Options().chooser = o.chooser;
-    RecordingChartSink chart;
     RunSummary summary{};
     const Comparison* comparison = nullptr;
     std::unique_ptr<ImportanceFindings> importance;
     try {
-        summary = document.Run(chart);
+        summary = document.Run();
         if (common.exact) {
-            const std::vector<double> x = LineX(chart);
+            const std::vector<double> x = LineX(document.LastSeries());
             comparison = &document.CompareWithExact(x.data(), static_cast<int32_t>(x.size()));
         }
         if (common.importance)
@@ -134,6 +133,7 @@ int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const Model
     }
 
     const ModelState& ran = document.State();
+    const ChartSeriesValue& chart = document.LastSeries();
     try {
         if (!common.plot_file.empty()) PlotRun(common.plot_file, common.plot_size, chart, comparison, ran);
         if (!common.csv_file.empty()) WriteRunCsv(common.csv_file, chart, comparison, importance.get());

@@ -1,8 +1,47 @@
 #include "document/ten_node_document.h"
 
 #include "core/exception.h"
+#include "model/chart_series_filler.h"
 
 namespace velmira {
+
+namespace {
+
+// Hands every call to the document's own value first and then to the caller's
+// sink, so that the caller sees the run's calls exactly as the run made them.
+class ForwardingSink : public ChartSink {
+public:
+    ForwardingSink(ChartSink& kept, ChartSink& shown) : kept_(kept), shown_(shown) {}
+
+    void ClearSeries(Series series) override
+    {
+        kept_.ClearSeries(series);
+        shown_.ClearSeries(series);
+    }
+    void SetBottomMaximum(double maximum) override
+    {
+        kept_.SetBottomMaximum(maximum);
+        shown_.SetBottomMaximum(maximum);
+    }
+    void AddPoint(Series series, const SeriesPoint& point, uint32_t colour) override
+    {
+        kept_.AddPoint(series, point, colour);
+        shown_.AddPoint(series, point, colour);
+    }
+
+private:
+    ChartSink& kept_;
+    ChartSink& shown_;
+};
+
+class NoChart : public ChartSink {
+public:
+    void ClearSeries(Series) override {}
+    void SetBottomMaximum(double) override {}
+    void AddPoint(Series, const SeriesPoint&, uint32_t) override {}
+};
+
+}  // namespace
 
 TenNodeDocument::TenNodeDocument(uint32_t seed)
     : network_(DefaultNetwork()), random_(seed), workspace_(std::make_unique<RunWorkspace>()),
@@ -12,7 +51,9 @@ TenNodeDocument::TenNodeDocument(uint32_t seed)
 
 const RunSummary& TenNodeDocument::Run(ChartSink& sink)
 {
-    summary_ = RunModeling(state_, network_, random_, *workspace_, sink, options_);
+    ChartSeriesFiller filler(series_);
+    ForwardingSink both(filler, sink);
+    summary_ = RunModeling(state_, network_, random_, *workspace_, both, options_);
     has_run_ = true;
     run_network_ = network_;
     run_start_ = state_.jstart;
@@ -21,6 +62,12 @@ const RunSummary& TenNodeDocument::Run(ChartSink& sink)
     exact_refusal_ = nullptr;
     comparison_.reset();
     return summary_;
+}
+
+const RunSummary& TenNodeDocument::Run()
+{
+    NoChart none;
+    return Run(none);
 }
 
 const ExactReliability& TenNodeDocument::Exact() { return *SharedExact(); }

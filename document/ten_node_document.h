@@ -1,10 +1,11 @@
 // Where a ten-node run lives: the network and the parameters (ModelState), the
-// generator and the workspace of the runs, the last run's summary and the
-// system it ran (network, start and end as they were then), and what is known
-// about that system: its exact diagram, built once on first use and kept with
-// its refusal when it cannot be built, the comparison with the exact values
-// and the importance findings at a time. The front ends set the parameters,
-// ask, and show; they build no engine themselves. Not for several threads.
+// generator and the workspace of the runs, the last run's summary, its chart
+// series and the system it ran (network, start and end as they were then), and
+// what is known about that system: its exact diagram, built once on first use
+// and kept with its refusal when it cannot be built, the comparison with the
+// exact values and the importance findings at a time. The front ends set the
+// parameters, ask, and show; they build no engine themselves. Not for several
+// threads.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +14,7 @@
 #include <optional>
 #include <string>
 
+#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
 #include "model/importance_findings.h"
@@ -37,11 +39,16 @@ public:
     RunWorkspace& Workspace() { return *workspace_; }
 
     // One run with the parameters and network as they are, drawing its series
-    // into sink. Throws as RunModeling does; a refused run leaves the last
-    // run's system and what is known of it as they were.
+    // into sink (every call, in the run's order) and keeping them as
+    // LastSeries. Throws as RunModeling does; a refused run leaves the last
+    // run's system, its series and what is known of it as they were. The first
+    // run reserves the series' room; later ones allocate no more than RunModeling.
     const RunSummary& Run(ChartSink& sink);
+    // The same, the series kept only as LastSeries: for a front end that draws later or never.
+    const RunSummary& Run();
     bool HasRun() const { return has_run_; }
     const RunSummary& LastSummary() const { return summary_; }
+    const ChartSeriesValue& LastSeries() const { return series_; }  // empty before the first run
     // The network, start and end of the last run.
     const NetworkDescription& RunNetwork() const { return run_network_; }
     int32_t RunStart() const { return run_start_; }
@@ -67,6 +74,7 @@ private:
     std::unique_ptr<RunWorkspace> workspace_;
     RunSummary summary_{};
     bool has_run_ = false;
+    ChartSeriesValue series_;
     NetworkDescription run_network_;
     int32_t run_start_ = 0;
     int32_t run_end_ = 0;

@@ -49,12 +49,12 @@ void ImportanceRows(std::string& csv, const ImportanceFindings& f)
 
 }  // namespace
 
-std::string RunCsvText(const RecordingChartSink& chart, const Comparison* comparison,
+std::string RunCsvText(const ChartSeriesValue& chart, const Comparison* comparison,
                        const ImportanceFindings* importance)
 {
     std::string csv = "series,x,y,label\n";
-    for (const auto& p : chart.Points(Series::Line)) AddRow(csv, "line", p.x, p.y, "");
-    for (const auto& p : chart.Points(Series::Bars)) AddRow(csv, "bar", p.x, p.y, p.label);
+    for (const ChartPoint& p : chart.line) AddRow(csv, "line", p.x, p.y, "");
+    for (const ChartPoint& p : chart.bars) AddRow(csv, "bar", p.x, p.y, std::string(p.Label()));
     if (comparison) {
         if (comparison->has_exact)
             for (int32_t i = 0; i < comparison->count; ++i)
@@ -66,7 +66,7 @@ std::string RunCsvText(const RecordingChartSink& chart, const Comparison* compar
     return csv;
 }
 
-void WriteRunCsv(const std::string& path, const RecordingChartSink& chart, const Comparison* comparison,
+void WriteRunCsv(const std::string& path, const ChartSeriesValue& chart, const Comparison* comparison,
                  const ImportanceFindings* importance)
 {
     ReplaceFileOrThrow(path, RunCsvText(chart, comparison, importance), [&path](const std::string& reason) {

@@ -13,9 +13,9 @@
 #include <string>
 
 #include "core/exception.h"
+#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/importance_findings.h"
-#include "model/recording_chart_sink.h"
 
 namespace velmira {
 
@@ -25,11 +25,11 @@ public:
 };
 
 // comparison may be null; a comparison without its exact part gives no "exact" rows.
-std::string RunCsvText(const RecordingChartSink& chart, const Comparison* comparison,
+std::string RunCsvText(const ChartSeriesValue& chart, const Comparison* comparison,
                        const ImportanceFindings* importance = nullptr);
 
 // Writes RunCsvText to path as a whole or not at all; throws CsvFileError naming the file.
-void WriteRunCsv(const std::string& path, const RecordingChartSink& chart, const Comparison* comparison,
+void WriteRunCsv(const std::string& path, const ChartSeriesValue& chart, const Comparison* comparison,
                  const ImportanceFindings* importance = nullptr);
 
 }  // namespace velmira

@@ -15,6 +15,8 @@ namespace velmira {
 enum class Series : int32_t { Bars = 0, Line = 1 };
 constexpr uint32_t kSeriesOwnColour = 0x20000000;  // "draw in the series' own colour"
 constexpr int32_t kLabelSize = 16;                 // room for any 32-bit integer text
+// The most points a run's line can have: five per bar and one for rounding.
+constexpr int32_t kMaxLinePoints = 5 * kMaxBars + 5;
 
 struct SeriesPoint {
     double x;

@@ -14,9 +14,6 @@
 
 namespace velmira {
 
-// The most points a run's line can have: five per bar and one for rounding.
-constexpr int32_t kMaxLinePoints = 5 * kMaxBars + 5;
-
 struct Comparison {
     bool has_exact;     // false until AddExact
     double exact_mttf;

@@ -28,6 +28,8 @@
 #include "cli/last_resort.h"
 #include "cli/report.h"
 #include "files/network_file.h"
+#include "model/chart_series_filler.h"
+#include "model/chart_series_value.h"
 #include "model/network.h"
 
 using namespace velmira;
@@ -200,11 +202,12 @@ TEST(CliLastResort, EveryErrorEndsInAMessageAndExitCode1)
 TEST(CliReport, JsonStringsAreEscapedFully)
 {
     ModelState state;
-    RecordingChartSink chart;
+    ChartSeriesValue chart;
+    ChartSeriesFiller sink(chart);
     const std::string label = "a\"b\\c\nd\te\x01\x1f";
     SeriesPoint point{1.0, 0.5, {}};
     label.copy(point.label, kLabelSize - 1);
-    chart.AddPoint(Series::Bars, point, 0);
+    sink.AddPoint(Series::Bars, point, 0);
     std::ostringstream out;
     WriteJsonReport(out, RunReport{state, chart, 1, RunSummary{}}, false);
     const nlohmann::json j = nlohmann::json::parse(out.str());

@@ -1,17 +1,101 @@
-// The ten-node document: a run, the exact diagram of the system it ran built
-// once and kept, and what a refused run leaves as it was.
+// The ten-node document: a run, the series it keeps and the calls it passes
+// on, the exact diagram of the system it ran built once and kept, and what a
+// refused run leaves as it was.
 #include "document/ten_node_document.h"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <vector>
 
 #include "core/exception.h"
-#include "model/recording_chart_sink.h"
+#include "model/chart_series_filler.h"
+#include "tests/model/recording_chart_sink.h"
 
 namespace velmira {
 namespace {
+
+// The model's own run of what the document holds, with a generator seeded
+// with seed: its calls into recorder and its series as a value.
+ChartSeriesValue RunOfTheModel(const TenNodeDocument& document, uint32_t seed, RecordingChartSink& recorder)
+{
+    ModelState state = document.State();
+    Random random(seed);
+    auto workspace = std::make_unique<RunWorkspace>();
+    RunModeling(state, document.Network(), random, *workspace, recorder);
+    ChartSeriesValue value;
+    ChartSeriesFiller filler(value);
+    ModelState again = document.State();
+    Random same(seed);
+    RunModeling(again, document.Network(), same, *workspace, filler);
+    return value;
+}
+
+void ExpectSameCalls(const RecordingChartSink& got, const RecordingChartSink& expected, const char* name)
+{
+    ASSERT_EQ(got.calls.size(), expected.calls.size()) << name;
+    for (size_t i = 0; i < got.calls.size(); ++i) {
+        EXPECT_EQ(got.calls[i].kind, expected.calls[i].kind) << name << " " << i;
+        EXPECT_EQ(got.calls[i].series, expected.calls[i].series) << name << " " << i;
+        EXPECT_EQ(got.calls[i].value, expected.calls[i].value) << name << " " << i;
+    }
+    for (Series series : {Series::Line, Series::Bars}) {
+        ASSERT_EQ(got.Points(series).size(), expected.Points(series).size()) << name;
+        for (size_t i = 0; i < got.Points(series).size(); ++i) {
+            EXPECT_EQ(got.Points(series)[i].x, expected.Points(series)[i].x) << name << " " << i;
+            EXPECT_EQ(got.Points(series)[i].y, expected.Points(series)[i].y) << name << " " << i;
+            EXPECT_EQ(got.Points(series)[i].label, expected.Points(series)[i].label) << name << " " << i;
+        }
+    }
+}
+
+TEST(TenNodeDocument, KeepsTheRunsSeriesAndPassesEveryCallOnInTheRunsOrder)
+{
+    const struct Case {
+        const char* name;
+        int32_t nbars;
+        uint8_t recovery;
+        int32_t end;
+    } cases[] = {{"default", 20, 0, 8}, {"repair, 7 bars", 7, 1, 8}, {"to node 5, the most bars", kMaxBars, 0, 5}};
+    TenNodeDocument document(11);
+    EXPECT_TRUE(document.LastSeries().line.empty() && document.LastSeries().bars.empty()) << "no run, no series";
+    uint32_t seed = 11;
+    for (const Case& c : cases) {
+        document.State().nbars = c.nbars;
+        document.State().recovery = c.recovery;
+        document.State().jend = c.end;
+        document.Generator() = Random(++seed);
+        RecordingChartSink expected_calls;
+        const ChartSeriesValue expected = RunOfTheModel(document, seed, expected_calls);
+
+        RecordingChartSink shown;
+        document.Run(shown);
+        EXPECT_EQ(document.LastSeries(), expected) << c.name;
+        EXPECT_EQ(document.LastSeries().bars.size(), static_cast<size_t>(c.nbars)) << c.name;
+        ExpectSameCalls(shown, expected_calls, c.name);
+    }
+
+    // Without a sink of the caller's, the same series.
+    document.Generator() = Random(seed);
+    const ChartSeriesValue drawn = document.LastSeries();
+    document.Run();
+    EXPECT_EQ(document.LastSeries(), drawn);
+}
+
+TEST(TenNodeDocument, ARefusedRunLeavesTheSeriesAndTheCallersChartUntouched)
+{
+    TenNodeDocument document(4);
+    RecordingChartSink chart;
+    document.Run(chart);
+    const ChartSeriesValue kept = document.LastSeries();
+    ASSERT_EQ(kept.bars.size(), 20u);
+    document.State().ntests = 0;
+    RecordingChartSink refused;
+    EXPECT_THROW(document.Run(refused), Exception);
+    EXPECT_EQ(document.LastSeries(), kept);
+    EXPECT_TRUE(refused.calls.empty());
+}
 
 
 TEST(TenNodeDocument, BuildsTheExactDiagramOfTheRunsSystemOnceAndAgainAfterTheNextRun)
@@ -46,10 +130,9 @@ TEST(TenNodeDocument, ARefusedRunLeavesTheLastRunAndWhatIsKnownOfIt)
 TEST(TenNodeDocument, AsksTheSameSystemAsTheEnginesThemselves)
 {
     TenNodeDocument document(3);
-    RecordingChartSink chart;
-    document.Run(chart);
+    document.Run();
     std::vector<double> x;
-    for (const auto& point : chart.Points(Series::Line)) x.push_back(point.x);
+    for (const ChartPoint& point : document.LastSeries().line) x.push_back(point.x);
     const Comparison& compared = document.CompareWithExact(x.data(), static_cast<int32_t>(x.size()));
     const ExactReliability exact(DefaultNetwork(), 0, 8);
     Comparison direct{};

@@ -1,6 +1,7 @@
 // Counts heap allocations around a run: the model allocates nothing while it
-// simulates and builds the chart series. Measures the heap at its fullest
-// while the exact engine builds: a budget holds its diagram to it.
+// simulates and builds the chart series, into a sink of fixed storage, into a
+// series value or through the ten-node document. Measures the heap at its
+// fullest while the exact engine builds: a budget holds its diagram to it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -9,6 +10,9 @@
 #include <new>
 
 #include "core/exception.h"
+#include "document/ten_node_document.h"
+#include "model/chart_series_filler.h"
+#include "model/chart_series_value.h"
 #include "model/exact_reliability.h"
 #include "model/modeling.h"
 #include "model/random.h"
@@ -93,6 +97,54 @@ TEST(Allocation, RunsAllocateNothing)
     EXPECT_ANY_THROW(RunModeling(refused, network, random, *workspace, sink));
     EXPECT_GT(allocations.load(), before);
     delete workspace;
+}
+
+// The filler reserves what the largest series need before any run, so that
+// neither a run nor the largest series BuildChartSeries can add touch the heap.
+TEST(Allocation, FillingASeriesValueAllocatesNothing)
+{
+    const NetworkDescription network = DefaultNetwork();
+    RunWorkspace* workspace = new RunWorkspace;
+    ChartSeriesValue* value = new ChartSeriesValue;
+    for (uint8_t recovery : {0, 1}) {
+        ModelState state;
+        state.recovery = recovery;
+        Random random(1);
+        ChartSeriesFiller filler(*value);
+        const long before = allocations.load();
+        RunModeling(state, network, random, *workspace, filler);
+        EXPECT_EQ(allocations.load() - before, 0);
+        EXPECT_EQ(value->bars.size(), 20u);
+
+        // A bar width that underflows to 0 gives the line its most points.
+        state.Tmax = 5e-324;
+        state.nbars = kMaxBars;
+        const long before_largest = allocations.load();
+        BuildChartSeries(state, network, filler);
+        EXPECT_EQ(allocations.load() - before_largest, 0);
+        EXPECT_EQ(value->line.size(), static_cast<size_t>(kMaxLinePoints));
+        EXPECT_EQ(value->bars.size(), static_cast<size_t>(kMaxBars));
+    }
+    delete value;
+    delete workspace;
+}
+
+// A window runs through the document: after the first run, which makes the
+// series' room, its runs allocate nothing either.
+TEST(Allocation, TheDocumentsRunsAllocateNothingAfterTheFirst)
+{
+    TenNodeDocument* document = new TenNodeDocument(1);
+    CountingSink sink;
+    document->Run(sink);
+    for (uint8_t recovery : {0, 1}) {
+        document->State().recovery = recovery;
+        const long before = allocations.load();
+        document->Run(sink);
+        EXPECT_EQ(allocations.load() - before, 0);
+        EXPECT_EQ(document->LastSeries().bars.size(), 20u);
+        EXPECT_EQ(sink.points[static_cast<int>(Series::Bars)], 20 * (2 + recovery)) << "the sink got every point too";
+    }
+    delete document;
 }
 
 // The exact curve is drawn after every run, so its points must not touch the heap.

@@ -5,9 +5,9 @@
 #include <cmath>
 #include <cstring>
 
-#include "tests/model/network_fixtures.h"
 #include "model/paths.h"
-#include "model/recording_chart_sink.h"
+#include "tests/model/network_fixtures.h"
+#include "tests/model/recording_chart_sink.h"
 
 using namespace velmira;
 

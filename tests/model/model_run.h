@@ -6,7 +6,7 @@
 
 #include "model/modeling.h"
 #include "model/random.h"
-#include "model/recording_chart_sink.h"
+#include "tests/model/recording_chart_sink.h"
 
 namespace velmira {
 

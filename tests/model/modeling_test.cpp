@@ -10,10 +10,10 @@
 #include "core/exception.h"
 #include "model/paths.h"
 #include "model/random.h"
-#include "model/recording_chart_sink.h"
 #include "model/statistics.h"
 #include "tests/model/model_run.h"
 #include "tests/model/network_fixtures.h"
+#include "tests/model/recording_chart_sink.h"
 
 using namespace velmira;
 

@@ -9,9 +9,10 @@
 #include <QMenuBar>
 #include <QtTest>
 
+#include "model/chart_series_filler.h"
+#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
-#include "model/recording_chart_sink.h"
 #include "tests/model/network_fixtures.h"
 #include "tests/ui/error_box_watcher.h"
 #include "tests/ui/window_driver.h"
@@ -38,10 +39,11 @@ Expected ExpectedTrials(uint32_t seed, ElementChooser chooser, int32_t ntests, c
     e.state.jend = end;
     Random random(seed);
     auto workspace = std::make_unique<RunWorkspace>();
-    RecordingChartSink sink;
+    ChartSeriesValue series;
+    ChartSeriesFiller sink(series);
     RunModeling(e.state, network, random, *workspace, sink, {PathCheck::Reachability, chooser});
     std::vector<double> x;
-    for (const auto& p : sink.Points(Series::Line)) x.push_back(p.x);
+    for (const ChartPoint& p : series.line) x.push_back(p.x);
     CompareTrials(e.state, workspace->trials, x.data(), static_cast<int32_t>(x.size()), *e.comparison);
     return e;
 }

@@ -6,7 +6,8 @@
 
 #include "chart/chart_size.h"
 #include "core/exception.h"
-#include "model/recording_chart_sink.h"
+#include "model/chart_series_filler.h"
+#include "model/chart_series_value.h"
 #include "model/refusals.h"
 #include "tests/ui/error_box_watcher.h"
 #include "tests/ui/window_driver.h"
@@ -24,7 +25,7 @@ constexpr uint32_t kSeed = 5;
 // The model's own run with the parameters a window would read, for comparison.
 struct ReferenceRun {
     ModelState state;
-    RecordingChartSink sink;
+    ChartSeriesValue series;
 };
 
 ReferenceRun RunLikeTheWindow(int32_t ntests, uint8_t recovery, const NetworkDescription& network)
@@ -32,7 +33,8 @@ ReferenceRun RunLikeTheWindow(int32_t ntests, uint8_t recovery, const NetworkDes
     ReferenceRun run;
     run.state.ntests = ntests;
     run.state.recovery = recovery;
-    RunSeeded(run.state, network, run.sink, kSeed);
+    ChartSeriesFiller filler(run.series);
+    RunSeeded(run.state, network, filler, kSeed);
     return run;
 }
 
@@ -166,16 +168,16 @@ private slots:
         ReliabilityChart* chart = Chart(form);
         QCOMPARE(chart->xAxis->range().lower, 0.0);
         QCOMPARE(chart->xAxis->range().upper, expected.state.Tmax);
-        const auto& bars = expected.sink.Points(Series::Bars);
+        const auto& bars = expected.series.bars;
         QCOMPARE(chart->Series1->data()->size(), 20);
         QCOMPARE(chart->BarMarks().size(), 20);
         for (int b = 0; b < 20; ++b) {
             QCOMPARE(chart->Series1->data()->at(b)->key, bars[b].x);
             QCOMPARE(chart->Series1->data()->at(b)->value, bars[b].y);
-            QCOMPARE(chart->BarMarks()[b]->text(), QString::fromStdString(bars[b].label));
+            QCOMPARE(chart->BarMarks()[b]->text(), QString::fromUtf8(bars[b].label));
         }
         QCOMPARE(chart->Series1->width(), expected.state.Tmax / 20);
-        const auto& line = expected.sink.Points(Series::Line);
+        const auto& line = expected.series.line;
         QVERIFY(line.size() == 100 || line.size() == 101);
         QCOMPARE(chart->Series2->data()->size(), static_cast<int>(line.size()));
         for (int i = 0; i < chart->Series2->data()->size(); ++i) {

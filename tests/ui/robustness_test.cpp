@@ -7,8 +7,9 @@
 
 #include <QtTest>
 
+#include "model/chart_series_filler.h"
+#include "model/chart_series_value.h"
 #include "model/paths.h"
-#include "model/recording_chart_sink.h"
 #include "tests/ui/error_box_watcher.h"
 #include "tests/model/network_fixtures.h"
 #include "tests/ui/window_driver.h"
@@ -557,7 +558,8 @@ private slots:
         as_link.connectivity[0][1] = link ? 1 : 0;
         ModelState reference;
         reference.ntests = 300;
-        RecordingChartSink sink;
+        ChartSeriesValue series;
+        ChartSeriesFiller sink(series);
         RunSeeded(reference, as_link, sink, kSeed);
         const ModelState& run = form.Model();
         QCOMPARE(PathCount(run.path_backup), PathCount(reference.path_backup));
@@ -565,7 +567,7 @@ private slots:
         COMPARE_EXACTLY(run.Tc, reference.Tc);
         COMPARE_EXACTLY(run.Tmin, reference.Tmin);
         COMPARE_EXACTLY(run.Tmax, reference.Tmax);
-        QCOMPARE(Chart(form)->Series2->data()->size(), static_cast<int>(sink.Points(Series::Line).size()));
+        QCOMPARE(Chart(form)->Series2->data()->size(), static_cast<int>(series.line.size()));
     }
 
     // An asymmetric matrix is stored as typed: paths follow the one-way entry,

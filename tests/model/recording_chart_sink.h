@@ -1,5 +1,6 @@
-// A ChartSink that records every call, for tests and for tools that print a run
-// instead of drawing it.
+// A ChartSink that records every call and the points each series holds, for
+// tests that check the order in which a run calls its sink. Tests that need
+// only the points use ChartSeriesValue.
 #pragma once
 
 #include <string>

@@ -1,4 +1,4 @@
-#include "model/recording_chart_sink.h"
+#include "tests/model/recording_chart_sink.h"
 
 namespace velmira {
 

@@ -1,0 +1,86 @@
+// A run's series as CSV: one row per point of the series value, the line's
+// before the bars', each number as it reads back, each bar label quoted.
+#include "files/run_csv.h"
+
+#include <gmock/gmock.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <cstring>
+#include <iterator>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "files/csv_number.h"
+#include "tests/files/scratch_folder.h"
+
+namespace velmira {
+namespace {
+
+ChartPoint Point(double x, double y, const char* label)
+{
+    ChartPoint p{x, y, {}, kSeriesOwnColour};
+    std::strncpy(p.label, label, kLabelSize - 1);
+    return p;
+}
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream in(text);
+    for (std::string line; std::getline(in, line);) lines.push_back(line);
+    return lines;
+}
+
+TEST(RunCsv, WritesTheLineThenTheBarsOfTheSeriesValue)
+{
+    ChartSeriesValue series;
+    series.bottom_maximum = 99.0;  // the axis is no point: no row
+    series.bars = {Point(0.5, 0.25, "12"), Point(1.0 / 3, 0.125, "a\"b,c")};
+    series.line = {Point(0.1, 1.0, ""), Point(2.0 / 3, NAN, "")};
+
+    const struct Row {
+        const char* line;
+        std::string expected;
+    } rows[] = {
+        {"header", "series,x,y,label"},
+        {"first line point", "line," + CsvNumber(0.1) + "," + CsvNumber(1.0) + ","},
+        {"a y that is no number", "line," + CsvNumber(2.0 / 3) + ",,"},
+        {"a bar", "bar," + CsvNumber(0.5) + "," + CsvNumber(0.25) + ",\"12\""},
+        {"a quote doubled, a comma kept", "bar," + CsvNumber(1.0 / 3) + "," + CsvNumber(0.125) + ",\"a\"\"b,c\""},
+    };
+    const std::vector<std::string> lines = Lines(RunCsvText(series, nullptr));
+    ASSERT_EQ(lines.size(), std::size(rows));
+    for (size_t i = 0; i < lines.size(); ++i) EXPECT_EQ(lines[i], rows[i].expected) << rows[i].line;
+    // 17 digits: the x of a third reads back to the same double.
+    EXPECT_EQ(std::strtod(lines[4].c_str() + 4, nullptr), 1.0 / 3);
+}
+
+TEST(RunCsv, AValueWithoutPointsIsTheHeaderAlone)
+{
+    EXPECT_EQ(RunCsvText(ChartSeriesValue{}, nullptr), "series,x,y,label\n");
+}
+
+class RunCsvFile : public ScratchFolder {};
+
+TEST_F(RunCsvFile, WritesTheTextOrNamesTheFileItCannotWrite)
+{
+    ChartSeriesValue series;
+    series.bars = {Point(0.5, 0.25, "7")};
+    WriteRunCsv(Path("run.csv"), series, nullptr);
+    EXPECT_EQ(Contents(Path("run.csv")), RunCsvText(series, nullptr));
+
+    const std::string missing = Path("no/such/folder/run.csv");
+    try {
+        WriteRunCsv(missing, series, nullptr);
+        ADD_FAILURE() << "a file in a missing folder was written";
+    } catch (const CsvFileError& e) {
+        EXPECT_THAT(e.what(), testing::HasSubstr("'" + missing + "'"));
+        EXPECT_EQ(e.Category(), ErrorCategory::Io);
+    }
+}
+
+}  // namespace
+}  // namespace velmira
