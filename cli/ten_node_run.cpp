@@ -33,13 +33,6 @@ int32_t TenNodeNumber(const std::optional<std::string>& text, const char* name, 
     return *value;
 }
 
-// The x values of the run's line, where the comparison is made.
-std::vector<double> LineX(const ChartSeriesValue& chart)
-{
-    std::vector<double> x;
-    for (const ChartPoint& point : chart.line) x.push_back(point.x);
-    return x;
-}
 
 }  // namespace
 
@@ -122,8 +115,7 @@ int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const Model
     try {
         summary = document.Run();
         if (common.exact) {
-            const std::vector<double> x = LineX(document.LastSeries());
-            comparison = &document.CompareWithExact(x.data(), static_cast<int32_t>(x.size()));
+            comparison = &document.CompareWithExact();
         }
         if (common.importance)
             importance = std::make_unique<ImportanceFindings>(document.Importance(common.importance_time, o.cut_order));

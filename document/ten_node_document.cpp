@@ -86,11 +86,24 @@ std::shared_ptr<const ExactReliability> TenNodeDocument::SharedExact()
     return exact_;
 }
 
-const Comparison& TenNodeDocument::CompareWithExact(const double* line_x, int32_t count)
+const Comparison& TenNodeDocument::TrialComparison()
+{
+    if (!has_run_) throw Exception("there is no run yet whose trials could be compared");
+    if (comparison_) return *comparison_;
+    double x[kMaxLinePoints];
+    int32_t count = 0;
+    for (const ChartPoint& point : series_.line)
+        if (count < kMaxLinePoints) x[count++] = point.x;
+    comparison_ = std::make_unique<Comparison>();
+    CompareTrials(state_, workspace_->trials, x, count, *comparison_);
+    return *comparison_;
+}
+
+const Comparison& TenNodeDocument::CompareWithExact()
 {
     const ExactReliability& exact = Exact();
-    if (!comparison_) comparison_ = std::make_unique<Comparison>();
-    Compare(exact, state_, workspace_->trials, line_x, count, *comparison_);
+    TrialComparison();
+    if (!comparison_->has_exact) AddExact(exact, *comparison_);
     return *comparison_;
 }
 

@@ -61,8 +61,15 @@ public:
     // The same, for a view that keeps it beyond the next run.
     std::shared_ptr<const ExactReliability> SharedExact();
 
-    // The last run's trials beside the exact values at line_x (count points).
-    const Comparison& CompareWithExact(const double* line_x, int32_t count);
+    // Why the exact engine refused the last run's system; null while it has
+    // not, or has not been asked.
+    std::exception_ptr ExactRefusal() const { return exact_refusal_; }
+
+    // The last run's trials at the x values of its line (LastSeries), the
+    // exact part left out; computed once per run. Needs a run.
+    const Comparison& TrialComparison();
+    // The same with the exact values beside them; throws as Exact() does.
+    const Comparison& CompareWithExact();
     // The importance measures at t (none: the exact MTTF) and the cut sets up to cut_order.
     ImportanceFindings Importance(std::optional<double> t, int32_t cut_order);
 

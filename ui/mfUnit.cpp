@@ -1,6 +1,7 @@
 #include "ui/mfUnit.h"
 
 #include <ctime>
+#include <exception>
 #include <vector>
 
 #include <QAction>
@@ -31,6 +32,16 @@ namespace velmira {
 TForm1* Form1 = nullptr;
 
 namespace {
+
+// The chart's few words for the exact engine's refusal.
+QString RefusalReason(std::exception_ptr refusal)
+{
+    try {
+        std::rethrow_exception(refusal);
+    } catch (const Exception& e) {
+        return ExactRefusalReason(e);
+    }
+}
 
 QString CellText(const QTableWidget* grid, int row, int column)
 {
@@ -160,31 +171,28 @@ void TForm1::RunFromFields()
 
 void TForm1::RememberRun()
 {
-    last_run_ = {true, document_.State().recovery != 0, QString()};
+    last_run_ = {true, document_.State().recovery != 0};
     vulnerable_->setEnabled(true);
-    const std::vector<double> x = bgChart->LineKeys();
-    CompareTrials(document_.State(), document_.Workspace().trials, x.data(), static_cast<int32_t>(x.size()), *comparison_);
 }
 
 void TForm1::ShowComparison()
 {
     if (!last_run_.made) return;
-    AddExactOnce();
-    bgChart->ShowComparison(*comparison_, comparison_->has_exact
-                                              ? ComparisonText(*comparison_, document_.State().Tc, last_run_.repair)
-                                              : UnavailableComparisonText(*comparison_, document_.State().Tc,
-                                                                          last_run_.exact_refusal));
+    const Comparison& comparison = ComparisonWherePossible();
+    const double tc = document_.State().Tc;
+    bgChart->ShowComparison(comparison, comparison.has_exact
+                                            ? ComparisonText(comparison, tc, last_run_.repair)
+                                            : UnavailableComparisonText(comparison, tc, RefusalReason(document_.ExactRefusal())));
 }
 
 // A refusal is no failure of the run, whose own results all stand: the chart
 // says in the exact value's place why it is missing, and no box interrupts.
-void TForm1::AddExactOnce()
+const Comparison& TForm1::ComparisonWherePossible()
 {
-    if (comparison_->has_exact || !last_run_.exact_refusal.isEmpty()) return;
     try {
-        AddExact(document_.Exact(), *comparison_);
-    } catch (const Exception& refusal) {
-        last_run_.exact_refusal = ExactRefusalReason(refusal);
+        return document_.CompareWithExact();
+    } catch (const Exception&) {
+        return document_.TrialComparison();
     }
 }
 

@@ -141,7 +141,7 @@ private:
     // The exact comparison of the last run on the chart, computed on first
     // need; where the exact engine refuses, the trials' part and the reason.
     void ShowComparison();
-    void AddExactOnce();
+    const Comparison& ComparisonWherePossible();
     // The last run's system in the window of the vulnerable elements, with the document's diagram.
     void ShowVulnerableElements();
     // The grids and the link-rate field into a network, entry by entry.
@@ -173,13 +173,11 @@ private:
     FileDialogs dialogs_ = StandardFileDialogs(this);
     QString file_folder_;  // where the dialogs open: the folder of the last file opened or saved
     bool frame_centred_ = false;
-    // How the last successful run is shown: its comparison with the exact engine.
+    // Whether a run was made, and whether it had repair on (the comparison says so).
     struct LastRun {
         bool made = false;
         bool repair;
-        QString exact_refusal;  // why the engine gave no exact part, in a few words; empty while it has not refused
     } last_run_;
-    std::unique_ptr<Comparison> comparison_ = std::make_unique<Comparison>();
     bool show_exact_ = false;
 };
 

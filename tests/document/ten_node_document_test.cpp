@@ -9,8 +9,10 @@
 #include <memory>
 #include <vector>
 
+#include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "model/chart_series_filler.h"
+#include "tests/model/network_fixtures.h"
 #include "tests/model/recording_chart_sink.h"
 
 namespace velmira {
@@ -133,7 +135,9 @@ TEST(TenNodeDocument, AsksTheSameSystemAsTheEnginesThemselves)
     document.Run();
     std::vector<double> x;
     for (const ChartPoint& point : document.LastSeries().line) x.push_back(point.x);
-    const Comparison& compared = document.CompareWithExact(x.data(), static_cast<int32_t>(x.size()));
+    EXPECT_FALSE(document.TrialComparison().has_exact);
+    const Comparison& compared = document.CompareWithExact();
+    EXPECT_TRUE(compared.has_exact);
     const ExactReliability exact(DefaultNetwork(), 0, 8);
     Comparison direct{};
     Compare(exact, document.State(), document.Workspace().trials, x.data(), static_cast<int32_t>(x.size()), direct);
@@ -142,12 +146,37 @@ TEST(TenNodeDocument, AsksTheSameSystemAsTheEnginesThemselves)
         EXPECT_EQ(compared.exact[i], direct.exact[i]) << i;
         EXPECT_EQ(compared.survival[i], direct.survival[i]) << i;
     }
+    EXPECT_EQ(compared.exact_mttf, direct.exact_mttf);
+    EXPECT_EQ(document.ExactRefusal(), nullptr);
     const ImportanceFindings found = document.Importance(2500.0, 2);
     const ImportanceFindings expected = FindImportance(exact, 2500.0, 2);
     ASSERT_EQ(found.at.elements.size(), expected.at.elements.size());
     for (size_t i = 0; i < expected.at.elements.size(); ++i)
         EXPECT_EQ(found.at.elements[i].birnbaum, expected.at.elements[i].birnbaum) << i;
     EXPECT_EQ(document.Importance(std::nullopt, 1).at.time, exact.Mttf()) << "no time: the exact MTTF";
+}
+
+// Past the exact engine's limits the trials' comparison stands alone, and
+// the refusal is kept for the view that says why.
+TEST(TenNodeDocument, ARefusedDiagramLeavesTheTrialsComparisonAndItsReason)
+{
+    TenNodeDocument document(3);
+    document.Network() = TooWideDiagramNetwork();
+    document.State().jend = 9;
+    document.Run();
+    EXPECT_THROW(document.CompareWithExact(), ExactLimitError);
+    ASSERT_NE(document.ExactRefusal(), nullptr);
+    EXPECT_THROW(std::rethrow_exception(document.ExactRefusal()), ExactLimitError);
+    const Comparison& trials = document.TrialComparison();
+    EXPECT_FALSE(trials.has_exact);
+    EXPECT_GT(trials.count, 0);
+    EXPECT_EQ(trials.survival[0], 1.0) << "every trial lasts past t = 0";
+
+    document.Network() = DefaultNetwork();
+    document.State().jend = 8;
+    document.Run();
+    EXPECT_EQ(document.ExactRefusal(), nullptr) << "a new run, a new system";
+    EXPECT_TRUE(document.CompareWithExact().has_exact);
 }
 
 }  // namespace

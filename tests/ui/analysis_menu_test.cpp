@@ -9,10 +9,9 @@
 #include <QMenuBar>
 #include <QtTest>
 
-#include "model/chart_series_filler.h"
-#include "model/chart_series_value.h"
 #include "model/comparison.h"
 #include "model/exact_reliability.h"
+#include "document/ten_node_document.h"
 #include "tests/model/network_fixtures.h"
 #include "tests/ui/error_box_watcher.h"
 #include "tests/ui/window_driver.h"
@@ -34,25 +33,28 @@ struct Expected {
 Expected ExpectedTrials(uint32_t seed, ElementChooser chooser, int32_t ntests, const NetworkDescription& network,
                         int32_t end)
 {
+    TenNodeDocument document(seed);
+    document.State().ntests = ntests;
+    document.State().jend = end;
+    document.Network() = network;
+    document.Options().chooser = chooser;
+    document.Run();
     Expected e;
-    e.state.ntests = ntests;
-    e.state.jend = end;
-    Random random(seed);
-    auto workspace = std::make_unique<RunWorkspace>();
-    ChartSeriesValue series;
-    ChartSeriesFiller sink(series);
-    RunModeling(e.state, network, random, *workspace, sink, {PathCheck::Reachability, chooser});
-    std::vector<double> x;
-    for (const ChartPoint& p : series.line) x.push_back(p.x);
-    CompareTrials(e.state, workspace->trials, x.data(), static_cast<int32_t>(x.size()), *e.comparison);
+    e.state = document.State();
+    *e.comparison = document.TrialComparison();
     return e;
 }
 
 // ... and with the exact part, for a default run.
 Expected ExpectedRun(uint32_t seed, ElementChooser chooser, int32_t ntests)
 {
-    Expected e = ExpectedTrials(seed, chooser, ntests, DefaultNetwork(), 8);
-    AddExact(ExactReliability(DefaultNetwork(), 0, 8), *e.comparison);
+    TenNodeDocument document(seed);
+    document.State().ntests = ntests;
+    document.Options().chooser = chooser;
+    document.Run();
+    Expected e;
+    e.state = document.State();
+    *e.comparison = document.CompareWithExact();
     return e;
 }
 
