@@ -50,18 +50,11 @@ public:
     // variables are numbered in the order they are decided, its elements are
     // those of Elements().
     const DecisionDiagram& Diagram() const { return diagram_; }
-    using Node = DiagramNode;
-    static constexpr int32_t kFailedNode = kFailedDiagramNode;
-    static constexpr int32_t kWorkingNode = kWorkingDiagramNode;
-    static constexpr int32_t kFirstNode = kFirstDiagramNode;
-    const std::vector<Node>& Nodes() const { return diagram_.nodes; }
-    int32_t RootNode() const { return diagram_.root; }
-    const std::vector<double>& Rates() const { return diagram_.rates; }  // per variable
     const std::vector<GeneralElement>& VariableOrder() const { return sweep_.variables; }
     // Every element that can fail, nodes by index then links by index,
-    // whether or not the system depends on it; and per variable its place here.
+    // whether or not the system depends on it (Diagram().variable_element
+    // indexes it).
     const std::vector<GeneralElement>& Elements() const { return elements_; }
-    const std::vector<int32_t>& VariableElements() const { return diagram_.variable_element; }
 
     // Measurements of the construction.
     int64_t DiagramSize() const { return static_cast<int64_t>(diagram_.nodes.size()); }  // decision nodes, reduced

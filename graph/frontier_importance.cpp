@@ -6,7 +6,7 @@ double FrontierBirnbaum(const FrontierDiagram& diagram, double t, std::vector<do
 {
     CheckMissionTime(t);
     DiagramPasses passes;
-    birnbaum.resize(diagram.Rates().size());
+    birnbaum.resize(diagram.Diagram().rates.size());
     return DiagramBirnbaum(diagram.Diagram(), t, passes, birnbaum.data());
 }
 

@@ -22,7 +22,7 @@ using GeneralImportanceAtTime = ImportanceAtTimeOf<GeneralElement>;
 GeneralImportanceAtTime FrontierImportanceAt(const FrontierDiagram& diagram, double t);
 
 // The Birnbaum measure of every variable (in the diagram's order) at t, into
-// birnbaum (resized to Rates().size()); returns R(t). Throws as above.
+// birnbaum (resized to Diagram().rates.size()); returns R(t). Throws as above.
 double FrontierBirnbaum(const FrontierDiagram& diagram, double t, std::vector<double>& birnbaum);
 
 }  // namespace velmira

@@ -53,15 +53,6 @@ public:
     // is the last node, its variables are the diagram's order of the
     // elements, its elements those of Elements().
     const DecisionDiagram& Diagram() const { return diagram_; }
-    using Node = DiagramNode;
-    static constexpr int32_t kFailedNode = kFailedDiagramNode;
-    static constexpr int32_t kWorkingNode = kWorkingDiagramNode;
-    static constexpr int32_t kFirstNode = kFirstDiagramNode;
-    const std::vector<Node>& Nodes() const { return diagram_.nodes; }
-    int32_t RootNode() const { return diagram_.root; }
-    const std::vector<double>& Rates() const { return diagram_.rates; }  // per variable
-    // Per variable, its element's index in Elements().
-    const std::vector<int32_t>& VariableElements() const { return diagram_.variable_element; }
     // The run's element list, in its own order.
     const std::vector<Element>& Elements() const { return elements_; }
     // Per path of the run's path table, one bit per element (by index in
@@ -74,7 +65,7 @@ public:
     // One node of the diagram. Once built, low, high and slot name places in
     // an evaluation's array of values, whose places 0 and 1 hold the constants.
     struct Decision {
-        int32_t variable;  // position in the diagram's order, an index into Rates()
+        int32_t variable;  // position in the diagram's order, an index into Diagram().rates
         int32_t low;       // the value below when the element has failed
         int32_t high;      // ... and when it works
         int32_t slot;      // where this node's value goes

@@ -14,14 +14,13 @@ namespace velmira {
 
 namespace {
 
-using Node = ExactReliability::Node;
 
 // What the integrals of one element need at a point t, for every variable:
 // R(t | works) and t p I_B(t). The quadratures of all elements sample at
 // the same points when they share a scale, so each point is computed once.
 class PointCache {
 public:
-    explicit PointCache(const ExactReliability& exact) : exact_(exact), variables_(exact.Rates().size()) {}
+    explicit PointCache(const ExactReliability& exact) : exact_(exact), variables_(exact.Diagram().rates.size()) {}
 
     const double* At(double t)
     {
@@ -77,11 +76,11 @@ ImportanceAtTime ImportanceAt(const ExactReliability& exact, double t)
 
 std::vector<MttfSensitivity> MttfSensitivities(const ExactReliability& exact)
 {
-    const std::vector<double>& rates = exact.Rates();
-    const std::vector<int32_t>& element_of = exact.VariableElements();
+    const std::vector<double>& rates = exact.Diagram().rates;
+    const std::vector<int32_t>& element_of = exact.Diagram().variable_element;
     const size_t variables = rates.size();
     std::vector<bool> decided(variables, false);
-    for (const Node& n : exact.Nodes()) decided[n.variable] = true;
+    for (const DiagramNode& n : exact.Diagram().nodes) decided[n.variable] = true;
 
     const double shared_scale = 1.0 / exact.SlowestPathRate(rates.data());
     PointCache cache(exact);

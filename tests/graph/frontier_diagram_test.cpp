@@ -486,14 +486,14 @@ TEST(FrontierDiagram, DecidesEachElementThatCanFailOnceAndReportsItsSize)
     const FrontierDiagram diagram(g, 0, 15);
 
     std::vector<GeneralElement> decided = diagram.VariableOrder();
-    ASSERT_EQ(decided.size(), diagram.Rates().size());
-    ASSERT_EQ(decided.size(), diagram.VariableElements().size());
+    ASSERT_EQ(decided.size(), diagram.Diagram().rates.size());
+    ASSERT_EQ(decided.size(), diagram.Diagram().variable_element.size());
     for (size_t v = 0; v < decided.size(); ++v) {
         const GeneralElement e = decided[v];
-        EXPECT_EQ(diagram.Elements()[static_cast<size_t>(diagram.VariableElements()[v])], e);
+        EXPECT_EQ(diagram.Elements()[static_cast<size_t>(diagram.Diagram().variable_element[v])], e);
         const double rate = e.kind == ElementKind::Node ? g.nodes[static_cast<size_t>(e.index)].rate
                                                         : g.links[static_cast<size_t>(e.index)].rate;
-        EXPECT_EQ(diagram.Rates()[v], rate);
+        EXPECT_EQ(diagram.Diagram().rates[v], rate);
     }
     const auto count = [&](ElementKind kind, int32_t index) {
         return std::count(decided.begin(), decided.end(), GeneralElement{kind, index});
@@ -511,13 +511,13 @@ TEST(FrontierDiagram, DecidesEachElementThatCanFailOnceAndReportsItsSize)
     EXPECT_GT(diagram.BuildBytes(), 0);
     EXPECT_GE(diagram.BuildSeconds(), 0.0);
     // Children before parents, the root last.
-    for (size_t k = 0; k < diagram.Nodes().size(); ++k) {
-        const FrontierDiagram::Node& n = diagram.Nodes()[k];
-        EXPECT_LT(n.low, static_cast<int32_t>(k) + FrontierDiagram::kFirstNode);
-        EXPECT_LT(n.high, static_cast<int32_t>(k) + FrontierDiagram::kFirstNode);
+    for (size_t k = 0; k < diagram.Diagram().nodes.size(); ++k) {
+        const DiagramNode& n = diagram.Diagram().nodes[k];
+        EXPECT_LT(n.low, static_cast<int32_t>(k) + kFirstDiagramNode);
+        EXPECT_LT(n.high, static_cast<int32_t>(k) + kFirstDiagramNode);
         EXPECT_NE(n.low, n.high);
     }
-    EXPECT_EQ(diagram.RootNode(), static_cast<int32_t>(diagram.Nodes().size()) + FrontierDiagram::kFirstNode - 1);
+    EXPECT_EQ(diagram.Diagram().root, static_cast<int32_t>(diagram.Diagram().nodes.size()) + kFirstDiagramNode - 1);
 }
 
 TEST(FrontierDiagram, TwoThreadsEvaluateOneDiagramAlike)

@@ -97,9 +97,9 @@ TEST(FrontierImportance, MatchesTheTenNodeEngine)
             }
             std::vector<double> birnbaum;
             EXPECT_EQ(FrontierBirnbaum(diagram, t, birnbaum), actual.reliability) << at;
-            ASSERT_EQ(birnbaum.size(), diagram.Rates().size());
+            ASSERT_EQ(birnbaum.size(), diagram.Diagram().rates.size());
             for (size_t v = 0; v < birnbaum.size(); ++v)
-                EXPECT_EQ(birnbaum[v], actual.elements[static_cast<size_t>(diagram.VariableElements()[v])].birnbaum)
+                EXPECT_EQ(birnbaum[v], actual.elements[static_cast<size_t>(diagram.Diagram().variable_element[v])].birnbaum)
                     << at << " variable " << v;
             // The converted network's elements off every path: the system does not depend on them.
             for (size_t k = 0; k < matched.size(); ++k)

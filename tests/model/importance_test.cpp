@@ -64,10 +64,10 @@ TEST(Importance, EveryMeasureAtATimeMatchesBruteForceOverAllStates)
             const ImportanceAtTime at = ImportanceAt(exact, t);
             ExpectClose(at.reliability, r, 1e-12, "R");
             DiagramPasses passes;
-            std::vector<double> by_variable(exact.Rates().size());
+            std::vector<double> by_variable(exact.Diagram().rates.size());
             EXPECT_EQ(DiagramBirnbaum(exact.Diagram(), t, passes, by_variable.data()), at.reliability);
             for (size_t v = 0; v < by_variable.size(); ++v)
-                EXPECT_EQ(by_variable[v], at.elements[exact.VariableElements()[v]].birnbaum) << v;
+                EXPECT_EQ(by_variable[v], at.elements[exact.Diagram().variable_element[v]].birnbaum) << v;
             ExpectClose(at.unreliability, 1.0 - r, 1e-9, "1 - R");
             ASSERT_EQ(at.elements.size(), brute.size());
             for (size_t i = 0; i < brute.size(); ++i) {
