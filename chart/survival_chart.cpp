@@ -75,4 +75,31 @@ void SurvivalChart::Show(const TrialSummary& summary, const QString& title)
     replot();
 }
 
+void SurvivalChart::UseWindowLanguage()
+{
+    setLocale(QLocale());
+    xAxis->setLabel(QStringLiteral("Время"));
+    yAxis->setLabel(QStringLiteral("Доля исправных S(t)"));
+    high_->setName(QStringLiteral("95 % интервал"));
+    curve_->setName(QStringLiteral("Испытания S(t)"));
+    replot();
+}
+
+void SurvivalChart::ShowExact(const QVector<double>& x, const QVector<double>& reliability)
+{
+    if (!exact_) {
+        exact_ = addGraph();
+        exact_->setLineStyle(QCPGraph::lsLine);
+        exact_->setPen(QPen(QColor(20, 60, 160), 2, Qt::DashLine));
+        exact_->setName(QStringLiteral("Точно R(t)"));
+    }
+    exact_->setData(x, reliability, true);
+    exact_->setVisible(!x.isEmpty());
+    if (x.isEmpty())
+        exact_->removeFromLegend();
+    else
+        exact_->addToLegend();
+    replot();
+}
+
 }  // namespace velmira

@@ -20,9 +20,15 @@ public:
 
     // title names the system, e.g. "plant - substation, 10000 trials".
     void Show(const TrialSummary& summary, const QString& title);
+    // The window's words and the user's decimal separator, in place of the
+    // English and "." of the pictures velmira-cli draws.
+    void UseWindowLanguage();
+    // Adds the exact R(t) at x (empty: takes it away).
+    void ShowExact(const QVector<double>& x, const QVector<double>& reliability);
 
 private:
     QCPGraph* curve_;
+    QCPGraph* exact_ = nullptr;
     QCPGraph* low_;
     QCPGraph* high_;
     QCPTextElement* title_;

@@ -44,25 +44,6 @@ uint32_t FreshSeed()
     }
 }
 
-// Whether the file is a ten-node network file, which keeps its meaning: by
-// its contents, unless its extension names a format of general networks.
-bool IsTenNodeFile(const std::string& path, std::optional<GeneralFormat> format)
-{
-    if (format) return *format == GeneralFormat::Json && IsTenNodeNetworkText(ReadFileBytes(path, kMaxGeneralNetworkFileBytes, "network file"));
-    const size_t dot = path.find_last_of("./");
-    std::string extension = dot == std::string::npos || path[dot] == '/' ? "" : path.substr(dot);
-    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
-    if (extension != ".json" && extension != "") {
-        try {
-            FormatOfPath(path);
-            return false;
-        } catch (const Exception&) {
-            // Not a general format's name: as before, the contents decide.
-        }
-    }
-    return IsTenNodeNetworkText(ReadFileBytes(path, kMaxGeneralNetworkFileBytes, "network file"));
-}
-
 int Run(int argc, char** argv)
 {
     CLI::App app{"Velmira: estimates how reliably two nodes of a network stay connected, by Monte Carlo simulation."};
@@ -84,7 +65,7 @@ int Run(int argc, char** argv)
     bool ten_node_file = false;
     try {
         if (!common.network_file.empty() && general_run.merge_files.empty())
-            ten_node_file = IsTenNodeFile(common.network_file, general_run.source.format);
+            ten_node_file = IsTenNodeNetworkFile(common.network_file, general_run.source.format);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);

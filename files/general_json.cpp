@@ -260,6 +260,12 @@ std::string GeneralJsonText(const GeneralNetwork& network, const std::string& pa
     return JsonWriter(network, path).Text();
 }
 
+bool IsVersionTwoJson(std::string_view bytes)
+{
+    const json root = json::parse(bytes.begin(), bytes.end(), nullptr, false);
+    return root.is_object() && root.contains("format");
+}
+
 bool IsTenNodeJson(std::string_view bytes)
 {
     const json root = json::parse(bytes.begin(), bytes.end(), nullptr, false);

@@ -15,6 +15,10 @@ GeneralNetwork ParseGeneralJson(std::string_view bytes, const GeneralReadOptions
 
 std::string GeneralJsonText(const GeneralNetwork& network, const std::string& path);
 
+// Whether the bytes are a JSON object with a "format" field: a network file of
+// version 2 or later, never a ten-node file.
+bool IsVersionTwoJson(std::string_view bytes);
+
 bool IsTenNodeJson(std::string_view bytes);
 
 }  // namespace velmira

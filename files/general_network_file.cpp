@@ -161,4 +161,35 @@ void WriteGeneralNetworkFile(const std::string& path, const GeneralNetwork& netw
 
 bool IsTenNodeNetworkText(std::string_view bytes) { return IsTenNodeJson(bytes); }
 
+bool IsTenNodeNetworkFile(const std::string& path, std::optional<GeneralFormat> format)
+{
+    if (format) return *format == GeneralFormat::Json && IsTenNodeNetworkText(ReadFileBytes(path, kMaxGeneralNetworkFileBytes, "network file"));
+    const size_t dot = path.find_last_of("./");
+    std::string extension = dot == std::string::npos || path[dot] == '/' ? "" : path.substr(dot);
+    for (char& c : extension) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+    if (extension != ".json" && extension != "") {
+        try {
+            FormatOfPath(path);
+            return false;
+        } catch (const Exception&) {
+            // Not a general format's name: as before, the contents decide.
+        }
+    }
+    return IsTenNodeNetworkText(ReadFileBytes(path, kMaxGeneralNetworkFileBytes, "network file"));
+}
+
+bool OpensAsGeneralNetwork(const std::string& path)
+{
+    try {
+        if (FormatOfPath(path) != GeneralFormat::Json) return true;
+    } catch (const Exception&) {
+        // No format's extension: the contents decide.
+    }
+    try {
+        return IsVersionTwoJson(ReadFileBytes(path, kMaxGeneralNetworkFileBytes, "network file"));
+    } catch (const Exception&) {
+        return false;
+    }
+}
+
 }  // namespace velmira

@@ -142,4 +142,17 @@ void WriteGeneralNetworkFile(const std::string& path, const GeneralNetwork& netw
 // goes to the reader that explains what is wrong with it.
 bool IsTenNodeNetworkText(std::string_view bytes);
 
+// Whether the file is a ten-node network file, which keeps its meaning
+// wherever a network is opened: by its contents, unless format or the file's
+// extension names a format of general networks. Throws the reader's error for
+// a file that cannot be read.
+bool IsTenNodeNetworkFile(const std::string& path, std::optional<GeneralFormat> format = std::nullopt);
+
+// Whether the window opens the file as a general network rather than into its
+// ten-node grids: its extension names a format of general networks other than
+// JSON, or it is a JSON object with a "format" field (version 2). Any other
+// file, one that cannot be read included, is the ten-node reader's to open or
+// to explain.
+bool OpensAsGeneralNetwork(const std::string& path);
+
 }  // namespace velmira

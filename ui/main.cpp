@@ -1,5 +1,5 @@
 // Velmira: estimates the reliability of a connection between two nodes of a
-// small network by Monte Carlo simulation. Takes no arguments; exits with 0.
+// network by Monte Carlo simulation. An argument is a network file to open; exits with 0.
 #include "ui/application.h"
 #include "ui/startup.h"
 

@@ -9,8 +9,10 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include <QMainWindow>
+#include <QPointer>
 #include <QString>
 
 #include "document/ten_node_document.h"
@@ -31,6 +33,7 @@ class QTableWidget;
 
 namespace velmira {
 
+class NetworkWindow;
 class VulnerabilityWindow;
 
 class ReliabilityChart;
@@ -63,6 +66,14 @@ public:
         std::function<QString(const QString& caption, const QString& filter)> save;
     };
     FileDialogs& Dialogs() { return dialogs_; }
+
+    // Opens the network file at path as "Открыть сеть…" does: a ten-node file
+    // into the grids, any other network into a window of its own (raised if
+    // open already). Throws the reader's error, naming the file, and changes
+    // nothing then.
+    void OpenAnyNetwork(const QString& path);
+    // The network windows opened so far that are still open.
+    std::vector<NetworkWindow*> NetworkWindows() const;
 
 public slots:
     void FormShow();
@@ -170,6 +181,7 @@ private:
     // The analysis menu's window of the vulnerable elements, made when first asked for.
     QAction* vulnerable_ = nullptr;
     VulnerabilityWindow* vulnerability_ = nullptr;
+    std::vector<QPointer<NetworkWindow>> network_windows_;
     FileDialogs dialogs_ = StandardFileDialogs(this);
     QString file_folder_;  // where the dialogs open: the folder of the last file opened or saved
     bool frame_centred_ = false;

@@ -11,17 +11,24 @@
 #include "chart/chart_export.h"
 #include "chart/chart_size.h"
 #include "chart/reliability_chart.h"
+#include "files/general_network_file.h"
 #include "files/network_file.h"
 #include "model/refusals.h"
 #include "text/number_text.h"
 #include "ui/error_display.h"
 #include "ui/mfUnit.h"
+#include "ui/network_window.h"
 
 namespace velmira {
 
 namespace {
 
 const QString kNetworkFilter = QStringLiteral("Сеть (*.json)");
+// What "Открыть сеть…" offers: every format the readers take, each on its own and all at once.
+const QString kOpenNetworkFilter = QStringLiteral(
+    "Все сети (*.json *.graphml *.xml *.gml *.edges *.edgelist *.el *.txt *.csv *.tsv *.net *.paj);;"
+    "Сеть (*.json);;GraphML (*.graphml *.xml);;GML (*.gml);;Список связей (*.edges *.edgelist *.el *.txt);;"
+    "CSV (*.csv *.tsv);;Pajek (*.net *.paj)");
 const QString kPictureFilter = QStringLiteral("PNG (*.png);;PDF (*.pdf);;SVG (*.svg)");
 
 // "png" of "PNG (*.png)" or of "PNG (*.png);;PDF (*.pdf)": the first pattern's.
@@ -77,9 +84,33 @@ void TForm1::FinishCellEditing()
 void TForm1::OpenNetworkClick()
 {
     ShowErrorsOf([this] {
-        const QString path = dialogs_.open(QStringLiteral("Открыть сеть"), kNetworkFilter);
-        if (!path.isEmpty()) OpenNetworkFile(path);
+        const QString path = dialogs_.open(QStringLiteral("Открыть сеть"), kOpenNetworkFilter);
+        if (!path.isEmpty()) OpenAnyNetwork(path);
     });
+}
+
+// A ten-node file keeps its meaning here; any other network opens in a
+// network window of its own, or raises the one it is open in already.
+void TForm1::OpenAnyNetwork(const QString& path)
+{
+    if (!OpensAsGeneralNetwork(FileName(path))) {
+        OpenNetworkFile(path);
+        return;
+    }
+    const QString canonical = QFileInfo(path).absoluteFilePath();
+    for (const QPointer<NetworkWindow>& open : network_windows_)
+        if (open && open->property("path").toString() == canonical) {
+            open->show();
+            open->raise();
+            open->activateWindow();
+            return;
+        }
+    NetworkWindow* window = NetworkWindow::Open(path, this);
+    window->setProperty("path", canonical);
+    network_windows_.push_back(window);
+    file_folder_ = QFileInfo(path).absolutePath();
+    window->show();
+    window->raise();
 }
 
 // A file that cannot be used throws before anything of the window changes.
@@ -139,6 +170,14 @@ void TForm1::ExportChartClick()
         ExportChart(*bgChart, path, bgChart->size(), kPngScale);
         file_folder_ = QFileInfo(path).absolutePath();
     });
+}
+
+std::vector<NetworkWindow*> TForm1::NetworkWindows() const
+{
+    std::vector<NetworkWindow*> open;
+    for (const QPointer<NetworkWindow>& window : network_windows_)
+        if (window) open.push_back(window);
+    return open;
 }
 
 }  // namespace velmira

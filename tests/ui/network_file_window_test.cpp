@@ -327,7 +327,10 @@ private slots:
         OpenWith(path);
         QVERIFY(SameNetwork(form_->Network(), edited));
         CheckFieldsShow(edited);
-        QCOMPARE(asked_.mid(2), QStringList({"Открыть сеть", "Сеть (*.json)"}));
+        // Saving writes the ten-node format only; opening offers every format the readers take.
+        QCOMPARE(asked_.size(), 4);
+        QCOMPARE(asked_[2], QString("Открыть сеть"));
+        QVERIFY2(asked_[3].startsWith("Все сети (") && asked_[3].contains(";;Сеть (*.json);;"), qPrintable(asked_[3]));
     }
 
     // Rates with more digits than a grid shows: opening keeps the file's values,

@@ -1,0 +1,76 @@
+// A general network drawn for a window: its nodes where the file places them
+// (longitude/latitude or x/y) or, where it gives no places, where a stable
+// layout puts them; zoom (wheel, +/-), pan (drag), fit (F or Home); labels
+// where they fit; the start and end marked. A click near a node reports it.
+// The drawing is kept as a picture until the view or the network changes, so
+// an idle repaint costs nothing in the size of the network.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include <QPixmap>
+#include <QPointF>
+#include <QString>
+#include <QWidget>
+
+#include "graph/general_network.h"
+
+namespace velmira {
+
+struct ViewPoint {
+    double x;
+    double y;  // downwards, as on the screen
+};
+
+// Where each node stands: the file's places when every node has one
+// (latitude drawn upwards), else a Kamada-Kawai layout for up to
+// kMaxLaidOutNodes nodes, else a circle. The same network gives the same places.
+constexpr int32_t kMaxLaidOutNodes = 2000;
+std::vector<ViewPoint> PlaceNodes(const GeneralNetwork& network);
+
+class NetworkView : public QWidget {
+    Q_OBJECT
+
+public:
+    explicit NetworkView(QWidget* parent = nullptr);
+
+    // Shows network (kept by reference: it must outlive the view or the next call) fitted to the view.
+    void SetNetwork(const GeneralNetwork* network);
+    void SetPair(int32_t start, int32_t end);  // -1: none
+    void Fit();
+    double Zoom() const { return scale_ / fit_scale_; }  // 1 when fitted
+    // The node nearest to a point of the widget within a few pixels, or -1.
+    int32_t NodeAt(QPointF at) const;
+    QPointF OnScreen(int32_t node) const;
+
+signals:
+    void NodeClicked(int node);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void mouseReleaseEvent(QMouseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void ZoomAround(QPointF at, double factor);
+    void Render();
+    void Changed();
+
+    const GeneralNetwork* network_ = nullptr;
+    std::vector<ViewPoint> places_;
+    double low_x_ = 0, low_y_ = 0, high_x_ = 1, high_y_ = 1;
+    double scale_ = 1.0, fit_scale_ = 1.0;
+    QPointF offset_;  // where the place (0, 0) is on the widget
+    int32_t start_ = -1, end_ = -1;
+    QPixmap picture_;
+    bool stale_ = true;
+    QPointF pressed_at_, dragged_by_;
+    bool dragging_ = false;
+};
+
+}  // namespace velmira

@@ -1,0 +1,301 @@
+// The window of a general network, driven as a user drives it: opened from
+// the file menu in each format, the pair typed or clicked, F5, Esc, the
+// results against the network document's own run, and the event loop turning
+// while the trials run on their worker thread.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <memory>
+#include <string>
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QSignalSpy>
+#include <QtTest>
+
+#include "chart/network_view.h"
+#include "document/network_document.h"
+#include "files/general_network_file.h"
+#include "files/network_file.h"
+#include "graph/general_monte_carlo.h"
+#include "graph/graph_index.h"
+#include "model/network.h"
+#include "tests/graph/frontier_fixtures.h"
+#include "tests/ui/error_box_watcher.h"
+#include "tests/ui/window_driver.h"
+#include "text/number_text.h"
+#include "ui/mfUnit.h"
+#include "ui/network_window.h"
+
+using namespace velmira;
+using namespace velmira_test;
+
+namespace {
+
+const std::string kExamples = VELMIRA_EXAMPLES_DIR;
+
+// A rows x columns grid placed on its rows and columns.
+GeneralNetwork PlacedGrid(int32_t rows, int32_t columns)
+{
+    GeneralNetwork network = Grid(rows, columns, 1e-5, 2e-5);
+    for (int32_t r = 0; r < rows; ++r)
+        for (int32_t c = 0; c < columns; ++c) {
+            GeneralNode& node = network.nodes[size_t(r * columns + c)];
+            node.x = c;
+            node.y = r;
+        }
+    return network;
+}
+
+void TypeInto(QLineEdit* field, const QString& text)
+{
+    field->setFocus();
+    field->selectAll();
+    QTest::keyClicks(field, text);
+}
+
+// The document's own summary of a run with these settings, as the window should show it.
+TrialSummary DirectSummary(const GeneralNetwork& network, const std::string& start, const std::string& end,
+                           uint32_t seed, int64_t trials, int32_t threads, const std::vector<double>& times)
+{
+    NetworkDocument document(network, "direct");
+    document.SetPair(start, end);
+    MonteCarloControl control;
+    control.threads = threads;
+    document.RunMonteCarlo(seed, {0, trials}, control);
+    return document.Summary(times);
+}
+
+}  // namespace
+
+class NetworkWindowTest : public QObject {
+    Q_OBJECT
+
+private:
+    std::string folder_;
+
+    std::string Path(const std::string& name) const { return folder_ + name; }
+
+    static void Copy(const std::string& from, const std::string& to)
+    {
+        std::filesystem::copy_file(from, to, std::filesystem::copy_options::overwrite_existing);
+    }
+
+private slots:
+    void initTestCase() { QuietOffscreenNotes(); }
+
+    void init()
+    {
+        ResetProcess();
+        std::string pattern = QDir::tempPath().toStdString() + "/velmira_network_window_XXXXXX";
+        QVERIFY(mkdtemp(pattern.data()));
+        folder_ = pattern + "/";
+    }
+
+    void cleanup()
+    {
+        std::error_code ignored;
+        std::filesystem::remove_all(folder_, ignored);
+    }
+
+    // "Открыть сеть…" offers every format; a ten-node file keeps its meaning
+    // in the grids, any other network opens a window of its own, once.
+    void openingPicksTheWindowByWhatTheFileHolds()
+    {
+        Copy(kExamples + "/network.graphml", Path("ring.graphml"));
+        Copy(kExamples + "/network.gml", Path("ring.gml"));
+        WriteGeneralNetworkFile(Path("ring2.json"), ReadGeneralNetworkFile(kExamples + "/network.graphml", GeneralReadOptions{}));
+        NetworkDescription ten_node = DefaultNetwork();
+        ten_node.jfr[3] = 7.5e-5;
+        WriteNetworkFile(Path("ten.json"), ten_node);
+        std::ofstream(Path("broken.gml")) << "graph [ node [ id 1 ] edge [ source 1 target 9 ] ]\n";
+
+        TForm1 form;
+        ShowActive(form);
+        QString next;
+        QStringList filters;
+        form.Dialogs().open = [&next, &filters](const QString&, const QString& filter) {
+            filters << filter;
+            return next;
+        };
+        const auto open = [&form, &next](const std::string& path) {
+            next = QString::fromStdString(path);
+            QTest::keyClick(&form, Qt::Key_O, Qt::ControlModifier);
+        };
+
+        open(Path("ring.graphml"));
+        QCOMPARE(filters.size(), 1);
+        QVERIFY(filters[0].startsWith("Все сети (*.json *.graphml"));
+        for (const char* one : {"GraphML (*.graphml *.xml)", "GML (*.gml)", "Pajek (*.net *.paj)", "CSV (*.csv *.tsv)"})
+            QVERIFY2(filters[0].contains(one), one);
+        QCOMPARE(form.NetworkWindows().size(), size_t(1));
+        NetworkWindow* ring = form.NetworkWindows()[0];
+        QCOMPARE(ring->windowTitle(), QString("ring.graphml — Velmira"));
+        QCOMPARE(ring->Document().Network().nodes.size(), size_t(10));
+
+        open(Path("ring.graphml"));
+        QCOMPARE(form.NetworkWindows().size(), size_t(1));  // raised, not opened twice
+        open(Path("ring.gml"));
+        open(Path("ring2.json"));
+        QCOMPARE(form.NetworkWindows().size(), size_t(3));
+        QCOMPARE(form.NetworkWindows()[2]->windowTitle(), QString("ring2.json — Velmira"));
+
+        open(Path("ten.json"));
+        QCOMPARE(form.NetworkWindows().size(), size_t(3));
+        QCOMPARE(form.Network().jfr[3], 7.5e-5);
+
+        ErrorBoxWatcher watcher;
+        open(Path("broken.gml"));
+        QCOMPARE(watcher.boxes.size(), 1);
+        QVERIFY2(watcher.boxes[0].text.contains(QString::fromStdString(Path("broken.gml"))),
+                 qPrintable(watcher.boxes[0].text));
+        QCOMPARE(form.NetworkWindows().size(), size_t(3));
+    }
+
+    // The pair typed with its completion, F5, and the results of the run the
+    // document makes with the same numbers, in the window's decimal separator.
+    void typedPairAndF5GiveTheDocumentsResults_data()
+    {
+        QTest::addColumn<bool>("comma");
+        QTest::newRow(".") << false;
+        QTest::newRow(",") << true;
+    }
+
+    void typedPairAndF5GiveTheDocumentsResults()
+    {
+        QFETCH(bool, comma);
+        if (comma) UseCommaLocale();
+        std::unique_ptr<NetworkWindow> window(NetworkWindow::Open(QString::fromStdString(kExamples + "/network.graphml")));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(*window);
+        QCOMPARE(QApplication::focusWidget(), Field(*window, "edit_start"));
+        QTest::keyClicks(Field(*window, "edit_start"), "plant");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), Field(*window, "edit_end"));
+        QTest::keyClicks(Field(*window, "edit_end"), "depot");
+        TypeInto(Field(*window, "edit_trials"), "3000");
+        TypeInto(Field(*window, "edit_threads"), "2");
+        TypeInto(Field(*window, "edit_seed"), "7");
+        TypeInto(Field(*window, "edit_time"), FloatToStr(1000.5));
+
+        QSignalSpy finished(window.get(), &NetworkWindow::RunFinished);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+
+        const TrialSummary expected = DirectSummary(window->Document().Network(), "plant", "depot", 7, 3000, 2, {1000.5});
+        const QString shown = Label(*window, "results")->text();
+        QVERIFY2(shown.contains("Tc = " + FloatToStr(expected.Tc, 6)), qPrintable(shown));
+        QVERIFY2(shown.contains("R(" + FloatToStr(1000.5, 6) + ") = " + FloatToStr(expected.at_times[0].survival, 6)),
+                 qPrintable(shown));
+        QCOMPARE(window->Document().Trials().times.size(), size_t(3000));
+        QVERIFY(!Button(*window, "cancel_button")->isEnabled());
+        QVERIFY(Button(*window, "run_button")->isEnabled());
+    }
+
+    // A click picks the start, the next one the end.
+    void clicksPickTheStartThenTheEnd()
+    {
+        NetworkWindow window(NetworkDocument(PlacedGrid(4, 5), "grid"), "grid.json");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(window);
+        auto* view = Find<NetworkView>(window, "network_view");
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->OnScreen(6).toPoint());
+        QCOMPARE(Field(window, "edit_start")->text(), QString("n6"));
+        QTest::mouseClick(view, Qt::LeftButton, Qt::NoModifier, view->OnScreen(19).toPoint());
+        QCOMPARE(Field(window, "edit_end")->text(), QString("n19"));
+        QCOMPARE(view->NodeAt(view->OnScreen(13)), 13);
+        QTest::keyClick(view, Qt::Key_Plus);
+        QVERIFY(view->Zoom() > 1.2);
+        QTest::keyClick(view, Qt::Key_F);
+        QCOMPARE(view->Zoom(), 1.0);
+    }
+
+    // A bad number or node stops nothing but says why, and no run starts.
+    void badFieldsAreRefusedWithTheirReason()
+    {
+        NetworkWindow window(NetworkDocument(PlacedGrid(3, 3), "grid"), "grid.json");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(window);
+        TypeInto(Field(window, "edit_start"), "n0");
+        TypeInto(Field(window, "edit_end"), "n8");
+        const struct {
+            const char* field;
+            const char* text;
+            const char* says;
+        } rows[] = {
+            {"edit_trials", "0", "'0' is not a number of trials"},
+            {"edit_threads", "many", "'many' is not a number of threads"},
+            {"edit_end", "nowhere", "nowhere"},
+            {"edit_time", "abc", "'abc' is not a valid floating point value"},
+        };
+        for (const auto& row : rows) {
+            // After a box, the window is active again, as a window manager makes it.
+            ShowActive(window);
+            const QString before = Field(window, row.field)->text();
+            TypeInto(Field(window, row.field), row.text);
+            ErrorBoxWatcher watcher;
+            QTest::keyClick(&window, Qt::Key_F5);
+            QTRY_COMPARE(watcher.boxes.size(), 1);
+            QVERIFY2(watcher.boxes[0].text.contains(row.says), qPrintable(watcher.boxes[0].text));
+            QVERIFY(!window.Running());
+            TypeInto(Field(window, row.field), before);
+        }
+    }
+
+    // On a network of 10^5 links the trials run on their worker while the
+    // event loop keeps turning; Esc stops them and keeps an unbroken prefix,
+    // the very trials a whole run begins with.
+    void escStopsARunningRunAndKeepsItsPrefix()
+    {
+        QElapsedTimer opening;
+        opening.start();
+        NetworkWindow window(NetworkDocument(PlacedGrid(224, 224), "grid"), "grid.json");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(window);
+        QTest::qWait(50);  // the first picture
+        qInfo("opening and drawing 224 x 224 (99904 links): %lld ms", static_cast<long long>(opening.elapsed()));
+
+        TypeInto(Field(window, "edit_start"), "n0");
+        TypeInto(Field(window, "edit_end"), "n50175");
+        TypeInto(Field(window, "edit_trials"), "10000");
+        TypeInto(Field(window, "edit_threads"), "1");
+        TypeInto(Field(window, "edit_seed"), "11");
+        QSignalSpy finished(&window, &NetworkWindow::RunFinished);
+        QTest::keyClick(&window, Qt::Key_F5);
+        QVERIFY(window.Running());
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longest = 0;
+        QTimer ticks;
+        ticks.setInterval(10);
+        connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+        });
+        ticks.start();
+        QTest::qWait(1500);
+        ticks.stop();
+        qInfo("the longest gap between two 10 ms ticks during the run: %lld ms", static_cast<long long>(longest));
+#ifndef VELMIRA_SANITIZED
+        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
+#endif
+        QVERIFY(window.Running());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+
+        const TrialTimes& kept = window.Document().Trials();
+        QVERIFY(!kept.Complete());
+        QVERIFY(kept.range.count > 0);
+        QVERIFY(Label(window, "results")->text().startsWith("Прервано"));
+        const GraphIndex index = GraphIndex::Of(window.Document().Network());
+        const TrialTimes whole = RunTrials(index, 0, 50175, 11, {0, kept.range.count}, MonteCarloControl{});
+        QVERIFY(whole.times == kept.times);
+    }
+};
+
+VELMIRA_UI_TEST_MAIN(NetworkWindowTest)
+#include "network_window_test.moc"

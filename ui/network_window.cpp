@@ -1,0 +1,286 @@
+#include "ui/network_window.h"
+
+#include <cmath>
+#include <thread>
+#include <unordered_map>
+
+#include <QCompleter>
+#include <QFile>
+#include <QFileInfo>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QShortcut>
+#include <QSplitter>
+#include <QVBoxLayout>
+
+#include "core/exception.h"
+#include "text/number_grammar.h"
+#include "text/number_text.h"
+#include "ui/error_display.h"
+
+namespace velmira {
+
+namespace {
+
+constexpr int32_t kDefaultTrials = 10000;
+constexpr int kPollMilliseconds = 50;
+
+std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
+
+// Every id, and every label exactly one node has: what the pair's fields take.
+QStringList NodeNames(const GeneralNetwork& network)
+{
+    QStringList names;
+    std::unordered_map<std::string, int32_t> labels;
+    for (const GeneralNode& node : network.nodes) {
+        names << QString::fromStdString(node.id);
+        if (!node.label.empty()) ++labels[node.label];
+    }
+    for (const auto& [label, count] : labels)
+        if (count == 1) names << QString::fromStdString(label);
+    names.removeDuplicates();
+    names.sort(Qt::CaseInsensitive);
+    return names;
+}
+
+QLineEdit* Field(QWidget* parent, const char* name, const QString& text)
+{
+    auto* field = new QLineEdit(text, parent);
+    field->setObjectName(QString::fromLatin1(name));
+    return field;
+}
+
+// A whole number of trials, threads or a seed as typed; Exception with what is allowed otherwise.
+int64_t WholeNumber(const QString& text, int64_t low, int64_t high, const QString& what)
+{
+    const std::optional<int64_t> value = ParseInt64(text.trimmed().toStdString());
+    if (!value || *value < low || *value > high)
+        throw Exception(("'" + text + "' is not " + what + "; allowed are whole numbers " + QString::number(low) +
+                         " to " + QString::number(high))
+                            .toStdString(),
+                        ErrorCategory::Usage);
+    return *value;
+}
+
+QString Seconds(double seconds)
+{
+    if (seconds < 0) return QStringLiteral("…");
+    return QString::number(static_cast<int64_t>(std::ceil(seconds))) + QStringLiteral(" с");
+}
+
+}  // namespace
+
+NetworkWindow* NetworkWindow::Open(const QString& path, QWidget* parent)
+{
+    NetworkSource source;
+    source.file = FileName(path);
+    return new NetworkWindow(NetworkDocument(ReadNetwork(source), source.file), path, parent);
+}
+
+NetworkWindow::NetworkWindow(NetworkDocument document, const QString& path, QWidget* parent)
+    : QMainWindow(parent, Qt::Window), document_(std::move(document)), path_(path)
+{
+    setAttribute(Qt::WA_DeleteOnClose);
+    setObjectName(QStringLiteral("NetworkWindow"));
+    setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" — Velmira"));
+    CreateControls();
+    CreateActions();
+    view_->SetNetwork(&document_.Network());
+    resize(1000, 640);
+    poll_.setInterval(kPollMilliseconds);
+    connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
+}
+
+NetworkWindow::~NetworkWindow() { trials_.reset(); }
+
+void NetworkWindow::CreateControls()
+{
+    auto* splitter = new QSplitter(Qt::Horizontal, this);
+    view_ = new NetworkView(splitter);
+    view_->setObjectName(QStringLiteral("network_view"));
+    auto* panel = new QWidget(splitter);
+    auto* column = new QVBoxLayout(panel);
+    auto* form = new QFormLayout;
+    const GeneralNetwork& network = document_.Network();
+    start_ = Field(panel, "edit_start", QString());
+    end_ = Field(panel, "edit_end", QString());
+    auto* completer = new QCompleter(NodeNames(network), this);
+    completer->setCaseSensitivity(Qt::CaseInsensitive);
+    start_->setCompleter(completer);
+    end_->setCompleter(completer);
+    trial_count_ = Field(panel, "edit_trials", QString::number(kDefaultTrials));
+    threads_ = Field(panel, "edit_threads", QString::number(std::max(1u, std::thread::hardware_concurrency())));
+    seed_ = Field(panel, "edit_seed", QStringLiteral("1"));
+    time_ = Field(panel, "edit_time", QString());
+    time_->setPlaceholderText(QStringLiteral("не задано"));
+    form->addRow(QStringLiteral("Начало"), start_);
+    form->addRow(QStringLiteral("Конец"), end_);
+    form->addRow(QStringLiteral("Испытания"), trial_count_);
+    form->addRow(QStringLiteral("Потоки"), threads_);
+    form->addRow(QStringLiteral("Зерно"), seed_);
+    form->addRow(QStringLiteral("Время t"), time_);
+    column->addLayout(form);
+    auto* buttons = new QHBoxLayout;
+    run_ = new QPushButton(QStringLiteral("Расчёт (F5)"), panel);
+    run_->setObjectName(QStringLiteral("run_button"));
+    cancel_ = new QPushButton(QStringLiteral("Отмена (Esc)"), panel);
+    cancel_->setObjectName(QStringLiteral("cancel_button"));
+    cancel_->setEnabled(false);
+    buttons->addWidget(run_);
+    buttons->addWidget(cancel_);
+    column->addLayout(buttons);
+    progress_ = new QProgressBar(panel);
+    progress_->setObjectName(QStringLiteral("run_progress"));
+    progress_->setFormat(QString());
+    progress_->setValue(0);
+    column->addWidget(progress_);
+    results_ = new QLabel(QStringLiteral("%1 узлов, %2 связей").arg(network.nodes.size()).arg(network.links.size()),
+                          panel);
+    results_->setObjectName(QStringLiteral("results"));
+    results_->setWordWrap(true);
+    results_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    column->addWidget(results_);
+    chart_ = new SurvivalChart(panel);
+    chart_->setObjectName(QStringLiteral("survival_chart"));
+    chart_->UseWindowLanguage();
+    chart_->setMinimumHeight(260);
+    column->addWidget(chart_, 1);
+    splitter->addWidget(view_);
+    splitter->addWidget(panel);
+    splitter->setStretchFactor(0, 3);
+    splitter->setStretchFactor(1, 2);
+    setCentralWidget(splitter);
+    // The pair first in the tab order, then the run's numbers, then the buttons.
+    setTabOrder(start_, end_);
+    setTabOrder(end_, trial_count_);
+    setTabOrder(trial_count_, threads_);
+    setTabOrder(threads_, seed_);
+    setTabOrder(seed_, time_);
+    setTabOrder(time_, run_);
+    setTabOrder(run_, cancel_);
+    setTabOrder(cancel_, view_);
+    start_->setFocus();
+}
+
+void NetworkWindow::CreateActions()
+{
+    connect(run_, &QPushButton::clicked, this, &NetworkWindow::RunClick);
+    connect(cancel_, &QPushButton::clicked, this, &NetworkWindow::CancelClick);
+    auto* f5 = new QShortcut(QKeySequence(Qt::Key_F5), this);
+    connect(f5, &QShortcut::activated, this, &NetworkWindow::RunClick);
+    auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    connect(escape, &QShortcut::activated, this, &NetworkWindow::CancelClick);
+    connect(view_, &NetworkView::NodeClicked, this, [this](int node) { PickNode(node); });
+    for (QLineEdit* field : {start_, end_}) connect(field, &QLineEdit::textChanged, this, [this] { PairTyped(); });
+}
+
+void NetworkWindow::PickNode(int node)
+{
+    if (Running()) return;
+    const QString id = QString::fromStdString(document_.Network().nodes[size_t(node)].id);
+    (pick_end_next_ ? end_ : start_)->setText(id);
+    pick_end_next_ = !pick_end_next_;
+}
+
+// The picture marks the nodes the fields name, as far as they name one.
+void NetworkWindow::PairTyped()
+{
+    const auto resolve = [this](const QLineEdit* field) {
+        try {
+            return RequireNode(document_.Network(), field->text().trimmed().toStdString(), "start");
+        } catch (const Exception&) {
+            return -1;
+        }
+    };
+    view_->SetPair(resolve(start_), resolve(end_));
+}
+
+void NetworkWindow::RunClick()
+{
+    ShowErrorsOf([this] {
+        if (Running()) return;
+        const int64_t trials = WholeNumber(trial_count_->text(), 1, int64_t{1} << 40, QStringLiteral("a number of trials"));
+        const auto threads = static_cast<int32_t>(WholeNumber(threads_->text(), 1, 1024, QStringLiteral("a number of threads")));
+        const auto seed = static_cast<uint32_t>(WholeNumber(seed_->text(), 0, 4294967295LL, QStringLiteral("a seed")));
+        if (!time_->text().trimmed().isEmpty()) {
+            const double t = StrToFloat(time_->text());
+            if (!(t >= 0.0) || !std::isfinite(t))
+                throw Exception(("The time " + time_->text() + " is not a time of 0 or more").toStdString(),
+                                ErrorCategory::Usage);
+        }
+        document_.SetPair(start_->text().trimmed().toStdString(), end_->text().trimmed().toStdString());
+        view_->SetPair(document_.Start(), document_.End());
+        trials_ = std::make_unique<BackgroundTrials>(document_, seed, TrialRange{0, trials}, threads);
+        run_->setEnabled(false);
+        cancel_->setEnabled(true);
+        progress_->setRange(0, 1000);
+        progress_->setValue(0);
+        progress_->setFormat(QStringLiteral("0 из %1").arg(trials));
+        results_->setText(QStringLiteral("Идёт расчёт…"));
+        poll_.start();
+    });
+}
+
+void NetworkWindow::CancelClick()
+{
+    if (trials_) trials_->Stop();
+}
+
+void NetworkWindow::Poll()
+{
+    if (!trials_) return;
+    const int64_t done = trials_->Done(), asked = trials_->Asked();
+    progress_->setValue(static_cast<int>(asked > 0 ? 1000 * done / asked : 0));
+    progress_->setFormat(QStringLiteral("%1 из %2, осталось %3").arg(done).arg(asked).arg(Seconds(trials_->SecondsLeft())));
+    if (trials_->Finished()) EndRun();
+}
+
+void NetworkWindow::EndRun()
+{
+    poll_.stop();
+    std::unique_ptr<BackgroundTrials> ended = std::move(trials_);
+    run_->setEnabled(true);
+    cancel_->setEnabled(false);
+    ShowErrorsOf([this, &ended] {
+        const TrialTimes& times = ended->Result();
+        progress_->setValue(1000);
+        progress_->setFormat(QStringLiteral("%1 из %2").arg(times.range.count).arg(times.asked));
+        ShowResults();
+    });
+    emit RunFinished();
+}
+
+QString NetworkWindow::ResultText(const TrialSummary& summary) const
+{
+    QString text;
+    if (!document_.Trials().Complete())
+        text += QStringLiteral("Прервано: %1 из %2 испытаний.\n").arg(summary.trials).arg(document_.Trials().asked);
+    text += QStringLiteral("Tc = ") + FloatToStr(summary.Tc, 6);
+    if (summary.has_interval)
+        text += QStringLiteral("  [") + FloatToStr(summary.Tc_ci95.low, 6) + QStringLiteral("; ") +
+                FloatToStr(summary.Tc_ci95.high, 6) + QStringLiteral("]");
+    text += QStringLiteral("\nTmin = ") + FloatToStr(summary.Tmin, 6) + QStringLiteral("   Tmax = ") +
+            FloatToStr(summary.Tmax, 6);
+    for (const SurvivalPoint& p : summary.at_times)
+        text += QStringLiteral("\nR(") + FloatToStr(p.x, 6) + QStringLiteral(") = ") + FloatToStr(p.survival, 6) +
+                QStringLiteral("  [") + FloatToStr(p.ci95.low, 6) + QStringLiteral("; ") + FloatToStr(p.ci95.high, 6) +
+                QStringLiteral("]");
+    return text;
+}
+
+void NetworkWindow::ShowResults()
+{
+    std::vector<double> times;
+    if (!time_->text().trimmed().isEmpty()) times.push_back(StrToFloat(time_->text()));
+    if (document_.Trials().times.empty()) {
+        results_->setText(QStringLiteral("Прервано до первых испытаний: показывать нечего."));
+        return;
+    }
+    const TrialSummary summary = document_.Summary(times);
+    results_->setText(ResultText(summary));
+    const QString pair = QString::fromStdString(DisplayName(document_.StartId(), document_.StartLabel()) + " - " +
+                                                DisplayName(document_.EndId(), document_.EndLabel()));
+    chart_->Show(summary, pair + QStringLiteral(", испытаний: ") + QString::number(summary.trials));
+}
+
+}  // namespace velmira

@@ -1,0 +1,75 @@
+// The window of a network of any size: its picture, the two nodes a run joins
+// (typed with completion or clicked), the trials run on a worker thread with
+// their progress and a cancel that keeps the finished prefix, the results and
+// the survival chart. It is a view of a NetworkDocument, which it owns; one
+// window per open network.
+#pragma once
+
+#include <memory>
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QString>
+#include <QTimer>
+
+#include "chart/network_view.h"
+#include "chart/survival_chart.h"
+#include "document/background_trials.h"
+#include "document/network_document.h"
+
+namespace velmira {
+
+class NetworkWindow : public QMainWindow {
+    Q_OBJECT
+
+public:
+    // Reads the network of path (any format the readers take); throws the
+    // reader's error, naming the file, before any window exists.
+    // The window is a window of its own that closes with parent.
+    static NetworkWindow* Open(const QString& path, QWidget* parent = nullptr);
+    NetworkWindow(NetworkDocument document, const QString& path, QWidget* parent = nullptr);
+    ~NetworkWindow() override;
+
+    const NetworkDocument& Document() const { return document_; }
+    bool Running() const { return trials_ != nullptr; }
+
+public slots:
+    void RunClick();
+    void CancelClick();
+
+signals:
+    void RunFinished();
+
+private:
+    void CreateControls();
+    void CreateActions();
+    void PickNode(int node);
+    void PairTyped();
+    void Poll();
+    void EndRun();
+    void ShowResults();
+    QString ResultText(const TrialSummary& summary) const;
+
+    NetworkDocument document_;
+    QString path_;
+    NetworkView* view_ = nullptr;
+    QLineEdit* start_ = nullptr;
+    QLineEdit* end_ = nullptr;
+    QLineEdit* trial_count_ = nullptr;
+    QLineEdit* threads_ = nullptr;
+    QLineEdit* seed_ = nullptr;
+    QLineEdit* time_ = nullptr;
+    QPushButton* run_ = nullptr;
+    QPushButton* cancel_ = nullptr;
+    QProgressBar* progress_ = nullptr;
+    QLabel* results_ = nullptr;
+    SurvivalChart* chart_ = nullptr;
+    QTimer poll_;
+    std::unique_ptr<BackgroundTrials> trials_;
+    bool pick_end_next_ = false;  // a click picks the start, the next one the end
+};
+
+}  // namespace velmira
