@@ -53,6 +53,17 @@ std::vector<ViewPoint> Spring(const GeneralNetwork& network)
 
 QString NodeText(const GeneralNode& node) { return QString::fromStdString(node.label.empty() ? node.id : node.label); }
 
+// Right of the node and above it, or left of it where the right edge would cut it.
+void DrawLabel(QPainter& painter, QPointF at, double radius, const QString& text)
+{
+    const double width = painter.fontMetrics().horizontalAdvance(text);
+    const double right = at.x() + radius + 2;
+    const double x = right + width > painter.device()->width() / painter.device()->devicePixelRatioF()
+                         ? at.x() - radius - 2 - width
+                         : right;
+    painter.drawText(QPointF(x, at.y() - radius - 2), text);
+}
+
 }  // namespace
 
 std::vector<ViewPoint> PlaceNodes(const GeneralNetwork& network)
@@ -186,7 +197,7 @@ void NetworkView::Render()
     if (in_view.size() <= size_t(kMostLabels)) {
         painter.setPen(QColor(30, 30, 30));
         for (int32_t k : in_view)
-            painter.drawText(OnScreen(k) + QPointF(radius + 2, -radius - 2), NodeText(network_->nodes[size_t(k)]));
+            if (k != start_ && k != end_) DrawLabel(painter, OnScreen(k), radius, NodeText(network_->nodes[size_t(k)]));
     }
     // The pair above everything else, with its name whatever the zoom.
     for (const auto& [node, colour] : {std::pair{start_, QColor(0, 150, 60)}, std::pair{end_, QColor(200, 40, 40)}}) {
@@ -195,7 +206,7 @@ void NetworkView::Render()
         painter.setBrush(colour);
         painter.drawEllipse(OnScreen(node), 7.0, 7.0);
         painter.setPen(colour.darker(160));
-        painter.drawText(OnScreen(node) + QPointF(10, 4), NodeText(network_->nodes[size_t(node)]));
+        DrawLabel(painter, OnScreen(node), 7.0, NodeText(network_->nodes[size_t(node)]));
     }
 }
 

@@ -102,4 +102,23 @@ void SurvivalChart::ShowExact(const QVector<double>& x, const QVector<double>& r
     replot();
 }
 
+void SurvivalChart::ShowNote(const QString& note)
+{
+    if (!note_) {
+        note_ = new QCPItemText(this);
+        note_->position->setType(QCPItemPosition::ptAxisRectRatio);
+        note_->position->setCoords(0.5, 0.12);
+        note_->setPositionAlignment(Qt::AlignHCenter | Qt::AlignTop);
+        note_->setFont(SansFont(10));
+        note_->setColor(QColor(120, 20, 20));
+        note_->setBrush(QColor(255, 255, 255, 220));
+        note_->setPadding(QMargins(6, 4, 6, 4));
+    }
+    note_->setText(note);
+    note_->setVisible(!note.isEmpty());
+    replot();
+}
+
+QString SurvivalChart::Note() const { return note_ && note_->visible() ? note_->text() : QString(); }
+
 }  // namespace velmira

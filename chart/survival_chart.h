@@ -25,10 +25,15 @@ public:
     void UseWindowLanguage();
     // Adds the exact R(t) at x (empty: takes it away).
     void ShowExact(const QVector<double>& x, const QVector<double>& reliability);
+    // A note across the plot, such as why there is no exact curve; "" takes it away.
+    void ShowNote(const QString& note);
+    QString Note() const;
+    QCPGraph* ExactGraph() const { return exact_; }  // null until ShowExact
 
 private:
     QCPGraph* curve_;
     QCPGraph* exact_ = nullptr;
+    QCPItemText* note_ = nullptr;
     QCPGraph* low_;
     QCPGraph* high_;
     QCPTextElement* title_;

@@ -100,14 +100,16 @@ PartialRun NetworkDocument::AsPart(int64_t total, int64_t part, int64_t parts) c
 
 TrialSummary NetworkDocument::Summary(const std::vector<double>& times) const { return Summarize(trials_.times, times); }
 
-const FrontierDiagram& NetworkDocument::ExactDiagram() const
+const FrontierDiagram& NetworkDocument::ExactDiagram(const FrontierBudget& budget) const
 {
     if (exact_refusal_) std::rethrow_exception(exact_refusal_);
     if (!exact_) {
         if (!has_network_ || start_ < 0)
             throw Exception("The exact analysis needs the network and its two nodes", ErrorCategory::Usage);
         try {
-            exact_ = std::make_unique<const FrontierDiagram>(network_, start_, end_);
+            exact_ = std::make_unique<const FrontierDiagram>(network_, start_, end_, budget);
+        } catch (const DiagramStopped&) {
+            throw;
         } catch (const Exception&) {
             exact_refusal_ = std::current_exception();
             throw;
@@ -117,9 +119,9 @@ const FrontierDiagram& NetworkDocument::ExactDiagram() const
 }
 
 NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_importance,
-                                      std::optional<double> importance_at) const
+                                      std::optional<double> importance_at, const FrontierBudget& budget) const
 {
-    return ExactOf(ExactDiagram(), network_, x, with_importance, importance_at);
+    return ExactOf(ExactDiagram(budget), network_, x, with_importance, importance_at);
 }
 
 }  // namespace velmira

@@ -78,11 +78,14 @@ public:
     // The frontier diagram of the pair, built on the first call; throws its
     // refusal (an ExactLimitError past the budget) on this and every later
     // call for the same pair. Needs the network and the pair.
-    const FrontierDiagram& ExactDiagram() const;
+    const FrontierDiagram& ExactDiagram() const { return ExactDiagram(kFrontierBudget); }
+    // The same within budget; a build its stop flag ended (DiagramStopped) is
+    // no refusal: the next call builds again.
+    const FrontierDiagram& ExactDiagram(const FrontierBudget& budget) const;
     // The exact values at x, with importance at importance_at (none: the MTTF)
     // when with_importance. Throws as ExactDiagram and ExactOf do.
-    NetworkExact ExactAt(const std::vector<double>& x, bool with_importance,
-                         std::optional<double> importance_at) const;
+    NetworkExact ExactAt(const std::vector<double>& x, bool with_importance, std::optional<double> importance_at,
+                         const FrontierBudget& budget = kFrontierBudget) const;
 
 private:
     void ForgetRun();

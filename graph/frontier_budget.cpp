@@ -44,6 +44,9 @@ void BudgetMeter::Tick()
 
 void BudgetMeter::CheckClock()
 {
+    if (budget_.progress_nodes) budget_.progress_nodes->store(nodes_, std::memory_order_relaxed);
+    if (budget_.stop && budget_.stop->load(std::memory_order_relaxed))
+        throw DiagramStopped("The diagram " + between_ + " was stopped while it was built");
     if (Seconds() > budget_.seconds)
         Refuse(ExactLimitError::Limit::Seconds, budget_.seconds,
                "took longer than " + FormatPrintfG(budget_.seconds, 6) + " s to build; the exact analysis spends at "

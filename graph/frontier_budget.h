@@ -4,11 +4,13 @@
 // or by the machine running out of memory.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <string>
 
 #include "core/exact_limit_error.h"
+#include "core/exception.h"
 
 namespace velmira {
 
@@ -20,6 +22,17 @@ struct FrontierBudget {
     int64_t nodes;
     int64_t bytes;
     double seconds;
+    // For a build on a worker thread: set, it ends the build with
+    // DiagramStopped within a millisecond or so; the nodes built so far are
+    // published for a progress display.
+    const std::atomic<bool>* stop = nullptr;
+    std::atomic<int64_t>* progress_nodes = nullptr;
+};
+
+// A build ended by its stop flag: no refusal of the network, only of this build.
+class DiagramStopped : public CategoryError<ErrorCategory::Refusal> {
+public:
+    using CategoryError::CategoryError;
 };
 
 // The default keeps one construction well inside a desktop: at most a minute

@@ -13,6 +13,7 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "chart/comparison_text.h"
 #include "core/exception.h"
 #include "text/number_grammar.h"
 #include "text/number_text.h"
@@ -91,7 +92,11 @@ NetworkWindow::NetworkWindow(NetworkDocument document, const QString& path, QWid
     connect(&poll_, &QTimer::timeout, this, [this] { Poll(); });
 }
 
-NetworkWindow::~NetworkWindow() { trials_.reset(); }
+NetworkWindow::~NetworkWindow()
+{
+    trials_.reset();
+    exact_.reset();
+}
 
 void NetworkWindow::CreateControls()
 {
@@ -198,7 +203,8 @@ void NetworkWindow::PairTyped()
 void NetworkWindow::RunClick()
 {
     ShowErrorsOf([this] {
-        if (Running()) return;
+        if (trials_) return;
+        exact_.reset();  // a new run makes the exact values of the last one moot
         const int64_t trials = WholeNumber(trial_count_->text(), 1, int64_t{1} << 40, QStringLiteral("a number of trials"));
         const auto threads = static_cast<int32_t>(WholeNumber(threads_->text(), 1, 1024, QStringLiteral("a number of threads")));
         const auto seed = static_cast<uint32_t>(WholeNumber(seed_->text(), 0, 4294967295LL, QStringLiteral("a seed")));
@@ -224,10 +230,16 @@ void NetworkWindow::RunClick()
 void NetworkWindow::CancelClick()
 {
     if (trials_) trials_->Stop();
+    if (exact_) exact_->Stop();
 }
 
 void NetworkWindow::Poll()
 {
+    if (exact_) {
+        progress_->setFormat(QStringLiteral("Точный расчёт: %1 вершин диаграммы").arg(exact_->Nodes()));
+        if (exact_->Finished()) EndExact();
+        return;
+    }
     if (!trials_) return;
     const int64_t done = trials_->Done(), asked = trials_->Asked();
     progress_->setValue(static_cast<int>(asked > 0 ? 1000 * done / asked : 0));
@@ -281,6 +293,49 @@ void NetworkWindow::ShowResults()
     const QString pair = QString::fromStdString(DisplayName(document_.StartId(), document_.StartLabel()) + " - " +
                                                 DisplayName(document_.EndId(), document_.EndLabel()));
     chart_->Show(summary, pair + QStringLiteral(", испытаний: ") + QString::number(summary.trials));
+    StartExact(summary);
+}
+
+// The exact R(t) beside the trials' curve, at its times, built on its own
+// worker; the chart says meanwhile that it is being worked out.
+void NetworkWindow::StartExact(const TrialSummary& summary)
+{
+    exact_x_.clear();
+    for (const SurvivalPoint& p : summary.survival) exact_x_.push_back(p.x);
+    chart_->ShowExact({}, {});
+    chart_->ShowNote(QStringLiteral("Точное R(t) строится…"));
+    exact_ = std::make_unique<BackgroundExact>(document_, exact_x_);
+    run_->setEnabled(true);
+    cancel_->setEnabled(true);
+    progress_->setRange(0, 0);
+    poll_.start();
+}
+
+void NetworkWindow::EndExact()
+{
+    poll_.stop();
+    std::unique_ptr<BackgroundExact> ended = std::move(exact_);
+    cancel_->setEnabled(false);
+    progress_->setRange(0, 1000);
+    progress_->setValue(1000);
+    progress_->setFormat(QStringLiteral("%1 из %2").arg(document_.Trials().range.count).arg(document_.Trials().asked));
+    try {
+        const NetworkExact& exact = ended->Result();
+        QVector<double> x, r;
+        for (const auto& [at, reliability] : exact.curve) {
+            x << at;
+            r << reliability;
+        }
+        chart_->ShowNote(QString());
+        chart_->ShowExact(x, r);
+        results_->setText(results_->text() + QStringLiteral("\nТочно: Tc = ") + FloatToStr(exact.mttf, 6) +
+                          QStringLiteral(" (диаграмма из %1 вершин)").arg(exact.diagram_size));
+    } catch (const DiagramStopped&) {
+        chart_->ShowNote(QStringLiteral("Точное R(t) не построено: расчёт прерван"));
+    } catch (const Exception& refusal) {
+        chart_->ShowNote(QStringLiteral("Точное R(t) не построено: ") + ExactRefusalReason(refusal));
+    }
+    emit ExactFinished();
 }
 
 }  // namespace velmira

@@ -17,6 +17,7 @@
 
 #include "chart/network_view.h"
 #include "chart/survival_chart.h"
+#include "document/background_exact.h"
 #include "document/background_trials.h"
 #include "document/network_document.h"
 
@@ -34,14 +35,16 @@ public:
     ~NetworkWindow() override;
 
     const NetworkDocument& Document() const { return document_; }
-    bool Running() const { return trials_ != nullptr; }
+    // Trials or the exact values being worked out on a worker thread.
+    bool Running() const { return trials_ != nullptr || exact_ != nullptr; }
 
 public slots:
     void RunClick();
     void CancelClick();
 
 signals:
-    void RunFinished();
+    void RunFinished();    // the trials ended, whole or stopped
+    void ExactFinished();  // the exact values are on the chart, or the chart says why not
 
 private:
     void CreateControls();
@@ -68,7 +71,12 @@ private:
     QLabel* results_ = nullptr;
     SurvivalChart* chart_ = nullptr;
     QTimer poll_;
+    void StartExact(const TrialSummary& summary);
+    void EndExact();
+
     std::unique_ptr<BackgroundTrials> trials_;
+    std::unique_ptr<BackgroundExact> exact_;
+    std::vector<double> exact_x_;
     bool pick_end_next_ = false;  // a click picks the start, the next one the end
 };
 

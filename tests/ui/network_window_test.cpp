@@ -16,6 +16,8 @@
 #include <QtTest>
 
 #include "chart/network_view.h"
+#include "chart/survival_chart.h"
+#include "graph/frontier_diagram.h"
 #include "document/network_document.h"
 #include "files/general_network_file.h"
 #include "files/network_file.h"
@@ -181,8 +183,10 @@ private slots:
         TypeInto(Field(*window, "edit_time"), FloatToStr(1000.5));
 
         QSignalSpy finished(window.get(), &NetworkWindow::RunFinished);
+        QSignalSpy exact_done(window.get(), &NetworkWindow::ExactFinished);
         QTest::keyClick(window.get(), Qt::Key_F5);
         QVERIFY(finished.count() == 1 || finished.wait(60000));
+        QVERIFY(exact_done.count() == 1 || exact_done.wait(60000));
 
         const TrialSummary expected = DirectSummary(window->Document().Network(), "plant", "depot", 7, 3000, 2, {1000.5});
         const QString shown = Label(*window, "results")->text();
@@ -190,6 +194,18 @@ private slots:
         QVERIFY2(shown.contains("R(" + FloatToStr(1000.5, 6) + ") = " + FloatToStr(expected.at_times[0].survival, 6)),
                  qPrintable(shown));
         QCOMPARE(window->Document().Trials().times.size(), size_t(3000));
+
+        // The exact curve over the trials' one, and the exact MTTF beside theirs.
+        const GeneralNetwork& network = window->Document().Network();
+        const FrontierDiagram diagram(network, network.FindNode("plant"), network.FindNode("depot"));
+        const QString with_exact = Label(*window, "results")->text();
+        QVERIFY2(with_exact.contains("Точно: Tc = " + FloatToStr(diagram.Mttf(), 6)), qPrintable(with_exact));
+        auto* chart = Find<SurvivalChart>(*window, "survival_chart");
+        QVERIFY(chart->ExactGraph() && chart->ExactGraph()->visible());
+        QCOMPARE(chart->ExactGraph()->dataCount(), static_cast<int>(expected.survival.size()));
+        const auto at = chart->ExactGraph()->data()->at(40);
+        QCOMPARE(at->value, diagram.Reliability(at->key));
+        QCOMPARE(chart->Note(), QString());
         QVERIFY(!Button(*window, "cancel_button")->isEnabled());
         QVERIFY(Button(*window, "run_button")->isEnabled());
     }
@@ -294,6 +310,15 @@ private slots:
         const GraphIndex index = GraphIndex::Of(window.Document().Network());
         const TrialTimes whole = RunTrials(index, 0, 50175, 11, {0, kept.range.count}, MonteCarloControl{});
         QVERIFY(whole.times == kept.times);
+
+        // The exact diagram of so wide a grid is being built now: Esc ends that too, and the chart says so.
+        QSignalSpy exact_done(&window, &NetworkWindow::ExactFinished);
+        QTest::qWait(200);
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
+        QVERIFY(exact_done.count() == 1 || exact_done.wait(60000));
+        QCOMPARE(Find<SurvivalChart>(window, "survival_chart")->Note(),
+                 QString("Точное R(t) не построено: расчёт прерван"));
+        QVERIFY(!window.Running());
     }
 };
 

@@ -1,7 +1,9 @@
 // The window on a real X display: after a run, the chart shows its background,
 // the aqua bars and the yellow line as pixels on the screen. Run with
 // "--screenshot FILE [--splitter HEIGHT]" it saves the window after a run with
-// a fixed seed instead, the network panel HEIGHT pixels high if given.
+// a fixed seed instead, the network panel HEIGHT pixels high if given; with
+// "--grab FILE [WxH]" it saves the screen (or its top left corner of that
+// size), whatever program shows on it.
 #include <QAction>
 #include <QLineEdit>
 #include <QProcess>
@@ -128,6 +130,14 @@ int main(int argc, char* argv[])
 {
     Application application(argc, argv);
     const QStringList arguments = QCoreApplication::arguments();
+    // "--grab FILE": the whole screen as it is, for looking at another program's windows.
+    const int grab = static_cast<int>(arguments.indexOf(QStringLiteral("--grab")));
+    if (grab > 0 && grab + 1 < arguments.size()) {
+        // "WxH" after the file: only the screen's top left corner of that size.
+        const QStringList size = grab + 2 < arguments.size() ? arguments[grab + 2].split('x') : QStringList();
+        const int width = size.size() == 2 ? size[0].toInt() : -1, height = size.size() == 2 ? size[1].toInt() : -1;
+        return QGuiApplication::primaryScreen()->grabWindow(0, 0, 0, width, height).save(arguments[grab + 1]) ? 0 : 1;
+    }
     const int save = static_cast<int>(arguments.indexOf(QStringLiteral("--screenshot")));
     if (save > 0 && save + 1 < arguments.size()) {
         const int splitter = static_cast<int>(arguments.indexOf(QStringLiteral("--splitter")));
