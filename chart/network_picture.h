@@ -47,6 +47,8 @@ public:
     void SetElements(const std::vector<PictureElement>& elements, const QString& measure);
     void Select(int index);  // -1: none
     int Selected() const { return selected_; }
+    const std::vector<PictureElement>& Elements() const { return elements_; }
+    const QString& Measure() const { return measure_; }
 
     // The element drawn at point (in this widget), or -1.
     int ElementAt(QPointF point) const;

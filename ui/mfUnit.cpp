@@ -26,6 +26,7 @@
 #include "ui/error_display.h"
 #include "ui/scope_exit.h"
 #include "ui/vulnerability_window.h"
+#include "ui/window_placement.h"
 
 namespace velmira {
 
@@ -218,7 +219,7 @@ void TForm1::VulnerableElementsClick()
             vulnerability_ = new VulnerabilityWindow(
                 [this](const QString& caption, const QString& filter) { return dialogs_.save(caption, filter); }, this);
         ShowVulnerableElements();
-        if (first) vulnerability_->move(frameGeometry().topRight() + QPoint(8, 0));
+        if (first) MoveBeside(*vulnerability_, *this);
         vulnerability_->show();
         vulnerability_->raise();
         vulnerability_->activateWindow();

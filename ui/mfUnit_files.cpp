@@ -18,6 +18,7 @@
 #include "ui/error_display.h"
 #include "ui/mfUnit.h"
 #include "ui/network_window.h"
+#include "ui/window_placement.h"
 
 namespace velmira {
 
@@ -109,6 +110,7 @@ void TForm1::OpenAnyNetwork(const QString& path)
     window->setProperty("path", canonical);
     network_windows_.push_back(window);
     file_folder_ = QFileInfo(path).absolutePath();
+    MoveBeside(*window, *this);
     window->show();
     window->raise();
 }

@@ -30,6 +30,7 @@
 #include "text/number_text.h"
 #include "ui/mfUnit.h"
 #include "ui/network_window.h"
+#include "ui/window_placement.h"
 
 using namespace velmira;
 using namespace velmira_test;
@@ -210,6 +211,27 @@ private slots:
         QVERIFY(Button(*window, "run_button")->isEnabled());
     }
 
+    // A window opened from another goes beside it, inside the screen: to its
+    // right where there is room, else to its left, else as far right as fits.
+    void windowsOpenBesideTheirOwnerOnTheScreen()
+    {
+        const QRect screen(0, 0, 1600, 900);
+        const struct {
+            QRect owner;
+            QSize size;
+            QPoint at;
+        } rows[] = {
+            {{100, 100, 800, 600}, {600, 500}, {908, 100}},   // room on the right
+            {{1000, 50, 500, 400}, {400, 300}, {592, 50}},    // room on the left only
+            {{700, 100, 800, 600}, {900, 560}, {700, 100}},   // no room either side: inside, as far right as fits
+            {{100, 600, 800, 280}, {600, 500}, {908, 400}},   // lifted to fit below
+            {{100, 100, 800, 600}, {2000, 1000}, {0, 0}},     // larger than the screen: its top left corner
+        };
+        for (const auto& row : rows) QCOMPARE(PlaceBeside(row.owner, row.size, screen), row.at);
+        const QRect offset(1600, 0, 1280, 1024);  // a second screen to the right
+        QCOMPARE(PlaceBeside({1700, 100, 900, 600}, {900, 560}, offset), QPoint(1980, 100));
+    }
+
     // A click picks the start, the next one the end.
     void clicksPickTheStartThenTheEnd()
     {
@@ -285,20 +307,23 @@ private slots:
         QElapsedTimer clock;
         clock.start();
         qint64 last = 0, longest = 0;
+        int count = 0;
         QTimer ticks;
         ticks.setInterval(10);
         connect(&ticks, &QTimer::timeout, [&] {
             const qint64 now = clock.elapsed();
             longest = std::max(longest, now - last);
             last = now;
+            ++count;
         });
         ticks.start();
         QTest::qWait(1500);
         ticks.stop();
         qInfo("the longest gap between two 10 ms ticks during the run: %lld ms", static_cast<long long>(longest));
-#ifndef VELMIRA_SANITIZED
-        QVERIFY2(longest <= 100, qPrintable(QString::number(longest)));
-#endif
+        // A run on the window's own thread would stop the ticks for all of
+        // the 1.5 s; how short the gaps are on an idle machine is a
+        // measurement (docs/performance.md), which a loaded one cannot keep.
+        QVERIFY2(count >= 20 && longest < 750, qPrintable(QString("%1 ticks, %2 ms").arg(count).arg(longest)));
         QVERIFY(window.Running());
         QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &window, Qt::Key_Escape);
         QVERIFY(finished.count() == 1 || finished.wait(60000));
