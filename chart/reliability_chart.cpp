@@ -32,6 +32,8 @@ constexpr double kExactWidth = 1.5;
 // Darker than the background, so that white text reads on it, and nearly
 // opaque, so that no grid line or bar runs through that text.
 const QColor kLegendBackground(48, 48, 104, 230);
+// Behind the exact curve's sample in the legend, whose black would not show on its background.
+const QColor kSampleBackground(235, 235, 235);
 constexpr int kBorder = 3;
 constexpr int kConnectorLength = 10;
 constexpr int kAxisLabelPixels = 11;
@@ -59,6 +61,19 @@ void StyleAxis(QCPAxis* axis, const QString& title)
     axis->setLabelFont(SansFont(kAxisLabelPixels));
     axis->setLabel(title);
 }
+
+// A legend entry whose sample stands on a light patch.
+class LightIconItem : public QCPPlottableLegendItem {
+public:
+    using QCPPlottableLegendItem::QCPPlottableLegendItem;
+
+protected:
+    void draw(QCPPainter* painter) override
+    {
+        painter->fillRect(QRect(mRect.topLeft(), mParentLegend->iconSize()), kSampleBackground);
+        QCPPlottableLegendItem::draw(painter);
+    }
+};
 
 }  // namespace
 
@@ -376,7 +391,7 @@ void ReliabilityChart::ShowTextBand(bool shown)
     comparison_text_->setVisible(shown);
 }
 
-void ReliabilityChart::ShowComparison(const Comparison& comparison, const QString& text)
+void ReliabilityChart::ShowComparison(const Comparison& comparison, const QString& text, bool repair)
 {
     if (!exact_) SetUpComparison();
     exact_->data()->clear();
@@ -390,7 +405,8 @@ void ReliabilityChart::ShowComparison(const Comparison& comparison, const QStrin
     Series2->setName(QString::fromUtf8(kIndependentPathsName));
     legend->clearItems();
     Series2->addToLegend();
-    if (comparison.has_exact) exact_->addToLegend();
+    exact_->setName(repair ? QStringLiteral("Точно (без восст.)") : QStringLiteral("Точно"));
+    if (comparison.has_exact) legend->addItem(new LightIconItem(legend, exact_));
     survival_->addToLegend();
     legend->setVisible(true);
     comparison_line_ = text;

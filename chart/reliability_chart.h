@@ -46,8 +46,9 @@ public:
     // (orange, as steps) of comparison, a legend naming the three lines in
     // the corner of the plot where it covers the least, and text in a band of
     // its own above the plot (on two lines where one is too wide). Shows the
-    // survival alone when comparison has no exact part.
-    void ShowComparison(const Comparison& comparison, const QString& text);
+    // survival alone when comparison has no exact part. With repair, the
+    // legend says that the exact curve is the network's without repair.
+    void ShowComparison(const Comparison& comparison, const QString& text, bool repair = false);
     // Back to the plain chart.
     void HideComparison();
     bool ComparisonShown() const { return exact_ && exact_->visible(); }

@@ -73,7 +73,8 @@ void PlotRun(const std::string& path, PlotSize size, const ChartSeriesValue& cha
     ReliabilityChart plot;
     plot.resize(size.width, size.height);
     Replay(chart, plot);
-    if (comparison) plot.ShowComparison(*comparison, ComparisonText(*comparison, state.Tc, state.recovery != 0));
+    if (comparison)
+        plot.ShowComparison(*comparison, ComparisonText(*comparison, state.Tc, state.recovery != 0), state.recovery != 0);
     plot.replot();
     ExportChart(plot, QFile::decodeName(path.c_str()), QSize(size.width, size.height), kPngScale);
 }

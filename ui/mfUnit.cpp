@@ -181,9 +181,11 @@ void TForm1::ShowComparison()
     if (!last_run_.made) return;
     const Comparison& comparison = ComparisonWherePossible();
     const double tc = document_.State().Tc;
-    bgChart->ShowComparison(comparison, comparison.has_exact
-                                            ? ComparisonText(comparison, tc, last_run_.repair)
-                                            : UnavailableComparisonText(comparison, tc, RefusalReason(document_.ExactRefusal())));
+    bgChart->ShowComparison(comparison,
+                            comparison.has_exact
+                                ? ComparisonText(comparison, tc, last_run_.repair)
+                                : UnavailableComparisonText(comparison, tc, RefusalReason(document_.ExactRefusal())),
+                            last_run_.repair);
 }
 
 // A refusal is no failure of the run, whose own results all stand: the chart

@@ -136,6 +136,13 @@ private slots:
         QCOMPARE(chart->SurvivalSeries()->lineStyle(), QCPGraph::lsStepLeft);
         QVERIFY(chart->legend->visible());
         QCOMPARE(LegendNames(*chart), QStringList({"Пути независимы", "Точно", "Испытания"}));
+        // The exact curve's black sample stands on a light patch in the dark legend.
+        {
+            auto* item = static_cast<QCPPlottableLegendItem*>(chart->legend->item(1));
+            const QImage shown = chart->toPixmap(chart->width(), chart->height()).toImage();
+            const QRect patch(item->rect().topLeft(), chart->legend->iconSize());
+            QCOMPARE(QColor(shown.pixel(patch.topLeft() + QPoint(1, 1))), QColor(235, 235, 235));
+        }
         const double half = (expected.comparison->tc_ci95.high - expected.comparison->tc_ci95.low) / 2;
         QCOMPARE(chart->ComparisonText()->text(), "Tточн = 6233.29   Tc = " + FormatFloat("#0.00", expected.state.Tc) +
                                                       " ± " + FormatFloat("#0.00", half) + " (95 %)");
@@ -166,6 +173,10 @@ private slots:
         Click(Button(form, "btnModeling"));
         QVERIFY(Chart(form)->ComparisonText()->text().startsWith("Tточн (без восст.) = 6233,29   Tc = "));
         QVERIFY(Chart(form)->ComparisonText()->text() != before);
+        QCOMPARE(LegendNames(*Chart(form)), QStringList({"Пути независимы", "Точно (без восст.)", "Испытания"}));
+        QTest::mouseClick(RepairBox(form), Qt::LeftButton);
+        Click(Button(form, "btnModeling"));
+        QCOMPARE(LegendNames(*Chart(form)), QStringList({"Пути независимы", "Точно", "Испытания"}));
     }
 
     // A network a run accepts and the exact engine refuses, run with the
