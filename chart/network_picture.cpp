@@ -150,8 +150,9 @@ int NetworkPicture::ElementAt(QPointF point) const
     return nearest;
 }
 
-void NetworkPicture::Render(QPainter& painter, const QRectF& rect) const
+void NetworkPicture::Render(QPainter& painter, const QRectF& rect, bool with_selection, const QString& title) const
 {
+    const int selected = with_selection ? selected_ : -1;
     painter.save();
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(rect, kPaper);
@@ -166,7 +167,7 @@ void NetworkPicture::Render(QPainter& painter, const QRectF& rect) const
 
     auto link_pens = [&](const PictureElement& e, int i) {
         const QPointF from = NodeAt(e.node_a, area), to = NodeAt(e.node_b, area);
-        if (i == selected_) {
+        if (i == selected) {
             painter.setPen(QPen(kSelection, 11, Qt::SolidLine, Qt::RoundCap));
             painter.drawLine(from, to);
         }
@@ -197,7 +198,7 @@ void NetworkPicture::Render(QPainter& painter, const QRectF& rect) const
         const PictureElement& e = elements_[i];
         if (e.kind != ElementKind::Node) continue;
         const QPointF at = NodeAt(e.node_a, area);
-        if (i == selected_) {
+        if (i == selected) {
             painter.setPen(Qt::NoPen);
             painter.setBrush(kSelection);
             painter.drawEllipse(at, kNodeRadius + 6, kNodeRadius + 6);
@@ -220,6 +221,11 @@ void NetworkPicture::Render(QPainter& painter, const QRectF& rect) const
         painter.drawText(QRectF(at.x() - 40, at.y() + kNodeRadius + 4, 80, 16), Qt::AlignHCenter | Qt::AlignTop, name);
     }
     DrawLegend(painter, rect);
+    if (!title.isEmpty()) {
+        painter.setPen(Qt::black);
+        painter.setFont(SansFont(12));
+        painter.drawText(rect.adjusted(8, 4, -kLegendWidth, 0), Qt::AlignLeft | Qt::AlignTop, title);
+    }
     painter.restore();
 }
 
@@ -262,7 +268,7 @@ void NetworkPicture::mousePressEvent(QMouseEvent* event)
     emit ElementClicked(index);
 }
 
-void NetworkPicture::Export(const QString& path, QSize size) const
+void NetworkPicture::Export(const QString& path, QSize size, const QString& title) const
 {
     const PictureFormat format = PictureFormatOf(path);
     const auto refuse = [&path](const std::string& reason) { RefusePicture(path, reason); };
@@ -274,7 +280,7 @@ void NetworkPicture::Export(const QString& path, QSize size) const
         QImage image(size * kPngScale, QImage::Format_ARGB32);
         image.setDevicePixelRatio(kPngScale);
         QPainter painter(&image);
-        Render(painter, area);
+        Render(painter, area, false, title);
         painter.end();
         if (!image.save(&buffer, "PNG")) refuse("the picture could not be drawn");
     } else if (format == PictureFormat::Svg) {
@@ -285,7 +291,7 @@ void NetworkPicture::Export(const QString& path, QSize size) const
         svg.setTitle(QStringLiteral("Velmira"));
         QPainter painter;
         if (!painter.begin(&svg)) refuse("the picture could not be drawn");
-        Render(painter, area);
+        Render(painter, area, false, title);
         painter.end();
     } else {
         QPdfWriter pdf(&buffer);
@@ -295,7 +301,7 @@ void NetworkPicture::Export(const QString& path, QSize size) const
         pdf.setPageMargins(QMarginsF());
         QPainter painter;
         if (!painter.begin(&pdf)) refuse("the picture could not be drawn");
-        Render(painter, area);
+        Render(painter, area, false, title);
         painter.end();
     }
     ReplaceFileOrThrow(QFile::encodeName(path).toStdString(), bytes.toStdString(),

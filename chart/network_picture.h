@@ -56,9 +56,13 @@ public:
     QPointF CentreOf(int index, QSizeF size) const;
 
     // Draws the picture into rect of painter's device.
-    void Render(QPainter& painter, const QRectF& rect) const;
+    // The picked element is ringed unless with_selection is false; a title,
+    // when given, heads the picture.
+    void Render(QPainter& painter, const QRectF& rect, bool with_selection = true, const QString& title = {}) const;
     // Writes it to path at size; throws Exception naming the file and the reason.
-    void Export(const QString& path, QSize size) const;
+    // The file shows the network and its colours, not the element picked on
+    // screen, headed by title where one is given.
+    void Export(const QString& path, QSize size, const QString& title = {}) const;
 
     QSize sizeHint() const override { return QSize(kNetworkPictureWidth, kNetworkPictureHeight); }
 

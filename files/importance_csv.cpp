@@ -7,10 +7,12 @@
 
 namespace velmira {
 
-std::string ImportanceCsvText(const ImportanceFindings& f)
+std::string ImportanceCsvText(const ImportanceFindings& f, const std::vector<size_t>* order)
 {
     std::string csv = "element,kind,rate,time,birnbaum,criticality,raw,rrw,mttf_if_perfect,dmttf_drate\n";
-    for (size_t i = 0; i < f.elements.size(); ++i) {
+    for (size_t row = 0; row < (order ? order->size() : f.elements.size()); ++row) {
+        const size_t i = order ? (*order)[row] : row;
+        if (i >= f.elements.size()) continue;
         const Element& e = f.elements[i];
         const ElementImportance& m = f.at.elements[i];
         const MttfSensitivity& s = f.mttf_effects[i];
@@ -22,9 +24,9 @@ std::string ImportanceCsvText(const ImportanceFindings& f)
     return csv;
 }
 
-void WriteImportanceCsv(const std::string& path, const ImportanceFindings& findings)
+void WriteImportanceCsv(const std::string& path, const ImportanceFindings& findings, const std::vector<size_t>* order)
 {
-    ReplaceFileOrThrow(path, ImportanceCsvText(findings), [&path](const std::string& reason) {
+    ReplaceFileOrThrow(path, ImportanceCsvText(findings, order), [&path](const std::string& reason) {
         return CsvFileError("The CSV file '" + path + "' cannot be written: " + reason);
     });
 }

@@ -5,14 +5,17 @@
 #pragma once
 
 #include <string>
+#include <vector>
 
 #include "model/importance_findings.h"
 
 namespace velmira {
 
-std::string ImportanceCsvText(const ImportanceFindings& findings);
+// The rows in the order of the elements, or in order (element indices) where given.
+std::string ImportanceCsvText(const ImportanceFindings& findings, const std::vector<size_t>* order = nullptr);
 
 // Writes the text to path as a whole or not at all; throws CsvFileError naming the file.
-void WriteImportanceCsv(const std::string& path, const ImportanceFindings& findings);
+void WriteImportanceCsv(const std::string& path, const ImportanceFindings& findings,
+                        const std::vector<size_t>* order = nullptr);
 
 }  // namespace velmira

@@ -1,6 +1,7 @@
 // The file menu's network items: the network in the grids to and from a
 // network file, through the reader and writer the command-line tool uses too.
 #include <QAbstractItemDelegate>
+#include <QApplication>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
@@ -58,14 +59,19 @@ void FinishEditing(QTableWidget* grid)
 TForm1::FileDialogs TForm1::StandardFileDialogs(TForm1* form)
 {
     FileDialogs dialogs;
-    dialogs.open = [form](const QString& caption, const QString& filter) {
-        return QFileDialog::getOpenFileName(form, caption, form->file_folder_, filter);
+    // Over whichever of the program's windows asked: the one active.
+    const auto asker = [form]() -> QWidget* {
+        QWidget* active = QApplication::activeWindow();
+        return active ? active : form;
+    };
+    dialogs.open = [form, asker](const QString& caption, const QString& filter) {
+        return QFileDialog::getOpenFileName(asker(), caption, form->file_folder_, filter);
     };
     // A dialog object rather than getSaveFileName: a name typed without the
     // chosen filter's suffix gets it before the dialog asks whether to replace
     // an existing file.
-    dialogs.save = [form](const QString& caption, const QString& filter) {
-        QFileDialog dialog(form, caption, form->file_folder_, filter);
+    dialogs.save = [form, asker](const QString& caption, const QString& filter) {
+        QFileDialog dialog(asker(), caption, form->file_folder_, filter);
         dialog.setAcceptMode(QFileDialog::AcceptSave);
         dialog.setDefaultSuffix(SuffixOf(filter));
         QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
