@@ -1,6 +1,11 @@
 #include "chart/chart_export.h"
 
+#include <QBuffer>
 #include <QFile>
+#include <QImage>
+#include <QPageSize>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QFileInfo>
 #include <QSvgGenerator>
 #include <QTemporaryDir>
@@ -71,6 +76,44 @@ void ExportChart(QCustomPlot& chart, const QString& path, QSize size, double png
     if (!picture.open(QIODevice::ReadOnly)) RefusePicture(path, picture.errorString().toStdString());
     const QByteArray bytes = picture.readAll();
     if (bytes.isEmpty()) RefusePicture(path, "the picture could not be drawn into the file");
+    ReplaceFileOrThrow(QFile::encodeName(path).toStdString(), bytes.toStdString(),
+                       [&path](const std::string& reason) { return PictureError(path, reason); });
+}
+
+void ExportDrawing(const QString& path, QSize size, double png_scale, const std::function<void(QPainter&)>& draw)
+{
+    const PictureFormat format = PictureFormatOf(path);
+    if (size.width() < 1 || size.height() < 1) RefusePicture(path, "the picture has no area");
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QPainter painter;
+    if (format == PictureFormat::Png) {
+        QImage image(size * png_scale, QImage::Format_ARGB32);
+        image.setDevicePixelRatio(png_scale);
+        if (!painter.begin(&image)) RefusePicture(path, "the picture could not be drawn");
+        draw(painter);
+        painter.end();
+        if (!image.save(&buffer, "PNG")) RefusePicture(path, "the picture could not be drawn");
+    } else if (format == PictureFormat::Svg) {
+        QSvgGenerator svg;
+        svg.setOutputDevice(&buffer);
+        svg.setSize(size);
+        svg.setViewBox(QRect(QPoint(0, 0), size));
+        svg.setTitle(QStringLiteral("Velmira"));
+        if (!painter.begin(&svg)) RefusePicture(path, "the picture could not be drawn");
+        draw(painter);
+        painter.end();
+    } else {
+        QPdfWriter pdf(&buffer);
+        pdf.setCreator(QStringLiteral("Velmira"));
+        pdf.setResolution(72);
+        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
+        pdf.setPageMargins(QMarginsF());
+        if (!painter.begin(&pdf)) RefusePicture(path, "the picture could not be drawn");
+        draw(painter);
+        painter.end();
+    }
     ReplaceFileOrThrow(QFile::encodeName(path).toStdString(), bytes.toStdString(),
                        [&path](const std::string& reason) { return PictureError(path, reason); });
 }

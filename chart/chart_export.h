@@ -7,11 +7,13 @@
 #include <QSize>
 #include <QString>
 
+#include <functional>
 #include <string>
 
 #include "core/exception.h"
 
 class QCustomPlot;
+class QPainter;
 
 namespace velmira {
 
@@ -33,5 +35,9 @@ PictureFormat PictureFormatOf(const QString& path);
 // has png_scale times as many pixels each way. Throws ExportError naming the
 // file and the reason.
 void ExportChart(QCustomPlot& chart, const QString& path, QSize size, double png_scale);
+
+// The same for any drawing: draw paints the picture into a device of size
+// (in pixels on screen; a PNG has png_scale times as many each way).
+void ExportDrawing(const QString& path, QSize size, double png_scale, const std::function<void(QPainter&)>& draw);
 
 }  // namespace velmira

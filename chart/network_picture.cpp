@@ -3,19 +3,15 @@
 #include <algorithm>
 #include <cmath>
 
-#include <QBuffer>
 #include <QFile>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
-#include <QPdfWriter>
-#include <QSvgGenerator>
 
 #include "chart/chart_export.h"
 #include "chart/chart_size.h"
 #include "chart/fonts.h"
 #include "core/exception.h"
-#include "files/atomic_file.h"
 #include "text/number_text.h"
 
 namespace velmira {
@@ -270,42 +266,8 @@ void NetworkPicture::mousePressEvent(QMouseEvent* event)
 
 void NetworkPicture::Export(const QString& path, QSize size, const QString& title) const
 {
-    const PictureFormat format = PictureFormatOf(path);
-    const auto refuse = [&path](const std::string& reason) { RefusePicture(path, reason); };
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    const QRectF area(QPointF(0, 0), QSizeF(size));
-    if (format == PictureFormat::Png) {
-        QImage image(size * kPngScale, QImage::Format_ARGB32);
-        image.setDevicePixelRatio(kPngScale);
-        QPainter painter(&image);
-        Render(painter, area, false, title);
-        painter.end();
-        if (!image.save(&buffer, "PNG")) refuse("the picture could not be drawn");
-    } else if (format == PictureFormat::Svg) {
-        QSvgGenerator svg;
-        svg.setOutputDevice(&buffer);
-        svg.setSize(size);
-        svg.setViewBox(area);
-        svg.setTitle(QStringLiteral("Velmira"));
-        QPainter painter;
-        if (!painter.begin(&svg)) refuse("the picture could not be drawn");
-        Render(painter, area, false, title);
-        painter.end();
-    } else {
-        QPdfWriter pdf(&buffer);
-        pdf.setCreator(QStringLiteral("Velmira"));
-        pdf.setResolution(72);
-        pdf.setPageSize(QPageSize(QSizeF(size), QPageSize::Point));
-        pdf.setPageMargins(QMarginsF());
-        QPainter painter;
-        if (!painter.begin(&pdf)) refuse("the picture could not be drawn");
-        Render(painter, area, false, title);
-        painter.end();
-    }
-    ReplaceFileOrThrow(QFile::encodeName(path).toStdString(), bytes.toStdString(),
-                       [&path](const std::string& reason) { return PictureError(path, reason); });
+    ExportDrawing(path, size, kPngScale,
+                  [&](QPainter& painter) { Render(painter, QRectF(QPointF(0, 0), QSizeF(size)), false, title); });
 }
 
 }  // namespace velmira

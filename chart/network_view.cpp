@@ -8,6 +8,8 @@
 #include <QPainter>
 #include <QWheelEvent>
 
+#include "chart/chart_export.h"
+#include "chart/chart_size.h"
 #include "files/igraph_layout.h"
 
 namespace velmira {
@@ -54,13 +56,11 @@ std::vector<ViewPoint> Spring(const GeneralNetwork& network)
 QString NodeText(const GeneralNode& node) { return QString::fromStdString(node.label.empty() ? node.id : node.label); }
 
 // Right of the node and above it, or left of it where the right edge would cut it.
-void DrawLabel(QPainter& painter, QPointF at, double radius, const QString& text)
+void DrawLabel(QPainter& painter, QPointF at, double radius, const QString& text, double room)
 {
     const double width = painter.fontMetrics().horizontalAdvance(text);
     const double right = at.x() + radius + 2;
-    const double x = right + width > painter.device()->width() / painter.device()->devicePixelRatioF()
-                         ? at.x() - radius - 2 - width
-                         : right;
+    const double x = right + width > room ? at.x() - radius - 2 - width : right;
     painter.drawText(QPointF(x, at.y() - radius - 2), text);
 }
 
@@ -169,10 +169,20 @@ void NetworkView::Render()
     const qreal ratio = devicePixelRatioF();
     picture_ = QPixmap(QSize(std::max(width(), 1), std::max(height(), 1)) * ratio);
     picture_.setDevicePixelRatio(ratio);
-    picture_.fill(QColor(250, 250, 247));
     stale_ = false;
-    if (!network_) return;
     QPainter painter(&picture_);
+    Draw(painter);
+}
+
+void NetworkView::Export(const QString& path) const
+{
+    ExportDrawing(path, size(), kPngScale, [this](QPainter& painter) { Draw(painter); });
+}
+
+void NetworkView::Draw(QPainter& painter) const
+{
+    painter.fillRect(rect(), QColor(250, 250, 247));
+    if (!network_) return;
     painter.setRenderHint(QPainter::Antialiasing, network_->links.size() < 20000);
     const QRectF shown = QRectF(rect()).adjusted(-kPickRadius, -kPickRadius, kPickRadius, kPickRadius);
 
@@ -197,7 +207,7 @@ void NetworkView::Render()
     if (in_view.size() <= size_t(kMostLabels)) {
         painter.setPen(QColor(30, 30, 30));
         for (int32_t k : in_view)
-            if (k != start_ && k != end_) DrawLabel(painter, OnScreen(k), radius, NodeText(network_->nodes[size_t(k)]));
+            if (k != start_ && k != end_) DrawLabel(painter, OnScreen(k), radius, NodeText(network_->nodes[size_t(k)]), width());
     }
     // The pair above everything else, with its name whatever the zoom.
     for (const auto& [node, colour] : {std::pair{start_, QColor(0, 150, 60)}, std::pair{end_, QColor(200, 40, 40)}}) {
@@ -206,7 +216,7 @@ void NetworkView::Render()
         painter.setBrush(colour);
         painter.drawEllipse(OnScreen(node), 7.0, 7.0);
         painter.setPen(colour.darker(160));
-        DrawLabel(painter, OnScreen(node), 7.0, NodeText(network_->nodes[size_t(node)]));
+        DrawLabel(painter, OnScreen(node), 7.0, NodeText(network_->nodes[size_t(node)]), width());
     }
 }
 

@@ -43,6 +43,9 @@ public:
     // The node nearest to a point of the widget within a few pixels, or -1.
     int32_t NodeAt(QPointF at) const;
     QPointF OnScreen(int32_t node) const;
+    // The picture as it is in view, into a PNG (twice the pixels each way),
+    // SVG or PDF; throws ExportError naming the file.
+    void Export(const QString& path) const;
 
 signals:
     void NodeClicked(int node);
@@ -59,6 +62,7 @@ protected:
 private:
     void ZoomAround(QPointF at, double factor);
     void Render();
+    void Draw(QPainter& painter) const;
     void Changed();
 
     const GeneralNetwork* network_ = nullptr;

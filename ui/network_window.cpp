@@ -5,6 +5,10 @@
 #include <unordered_map>
 
 #include <QCompleter>
+#include <QFileDialog>
+#include <QMenu>
+#include <QMenuBar>
+#include <QRegularExpression>
 #include <QFile>
 #include <QFileInfo>
 #include <QFormLayout>
@@ -13,8 +17,12 @@
 #include <QSplitter>
 #include <QVBoxLayout>
 
+#include "chart/chart_export.h"
+#include "chart/chart_size.h"
 #include "chart/comparison_text.h"
 #include "core/exception.h"
+#include "files/general_network_file.h"
+#include "files/survival_csv.h"
 #include "text/number_grammar.h"
 #include "text/number_text.h"
 #include "ui/error_display.h"
@@ -86,6 +94,20 @@ NetworkWindow::NetworkWindow(NetworkDocument document, const QString& path, QWid
     setWindowTitle(QFileInfo(path).fileName() + QStringLiteral(" — Velmira"));
     CreateControls();
     CreateActions();
+    CreateMenu();
+    ask_path_ = [this](const QString& caption, const QString& filter) {
+        QFileDialog dialog(this, caption, QFileInfo(path_).absolutePath(), filter);
+        dialog.setAcceptMode(QFileDialog::AcceptSave);
+        const auto suffix = [](const QString& chosen) {
+            const int star = chosen.indexOf(QStringLiteral("*."));
+            return star < 0 ? QString() : chosen.mid(star + 2).section(QRegularExpression(QStringLiteral("[ );]")), 0, 0);
+        };
+        dialog.setDefaultSuffix(suffix(filter));
+        QObject::connect(&dialog, &QFileDialog::filterSelected, &dialog,
+                         [&dialog, suffix](const QString& chosen) { dialog.setDefaultSuffix(suffix(chosen)); });
+        return dialog.exec() == QDialog::Accepted && !dialog.selectedFiles().isEmpty() ? dialog.selectedFiles().front()
+                                                                                      : QString();
+    };
     view_->SetNetwork(&document_.Network());
     resize(1000, 640);
     poll_.setInterval(kPollMilliseconds);
@@ -289,6 +311,7 @@ void NetworkWindow::ShowResults()
         return;
     }
     const TrialSummary summary = document_.Summary(times);
+    summary_ = summary;
     results_->setText(ResultText(summary));
     const QString pair = QString::fromStdString(DisplayName(document_.StartId(), document_.StartLabel()) + " - " +
                                                 DisplayName(document_.EndId(), document_.EndLabel()));
@@ -336,6 +359,64 @@ void NetworkWindow::EndExact()
         chart_->ShowNote(QStringLiteral("Точное R(t) не построено: ") + ExactRefusalReason(refusal));
     }
     emit ExactFinished();
+}
+
+void NetworkWindow::CreateMenu()
+{
+    QMenu* file = menuBar()->addMenu(QStringLiteral("&Файл"));
+    file->setObjectName(QStringLiteral("NetworkFileMenu"));
+    const auto item = [this, file](const char* name, const QString& text, void (NetworkWindow::*slot)()) {
+        QAction* action = file->addAction(text);
+        action->setObjectName(QString::fromLatin1(name));
+        connect(action, &QAction::triggered, this, [this, slot] { ShowErrorsOf([this, slot] { (this->*slot)(); }); });
+        return action;
+    };
+    item("ExportNetworkPicture", QStringLiteral("Экспорт рисунка сети…"), &NetworkWindow::ExportPicture);
+    item("ExportSurvivalChart", QStringLiteral("Экспорт графика…"), &NetworkWindow::ExportChartClick);
+    item("ExportSurvivalCsv", QStringLiteral("Экспорт кривой (CSV)…"), &NetworkWindow::ExportCurve);
+    item("SaveNetworkJson", QStringLiteral("Сохранить сеть (JSON)…"), &NetworkWindow::SaveNetwork);
+    file->addSeparator();
+    QAction* close_window = file->addAction(QStringLiteral("Закрыть"));
+    close_window->setShortcut(QKeySequence::Close);
+    connect(close_window, &QAction::triggered, this, &QWidget::close);
+}
+
+namespace {
+
+const QString kPictures = QStringLiteral("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)");
+
+// A name typed without an ending gets the one of the filter's first pattern.
+QString WithSuffix(const QString& path, const QString& suffix)
+{
+    return QFileInfo(path).suffix().isEmpty() ? path + QLatin1Char('.') + suffix : path;
+}
+
+}  // namespace
+
+void NetworkWindow::ExportPicture()
+{
+    const QString path = ask_path_(QStringLiteral("Экспорт рисунка сети"), kPictures);
+    if (!path.isEmpty()) view_->Export(WithSuffix(path, QStringLiteral("png")));
+}
+
+void NetworkWindow::ExportChartClick()
+{
+    const QString path = ask_path_(QStringLiteral("Экспорт графика"), kPictures);
+    if (!path.isEmpty()) ExportChart(*chart_, WithSuffix(path, QStringLiteral("png")), chart_->size(), kPngScale);
+}
+
+void NetworkWindow::ExportCurve()
+{
+    if (!summary_) throw Exception("There is no run yet whose survival curve could be written: press F5 first",
+                                   ErrorCategory::Usage);
+    const QString path = ask_path_(QStringLiteral("Экспорт кривой"), QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty()) WriteSurvivalCsv(FileName(WithSuffix(path, QStringLiteral("csv"))), *summary_);
+}
+
+void NetworkWindow::SaveNetwork()
+{
+    const QString path = ask_path_(QStringLiteral("Сохранить сеть"), QStringLiteral("Сеть, версия 2 (*.json)"));
+    if (!path.isEmpty()) WriteGeneralNetworkFile(FileName(WithSuffix(path, QStringLiteral("json"))), document_.Network());
 }
 
 }  // namespace velmira

@@ -5,7 +5,9 @@
 // window per open network.
 #pragma once
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 #include <QLabel>
 #include <QLineEdit>
@@ -35,6 +37,11 @@ public:
     ~NetworkWindow() override;
 
     const NetworkDocument& Document() const { return document_; }
+
+    // How the exports ask for a path, given a caption and a filter; "" cancels.
+    // A save dialog over this window unless a test puts another here.
+    using AskPath = std::function<QString(const QString& caption, const QString& filter)>;
+    void SetAskPath(AskPath ask) { ask_path_ = std::move(ask); }
     // Trials or the exact values being worked out on a worker thread.
     bool Running() const { return trials_ != nullptr || exact_ != nullptr; }
 
@@ -49,6 +56,11 @@ signals:
 private:
     void CreateControls();
     void CreateActions();
+    void CreateMenu();
+    void ExportPicture();
+    void ExportChartClick();
+    void ExportCurve();
+    void SaveNetwork();
     void PickNode(int node);
     void PairTyped();
     void Poll();
@@ -78,6 +90,8 @@ private:
     std::unique_ptr<BackgroundExact> exact_;
     std::vector<double> exact_x_;
     bool pick_end_next_ = false;  // a click picks the start, the next one the end
+    AskPath ask_path_;
+    std::optional<TrialSummary> summary_;  // of the trials shown
 };
 
 }  // namespace velmira

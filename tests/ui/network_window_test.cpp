@@ -10,7 +10,9 @@
 #include <memory>
 #include <string>
 
+#include <QAction>
 #include <QDir>
+#include <QImage>
 #include <QElapsedTimer>
 #include <QSignalSpy>
 #include <QtTest>
@@ -248,6 +250,61 @@ private slots:
         QVERIFY(view->Zoom() > 1.2);
         QTest::keyClick(view, Qt::Key_F);
         QCOMPARE(view->Zoom(), 1.0);
+    }
+
+    // The picture, the chart, the curve and the network, each through the
+    // one file writer; a file that cannot be written says so and no more.
+    void exportsWriteEachFile()
+    {
+        NetworkWindow window(NetworkDocument(PlacedGrid(3, 4), "grid"), "grid.json");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(window);
+        QString answer;
+        QStringList asked;
+        window.SetAskPath([&](const QString& caption, const QString& filter) {
+            asked << caption << filter;
+            return answer;
+        });
+        const auto trigger = [&window](const char* name) { Find<QAction>(window, name)->trigger(); };
+        {
+            ErrorBoxWatcher watcher;
+            trigger("ExportSurvivalCsv");
+            QCOMPARE(watcher.boxes.size(), 1);
+            QVERIFY2(watcher.boxes[0].text.contains("press F5 first"), qPrintable(watcher.boxes[0].text));
+        }
+        TypeInto(Field(window, "edit_start"), "n0");
+        TypeInto(Field(window, "edit_end"), "n11");
+        TypeInto(Field(window, "edit_trials"), "500");
+        QSignalSpy finished(&window, &NetworkWindow::ExactFinished);
+        QTest::keyClick(&window, Qt::Key_F5);
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+
+        answer = QString::fromStdString(Path("grid"));
+        trigger("ExportNetworkPicture");
+        QCOMPARE(QImage(QString::fromStdString(Path("grid.png"))).size(),
+                 Find<NetworkView>(window, "network_view")->size() * 2);
+        answer = QString::fromStdString(Path("chart.svg"));
+        trigger("ExportSurvivalChart");
+        QVERIFY(std::filesystem::file_size(Path("chart.svg")) > 1000);
+        answer = QString::fromStdString(Path("curve"));
+        trigger("ExportSurvivalCsv");
+        std::ifstream csv(Path("curve.csv"));
+        std::string header;
+        std::getline(csv, header);
+        QVERIFY2(header.rfind("series,", 0) == 0, header.c_str());
+        answer = QString::fromStdString(Path("saved"));
+        trigger("SaveNetworkJson");
+        const GeneralNetwork saved = ReadGeneralNetworkFile(Path("saved.json"), GeneralReadOptions{});
+        QCOMPARE(Fingerprint(saved), Fingerprint(window.Document().Network()));
+        QCOMPARE(asked.size(), 8);
+        QCOMPARE(asked[1], QString("PNG (*.png);;SVG (*.svg);;PDF (*.pdf)"));
+
+        ErrorBoxWatcher watcher;
+        answer = QString::fromStdString(Path("missing/folder/curve.csv"));
+        trigger("ExportSurvivalCsv");
+        QCOMPARE(watcher.boxes.size(), 1);
+        QVERIFY2(watcher.boxes[0].text.contains(QString::fromStdString(Path("missing/folder/curve.csv"))),
+                 qPrintable(watcher.boxes[0].text));
     }
 
     // A bad number or node stops nothing but says why, and no run starts.
