@@ -203,7 +203,7 @@ void NetworkWindow::CreateActions()
 
 void NetworkWindow::PickNode(int node)
 {
-    if (Running()) return;
+    if (trials_) return;  // the pair of the trials running stays in the fields
     const QString id = QString::fromStdString(document_.Network().nodes[size_t(node)].id);
     (pick_end_next_ ? end_ : start_)->setText(id);
     pick_end_next_ = !pick_end_next_;
