@@ -14,7 +14,9 @@ flags=(-DVELMIRA_BUILD_TESTS=ON -DVELMIRA_BUILD_BENCH=ON
 select=()
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-sanitize
-  flags=(-DVELMIRA_BUILD_TESTS=ON -DVELMIRA_SANITIZE=ON -DVELMIRA_BUILD_BENCH=OFF)
+  # -O1 is what the sanitizers' own documentation suggests: stack traces stay
+  # readable, and the build takes a good deal less time than at -O3.
+  flags=(-DVELMIRA_BUILD_TESTS=ON -DVELMIRA_SANITIZE=ON -DVELMIRA_BUILD_BENCH=OFF "-DCMAKE_CXX_FLAGS_RELEASE=-O1 -DNDEBUG")
   export LSAN_OPTIONS="suppressions=$PWD/tests/lsan.supp:print_suppressions=0"
   export UBSAN_OPTIONS="print_stacktrace=1"
   # The soak measures resident memory, which the sanitizers' own bookkeeping swamps.
