@@ -52,12 +52,7 @@ Verdict Judge(uint64_t set, const std::vector<uint64_t>& paths)
 CutSets MinimalCutSetsOf(const std::vector<uint64_t>& all_paths, const std::vector<double>& rates, int32_t max_order,
                          double t, const CutSetLimits& limits)
 {
-    if (max_order < 1 || max_order > kMaxCutOrder)
-        throw Exception("The order of the cut sets is " + std::to_string(max_order) + "; allowed are 1 to " +
-                        std::to_string(kMaxCutOrder));
-    if (!(t >= 0.0) || !std::isfinite(t))
-        throw Exception("The time of the cut sets' probabilities is " + std::to_string(t) +
-                        "; it must be a finite time of 0 or more");
+    CheckCutSetRequest(max_order, kMaxCutOrder, t);
     const std::vector<uint64_t> paths = MinimalPaths(all_paths);
     CutSets result;
     result.time = t;
@@ -113,9 +108,7 @@ CutSets MinimalCutSetsOf(const std::vector<uint64_t>& all_paths, const std::vect
             stopped = true;
             break;
         }
-        std::sort(found.begin(), found.end(), [](const CutSet& a, const CutSet& b) {
-            return a.probability != b.probability ? a.probability > b.probability : a.elements < b.elements;
-        });
+        SortCutSets(found);
         result.listed += static_cast<int32_t>(found.size());
         result.whole_orders = order;
         frontier = std::move(next);

@@ -7,35 +7,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "core/diagram_cut_sets.h"
 #include "model/exact_reliability.h"
 
 namespace velmira {
 
 // The highest order one may ask for: a cut set never holds more elements than a run has.
 constexpr int32_t kMaxCutOrder = kMaxElements;
-
-struct CutSetLimits {
-    int32_t listed = 5000;       // cut sets kept in all
-    int64_t candidates = 2000000;  // sets of elements examined, each against every path
-};
-
-struct CutSet {
-    std::vector<int32_t> elements;  // indices in ExactReliability::Elements(), ascending
-    double probability;             // that all have failed by the time: the product of 1 - e^(-rate t)
-};
-
-struct CutSets {
-    double time = 0.0;
-    int32_t max_order = 0;       // the order asked for
-    // by_order[k - 1]: the minimal cut sets of order k, the most probable
-    // first (ties in the order of their elements); orders past whole_orders are empty.
-    std::vector<std::vector<CutSet>> by_order;
-    int32_t whole_orders = 0;    // every minimal cut set of order <= this is listed
-    bool complete = false;       // whole_orders == max_order
-    bool no_higher_orders = false;  // no minimal cut set has an order above the last one listed
-    bool listed_limit = false;   // cut short by CutSetLimits::listed: more cut sets do exist
-    int32_t listed = 0;          // cut sets in by_order
-};
 
 // Throws Exception for an order outside 1 to kMaxCutOrder or a time that is
 // negative or not finite.

@@ -3,16 +3,19 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
+#include "core/diagram_cut_sets.h"
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
 #include "model/exact_reliability.h"
 #include "model/importance.h"
-#include "tests/graph/frontier_fixtures.h"
+#include "tests/graph/graph_fixtures.h"
 #include "tests/model/network_fixtures.h"
 
 using namespace velmira;
@@ -217,3 +220,81 @@ TEST(FrontierImportance, AtTimeZeroTheRatiosAreNotFiniteAndBadTimesAreRefused)
 }
 
 }  // namespace
+
+namespace velmira {
+namespace {
+
+// Whether the system works with the elements of failed (indices in
+// Elements(), nodes then links as in the reference's lifetimes) failed.
+bool WorksWithout(const GeneralNetwork& n, const FrontierDiagram& d, const std::vector<int32_t>& failed, int32_t start,
+                  int32_t end)
+{
+    std::vector<double> lives(n.nodes.size() + n.links.size(), 1.0);
+    for (int32_t e : failed) {
+        const GeneralElement& g = d.Elements()[size_t(e)];
+        lives[g.kind == ElementKind::Node ? size_t(g.index) : n.nodes.size() + size_t(g.index)] = 0.0;
+    }
+    return ReferenceTimeToFailure(n, lives, start, end) > 0.5;
+}
+
+// Random networks with node failures and directed links: the cut sets the
+// diagram lists are, up to order 3, exactly the minimal ones a search over
+// every set of failed elements finds, and a search cut short says so.
+TEST(FrontierCutSets, ListEveryMinimalCutSetOfRandomNetworks)
+{
+    std::mt19937 rng(11);
+    for (int round = 0; round < 12; ++round) {
+        const GeneralNetwork n = RandomGraph(rng, 6, 5, 0.3);
+        const FrontierDiagram d(n, 0, 5);
+        const int32_t count = int32_t(d.Elements().size());
+        std::set<std::vector<int32_t>> brute;
+        std::vector<int32_t> set;
+        std::function<void(int32_t)> visit = [&](int32_t next) {
+            if (!set.empty() && !WorksWithout(n, d, set, 0, 5)) {
+                bool minimal = true;
+                for (size_t skip = 0; skip < set.size() && minimal; ++skip) {
+                    std::vector<int32_t> less = set;
+                    less.erase(less.begin() + long(skip));
+                    minimal = WorksWithout(n, d, less, 0, 5);
+                }
+                if (minimal) brute.insert(set);
+                return;  // a superset of a cut set is never minimal
+            }
+            if (set.size() == 3) return;
+            for (int32_t e = next; e < count; ++e) {
+                set.push_back(e);
+                visit(e + 1);
+                set.pop_back();
+            }
+        };
+        visit(0);
+
+        const CutSets c = DiagramCutSets(d.Diagram(), 3, 700.0);
+        EXPECT_TRUE(c.complete);
+        std::set<std::vector<int32_t>> listed;
+        for (size_t k = 0; k < c.by_order.size(); ++k)
+            for (const CutSet& cut : c.by_order[k]) {
+                EXPECT_EQ(cut.elements.size(), k + 1);
+                double p = 1.0;
+                for (int32_t e : cut.elements) {
+                    const GeneralElement& g = d.Elements()[size_t(e)];
+                    const double rate = g.kind == ElementKind::Node ? n.nodes[size_t(g.index)].rate : n.links[size_t(g.index)].rate;
+                    p *= 1.0 - std::exp(-rate * 700.0);
+                }
+                EXPECT_NEAR(cut.probability, p, 1e-12 * p);
+                listed.insert(cut.elements);
+            }
+        EXPECT_EQ(listed, brute) << "round " << round;
+        EXPECT_EQ(c.listed, int32_t(brute.size()));
+
+        CutSetLimits short_search;
+        short_search.candidates = 3;
+        const CutSets cut_short = DiagramCutSets(d.Diagram(), 3, 700.0, short_search);
+        EXPECT_FALSE(cut_short.complete);
+        EXPECT_LT(cut_short.whole_orders, 3);
+        EXPECT_FALSE(cut_short.no_higher_orders);
+    }
+}
+
+}  // namespace
+}  // namespace velmira

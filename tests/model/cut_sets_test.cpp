@@ -180,6 +180,41 @@ TEST(CutSets, WorstAcceptedNetworkListsEveryMinimalCutSetOfAnyOrder)
     for (uint64_t mask : brute) EXPECT_EQ(listed.count(mask), 1u) << mask;
 }
 
+// The decision diagram's search (the one general networks use) against the
+// path table's: the same sets, in the same order, with the same
+// probabilities, order by order and when a limit cuts the list short.
+TEST(CutSets, TheDiagramsSearchListsWhatThePathTablesDoes)
+{
+    std::vector<std::pair<std::string, ExactReliability>> systems;
+    for (const SmallNetwork& net : SmallNetworks())
+        systems.emplace_back(net.name, ExactReliability(net.network, net.start, net.end));
+    systems.emplace_back("default", ExactReliability(DefaultNetwork(), 0, 8));
+    systems.emplace_back("worst accepted", ExactReliability(WorstAcceptedNetwork(), 0, 9));
+    CutSetLimits few;
+    few.listed = 7;
+    for (const auto& [name, exact] : systems) {
+        SCOPED_TRACE(name);
+        for (int32_t order : {1, 2, std::min(4, exact.Diagram().element_count)}) {
+            for (const CutSetLimits& limits : {CutSetLimits{}, few}) {
+                const CutSets paths = MinimalCutSets(exact, order, 30000.0, limits);
+                const CutSets diagram = DiagramCutSets(exact.Diagram(), order, 30000.0, limits);
+                EXPECT_EQ(diagram.whole_orders, paths.whole_orders) << "order " << order;
+                EXPECT_EQ(diagram.complete, paths.complete);
+                EXPECT_EQ(diagram.listed_limit, paths.listed_limit);
+                EXPECT_EQ(diagram.listed, paths.listed);
+                ASSERT_EQ(diagram.by_order.size(), paths.by_order.size());
+                for (size_t k = 0; k < paths.by_order.size(); ++k) {
+                    ASSERT_EQ(diagram.by_order[k].size(), paths.by_order[k].size()) << "order " << k + 1;
+                    for (size_t i = 0; i < paths.by_order[k].size(); ++i) {
+                        EXPECT_EQ(diagram.by_order[k][i].elements, paths.by_order[k][i].elements);
+                        EXPECT_EQ(diagram.by_order[k][i].probability, paths.by_order[k][i].probability);
+                    }
+                }
+            }
+        }
+    }
+}
+
 TEST(CutSets, BadOrdersAndTimesAreRefused)
 {
     const ExactReliability exact(BridgeNetwork(), 0, 3);
