@@ -11,6 +11,7 @@
 #include "chart/chart_export.h"
 #include "chart/chart_size.h"
 #include "chart/fonts.h"
+#include "chart/measure_colour.h"
 #include "core/exception.h"
 #include "text/number_text.h"
 
@@ -23,18 +24,9 @@ constexpr double kLegendWidth = 70.0;
 constexpr double kMargin = 24.0;
 const QColor kPaper(255, 255, 255);
 const QColor kFaint(205, 205, 205);
-const QColor kLow(255, 236, 150);  // the scale's least, a pale yellow
-const QColor kHigh(190, 0, 0);     // its most, a dark red
-const QColor kNoValue(150, 150, 150);
 const QColor kOutline(0, 0, 0);
 const QColor kSelection(0, 120, 255);
 const QColor kEnds(0, 90, 200);
-
-QColor Mix(const QColor& a, const QColor& b, double share)
-{
-    return QColor::fromRgbF(a.redF() + (b.redF() - a.redF()) * share, a.greenF() + (b.greenF() - a.greenF()) * share,
-                            a.blueF() + (b.blueF() - a.blueF()) * share);
-}
 
 double DistanceToSegment(QPointF p, QPointF a, QPointF b)
 {
@@ -111,9 +103,7 @@ QPointF NetworkPicture::NodeAt(int32_t node, const QRectF& area) const
 
 QColor NetworkPicture::ColourOf(double value) const
 {
-    if (!std::isfinite(value)) return kNoValue;
-    const double share = high_ > low_ ? (value - low_) / (high_ - low_) : 1.0;
-    return Mix(kLow, kHigh, share);
+    return MeasureColour(value, low_, high_);
 }
 
 QPointF NetworkPicture::CentreOf(int index, QSizeF size) const
@@ -231,8 +221,8 @@ void NetworkPicture::DrawLegend(QPainter& painter, const QRectF& rect) const
 {
     const QRectF bar(rect.right() - kLegendWidth + 8, rect.top() + kMargin + 18, 14, rect.height() - 2 * kMargin - 70);
     QLinearGradient scale(bar.topLeft(), bar.bottomLeft());
-    scale.setColorAt(0.0, kHigh);
-    scale.setColorAt(1.0, kLow);
+    scale.setColorAt(0.0, kMeasureHigh);
+    scale.setColorAt(1.0, kMeasureLow);
     painter.setPen(QPen(kOutline, 1));
     painter.setBrush(scale);
     painter.drawRect(bar);

@@ -6,6 +6,7 @@
 #include <limits>
 #include <string>
 
+#include "core/diagram_stopped.h"
 #include "core/exception.h"
 #include "core/survival_integral.h"
 
@@ -112,7 +113,8 @@ double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& 
     return passes.values[static_cast<size_t>(diagram.root)];
 }
 
-double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system)
+double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system,
+                   const std::atomic<bool>* stop)
 {
     // The least-rate path alone keeps R(t) above e^(-rate t), so the median
     // lifetime is at least ln 2 / rate. Doubling from 1 / rate to the first
@@ -123,7 +125,12 @@ double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const
     double scale = 1.0 / least_path_rate;
     for (int32_t doubling = 0; doubling < 64 && DiagramReliability(diagram, scale, values) > 0.5; ++doubling)
         scale *= 2.0;
-    return MeanTimeToFailure([&](double t) { return DiagramReliability(diagram, t, values); }, scale, system);
+    return MeanTimeToFailure(
+        [&](double t) {
+            ThrowIfStopped(stop, "The mean time to failure " + system + " was stopped while it was integrated");
+            return DiagramReliability(diagram, t, values);
+        },
+        scale, system);
 }
 
 ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t)

@@ -4,6 +4,7 @@
 // one upward and one downward pass. A built diagram is read only.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -61,8 +62,10 @@ double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& 
 // MeanTimeToFailure (system names the system in its messages), on the time
 // scale of the median lifetime, found by doubling from 1 / least_path_rate,
 // the total rate of the path whose elements fail least. Throws
-// ExactLimitError when it cannot be given within kMttfTolerance.
-double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system);
+// ExactLimitError when it cannot be given within kMttfTolerance, and
+// DiagramStopped once stop (when given) is set.
+double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system,
+                   const std::atomic<bool>* stop = nullptr);
 
 // One element at one mission time t; p = e^(-rate t) is its survival.
 // A ratio whose denominator is 0 (R(t) = 1 to the last bit, as at t = 0) is

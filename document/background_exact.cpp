@@ -4,14 +4,22 @@
 
 namespace velmira {
 
-BackgroundExact::BackgroundExact(const NetworkDocument& document, std::vector<double> x)
+BackgroundExact::BackgroundExact(const NetworkDocument& document, ExactJob job) : job_(std::move(job))
 {
-    thread_ = std::thread([this, &document, x = std::move(x)] {
+    thread_ = std::thread([this, &document] {
         FrontierBudget budget = kFrontierBudget;
         budget.stop = &stop_;
         budget.progress_nodes = &nodes_;
         try {
-            result_ = document.ExactAt(x, false, std::nullopt, budget);
+            if (job_.curve) result_ = document.ExactAt(job_.x, false, std::nullopt, budget);
+            if (job_.findings) {
+                try {
+                    const double t = job_.findings_at ? *job_.findings_at : document.ExactMttf(budget);
+                    findings_ = document.FindingsAt(t, job_.cut_order, budget);
+                } catch (...) {
+                    findings_error_ = std::current_exception();
+                }
+            }
         } catch (...) {
             error_ = std::current_exception();
         }
@@ -29,6 +37,13 @@ const NetworkExact& BackgroundExact::Result() const
 {
     if (error_) std::rethrow_exception(error_);
     return result_;
+}
+
+const NetworkFindings& BackgroundExact::Findings() const
+{
+    if (error_) std::rethrow_exception(error_);
+    if (findings_error_) std::rethrow_exception(findings_error_);
+    return findings_;
 }
 
 }  // namespace velmira

@@ -64,6 +64,7 @@ void NetworkDocument::ForgetRun()
     trials_ = TrialTimes{};
     exact_.reset();
     exact_refusal_ = nullptr;
+    exact_mttf_.reset();
 }
 
 const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range, const MonteCarloControl& control)
@@ -121,7 +122,22 @@ const FrontierDiagram& NetworkDocument::ExactDiagram(const FrontierBudget& budge
 NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_importance,
                                       std::optional<double> importance_at, const FrontierBudget& budget) const
 {
-    return ExactOf(ExactDiagram(budget), network_, x, with_importance, importance_at);
+    const FrontierDiagram& diagram = ExactDiagram(budget);
+    NetworkExact exact = ExactOf(diagram, network_, x, with_importance, importance_at, budget.stop);
+    exact_mttf_ = exact.mttf;
+    return exact;
+}
+
+double NetworkDocument::ExactMttf(const FrontierBudget& budget) const
+{
+    if (!exact_mttf_) exact_mttf_ = ExactDiagram(budget).Mttf(budget.stop);
+    return *exact_mttf_;
+}
+
+NetworkFindings NetworkDocument::FindingsAt(double t, int32_t cut_order, const FrontierBudget& budget) const
+{
+    const FrontierDiagram& diagram = ExactDiagram(budget);
+    return FindNetworkImportance(diagram, network_, start_, end_, ExactMttf(budget), t, cut_order, budget.stop);
 }
 
 }  // namespace velmira

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "document/network_exact.h"
+#include "document/network_findings.h"
 #include "files/general_network_file.h"
 #include "files/partial_run.h"
 #include "graph/frontier_diagram.h"
@@ -87,6 +88,15 @@ public:
     NetworkExact ExactAt(const std::vector<double>& x, bool with_importance, std::optional<double> importance_at,
                          const FrontierBudget& budget = kFrontierBudget) const;
 
+    // The exact MTTF of the pair, integrated on the first call and kept; throws
+    // as ExactDiagram and FrontierDiagram::Mttf do (a stopped integration is
+    // done again on the next call).
+    double ExactMttf(const FrontierBudget& budget = kFrontierBudget) const;
+    // What the importance analysis finds at t >= 0, with the minimal cut sets
+    // up to cut_order; budget.stop ends it with DiagramStopped. Throws as
+    // ExactDiagram, ExactMttf and FindNetworkImportance do.
+    NetworkFindings FindingsAt(double t, int32_t cut_order, const FrontierBudget& budget = kFrontierBudget) const;
+
 private:
     void ForgetRun();
 
@@ -101,6 +111,7 @@ private:
     TrialTimes trials_;
     mutable std::unique_ptr<const FrontierDiagram> exact_;
     mutable std::exception_ptr exact_refusal_;  // thrown again as it was, its type and category kept
+    mutable std::optional<double> exact_mttf_;
 };
 
 }  // namespace velmira

@@ -3,10 +3,10 @@
 namespace velmira {
 
 NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
-                     bool with_importance, std::optional<double> importance_at)
+                     bool with_importance, std::optional<double> importance_at, const std::atomic<bool>* stop)
 {
     NetworkExact exact;
-    exact.mttf = diagram.Mttf();
+    exact.mttf = diagram.Mttf(stop);
     exact.diagram_size = diagram.DiagramSize();
     std::vector<double> values;
     for (double t : x) exact.curve.emplace_back(t, diagram.Reliability(t, values));

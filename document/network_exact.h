@@ -4,6 +4,7 @@
 // report shows beside them.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <optional>
 #include <string>
@@ -28,7 +29,9 @@ struct NetworkExact {
 // The values of diagram, built on network: R at x, and with with_importance
 // the measures at importance_at (none: the exact MTTF). Throws
 // ExactLimitError when the MTTF cannot be given within its tolerance.
+// DiagramStopped once stop (when given) is set.
 NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
-                     bool with_importance, std::optional<double> importance_at);
+                     bool with_importance, std::optional<double> importance_at,
+                     const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmira

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/diagram_stopped.h"
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
 
@@ -27,12 +28,6 @@ struct FrontierBudget {
     // published for a progress display.
     const std::atomic<bool>* stop = nullptr;
     std::atomic<int64_t>* progress_nodes = nullptr;
-};
-
-// A build ended by its stop flag: no refusal of the network, only of this build.
-class DiagramStopped : public CategoryError<ErrorCategory::Refusal> {
-public:
-    using CategoryError::CategoryError;
 };
 
 // The default keeps one construction well inside a desktop: at most a minute

@@ -129,6 +129,9 @@ double FrontierDiagram::Reliability(double t) const
     return Reliability(t, values);
 }
 
-double FrontierDiagram::Mttf() const { return DiagramMttf(diagram_, least_path_rate_, between_); }
+double FrontierDiagram::Mttf(const std::atomic<bool>* stop) const
+{
+    return DiagramMttf(diagram_, least_path_rate_, between_, stop);
+}
 
 }  // namespace velmira

@@ -6,6 +6,7 @@
 // Once built the diagram is read only: any number of threads may evaluate it.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -43,8 +44,9 @@ public:
     double Reliability(double t) const;
     // The integral of R over [0, inf) by the checked quadrature of
     // MeanTimeToFailure: some hundred evaluations, each time it is called.
-    // Throws ExactLimitError when it cannot be given within kMttfTolerance.
-    double Mttf() const;
+    // Throws ExactLimitError when it cannot be given within kMttfTolerance,
+    // DiagramStopped once stop (when given) is set.
+    double Mttf(const std::atomic<bool>* stop = nullptr) const;
 
     // The diagram itself, for analyses that walk it (importance); its
     // variables are numbered in the order they are decided, its elements are

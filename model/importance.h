@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/decision_diagram.h"
+#include "core/diagram_mttf_effects.h"
 #include "model/exact_reliability.h"
 
 namespace velmira {
@@ -22,19 +23,9 @@ using ImportanceAtTime = ImportanceAtTimeOf<int32_t>;
 // negative or not finite.
 ImportanceAtTime ImportanceAt(const ExactReliability& exact, double t);
 
-// The error the derivative of the MTTF is given within, relative to MTTF^2
-// + |the derivative|. Its integrand holds I_B, a difference of two
-// probabilities that for an element of little weight agree in nearly all
-// their digits: its own size would be a tolerance below its rounding noise.
-constexpr double kMttfDerivativeTolerance = 1e-6;
-
-// An element's effect on the mean time to failure. A value the quadrature
-// cannot give within its tolerance is NaN.
-struct MttfSensitivity {
-    int32_t element;         // index in ExactReliability::Elements()
-    double mttf_if_perfect;  // the integral of R(t | works): the MTTF were the element never to fail
-    double dmttf_drate;      // d MTTF / d rate = - integral of t e^(-rate t) I_B(t) dt, <= 0
-};
+// An element's effect on the mean time to failure (core/diagram_mttf_effects.h);
+// its element is the index in ExactReliability::Elements().
+using MttfSensitivity = MttfEffect;
 
 // Both integrals for every element, in the order of Elements(), by the
 // checked quadrature of the MTTF (MeanTimeToFailure): the MTTF if perfect

@@ -4,13 +4,18 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
+#include <cmath>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
 #include "files/partial_run.h"
+#include "model/importance_findings.h"
 #include "tests/graph/frontier_fixtures.h"
 
 namespace velmira {
@@ -122,6 +127,68 @@ TEST(NetworkDocument, BuildsTheDiagramOnceAndKeepsItsRefusal)
             refusal = e.what();
         }
     }
+}
+
+// The findings of the ten-node network read as a general network are those
+// of the ten-node engine: the same measures, the same effects on the MTTF and
+// the same cut sets with their probabilities, whatever the elements' order.
+TEST(NetworkDocument, FindsWhatTheTenNodeAnalysisFinds)
+{
+    NetworkDocument document(FromTenNodeNetwork(DefaultNetwork()), "built-in");
+    document.SetPair("", "");
+    const double t = 3000.0;
+    const NetworkFindings general = document.FindingsAt(t, 3);
+    const ImportanceFindings ten = FindImportance(ExactReliability(DefaultNetwork(), 0, 8), t, 3);
+    EXPECT_NEAR(general.mttf, ten.mttf, 1e-9 * ten.mttf);
+    ASSERT_EQ(general.elements.size(), ten.elements.size());
+    ASSERT_EQ(general.mttf_effects.size(), ten.mttf_effects.size());
+    const auto sorted = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v;
+    };
+    std::vector<double> g_birnbaum, t_birnbaum, g_perfect, t_perfect, g_slope, t_slope;
+    for (size_t i = 0; i < ten.elements.size(); ++i) {
+        g_birnbaum.push_back(general.at.elements[i].birnbaum);
+        t_birnbaum.push_back(ten.at.elements[i].birnbaum);
+        g_perfect.push_back(general.mttf_effects[i].mttf_if_perfect);
+        t_perfect.push_back(ten.mttf_effects[i].mttf_if_perfect);
+        g_slope.push_back(general.mttf_effects[i].dmttf_drate);
+        t_slope.push_back(ten.mttf_effects[i].dmttf_drate);
+    }
+    for (const auto& [g, r, what] : {std::tuple{g_birnbaum, t_birnbaum, "I_B"}, std::tuple{g_perfect, t_perfect, "MTTF if perfect"},
+                                     std::tuple{g_slope, t_slope, "dMTTF/drate"}}) {
+        const std::vector<double> a = sorted(g), b = sorted(r);
+        for (size_t i = 0; i < a.size(); ++i) EXPECT_NEAR(a[i], b[i], 1e-6 * std::fabs(b[i]) + 1e-12) << what << " " << i;
+    }
+    ASSERT_EQ(general.cut_sets.by_order.size(), ten.cut_sets.by_order.size());
+    for (size_t k = 0; k < ten.cut_sets.by_order.size(); ++k) {
+        ASSERT_EQ(general.cut_sets.by_order[k].size(), ten.cut_sets.by_order[k].size()) << "order " << k + 1;
+        for (size_t i = 0; i < ten.cut_sets.by_order[k].size(); ++i)
+            EXPECT_NEAR(general.cut_sets.by_order[k][i].probability, ten.cut_sets.by_order[k][i].probability,
+                        1e-12 * ten.cut_sets.by_order[k][i].probability);
+    }
+    EXPECT_EQ(general.names.size(), general.elements.size());
+    EXPECT_THROW(document.FindingsAt(-1.0, 3), Exception);
+    EXPECT_THROW(document.FindingsAt(t, 0), Exception);
+}
+
+// A stop flag set ends the analysis as stopped, which is no refusal: asked
+// again without it, the same document gives the findings.
+TEST(NetworkDocument, AStoppedAnalysisIsNoRefusal)
+{
+    NetworkDocument document(LabelledGrid(), "grid");
+    document.SetPair("plant", "depot");
+    document.ExactDiagram();
+    std::atomic<bool> stop{true};
+    FrontierBudget budget = kFrontierBudget;
+    budget.stop = &stop;
+    EXPECT_THROW(document.FindingsAt(1000.0, 2, budget), DiagramStopped);
+    EXPECT_THROW(document.ExactMttf(budget), DiagramStopped);
+    const NetworkFindings f = document.FindingsAt(1000.0, 2);
+    EXPECT_EQ(f.mttf, FrontierDiagram(LabelledGrid(), 0, 8).Mttf());
+    EXPECT_EQ(f.at.time, 1000.0);
+    EXPECT_TRUE(f.cut_sets.complete);
+    ASSERT_FALSE(f.cut_sets.by_order[1].empty()) << "the corner's two links are a cut set of order 2";
 }
 
 }  // namespace
