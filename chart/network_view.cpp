@@ -2,15 +2,21 @@
 
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
+#include <QFontMetricsF>
 #include <QKeyEvent>
+#include <QLinearGradient>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QWheelEvent>
 
 #include "chart/chart_export.h"
 #include "chart/chart_size.h"
+#include "chart/fonts.h"
+#include "chart/measure_colour.h"
 #include "files/igraph_layout.h"
+#include "text/number_text.h"
 
 namespace velmira {
 
@@ -20,6 +26,8 @@ constexpr double kMargin = 24.0;        // pixels around the fitted network
 constexpr double kPickRadius = 8.0;     // how near a click must come to a node
 constexpr int32_t kMostLabels = 150;    // labels are drawn while no more nodes are in view
 constexpr double kPi = 3.14159265358979323846;
+constexpr int kColourBands = 16;        // links of a coloured picture are drawn in this many colours
+const QColor kHighlight(0, 120, 255);
 
 bool HasPlaces(const GeneralNetwork& network)
 {
@@ -109,7 +117,35 @@ void NetworkView::SetNetwork(const GeneralNetwork* network)
         }
     }
     start_ = end_ = -1;
+    node_values_.clear();
+    link_values_.clear();
+    measure_.clear();
+    highlight_ = -1;
     Fit();
+}
+
+void NetworkView::SetMeasure(std::vector<double> node_values, std::vector<double> link_values, const QString& measure)
+{
+    node_values_ = std::move(node_values);
+    link_values_ = std::move(link_values);
+    measure_ = node_values_.empty() && link_values_.empty() ? QString() : measure;
+    low_ = std::numeric_limits<double>::infinity();
+    high_ = -low_;
+    for (const std::vector<double>* values : {&node_values_, &link_values_})
+        for (double v : *values)
+            if (std::isfinite(v)) {
+                low_ = std::min(low_, v);
+                high_ = std::max(high_, v);
+            }
+    if (!(low_ <= high_)) low_ = high_ = 0.0;
+    Changed();
+}
+
+void NetworkView::Highlight(ElementKind kind, int32_t index)
+{
+    highlight_kind_ = kind;
+    highlight_ = index;
+    Changed();
 }
 
 void NetworkView::SetPair(int32_t start, int32_t end)
@@ -186,15 +222,7 @@ void NetworkView::Draw(QPainter& painter) const
     painter.setRenderHint(QPainter::Antialiasing, network_->links.size() < 20000);
     const QRectF shown = QRectF(rect()).adjusted(-kPickRadius, -kPickRadius, kPickRadius, kPickRadius);
 
-    QVector<QLineF> lines;
-    lines.reserve(static_cast<int>(std::min<size_t>(network_->links.size(), 1u << 20)));
-    for (const GeneralLink& link : network_->links) {
-        const QPointF a = OnScreen(link.from), b = OnScreen(link.to);
-        if (!shown.intersects(QRectF(a, b).normalized().adjusted(-1, -1, 1, 1))) continue;
-        lines.push_back(QLineF(a, b));
-    }
-    painter.setPen(QPen(QColor(120, 130, 140), 1.0));
-    painter.drawLines(lines);
+    DrawLinks(painter, shown);
 
     std::vector<int32_t> in_view;
     for (size_t k = 0; k < places_.size(); ++k)
@@ -202,7 +230,11 @@ void NetworkView::Draw(QPainter& painter) const
     const double radius = in_view.size() > 5000 ? 1.5 : 3.5;
     painter.setPen(Qt::NoPen);
     painter.setBrush(QColor(40, 70, 120));
-    for (int32_t k : in_view) painter.drawEllipse(OnScreen(k), radius, radius);
+    const bool coloured = node_values_.size() == places_.size();
+    for (int32_t k : in_view) {
+        if (coloured) painter.setBrush(MeasureColour(node_values_[size_t(k)], low_, high_));
+        painter.drawEllipse(OnScreen(k), coloured ? radius + 1.5 : radius, coloured ? radius + 1.5 : radius);
+    }
 
     if (in_view.size() <= size_t(kMostLabels)) {
         painter.setPen(QColor(30, 30, 30));
@@ -210,14 +242,90 @@ void NetworkView::Draw(QPainter& painter) const
             if (k != start_ && k != end_) DrawLabel(painter, OnScreen(k), radius, NodeText(network_->nodes[size_t(k)]), width());
     }
     // The pair above everything else, with its name whatever the zoom.
+    // Coloured by a measure, the pair keeps its measure's colour inside its ring.
     for (const auto& [node, colour] : {std::pair{start_, QColor(0, 150, 60)}, std::pair{end_, QColor(200, 40, 40)}}) {
         if (node < 0 || static_cast<size_t>(node) >= places_.size()) continue;
-        painter.setPen(QPen(colour.darker(140), 2.0));
-        painter.setBrush(colour);
+        painter.setPen(QPen(coloured ? colour : colour.darker(140), coloured ? 3.0 : 2.0));
+        painter.setBrush(coloured ? MeasureColour(node_values_[size_t(node)], low_, high_) : colour);
         painter.drawEllipse(OnScreen(node), 7.0, 7.0);
         painter.setPen(colour.darker(160));
         DrawLabel(painter, OnScreen(node), 7.0, NodeText(network_->nodes[size_t(node)]), width());
     }
+    if (highlight_ >= 0 && highlight_kind_ == ElementKind::Node && size_t(highlight_) < places_.size()) {
+        painter.setPen(QPen(kHighlight, 3.0));
+        painter.setBrush(Qt::NoBrush);
+        painter.drawEllipse(OnScreen(highlight_), 10.0, 10.0);
+    }
+    if (!measure_.isEmpty()) DrawLegend(painter);
+}
+
+// Links in view as one batch per colour band, so that a coloured picture of
+// a large network costs a few draw calls, not one per link.
+void NetworkView::DrawLinks(QPainter& painter, const QRectF& shown) const
+{
+    const bool coloured = link_values_.size() == network_->links.size();
+    const int bands = coloured ? kColourBands + 1 : 1;  // the last band: no value
+    std::vector<QVector<QLineF>> lines(static_cast<size_t>(bands));
+    for (size_t l = 0; l < network_->links.size(); ++l) {
+        const GeneralLink& link = network_->links[l];
+        const QPointF a = OnScreen(link.from), b = OnScreen(link.to);
+        if (!shown.intersects(QRectF(a, b).normalized().adjusted(-1, -1, 1, 1))) continue;
+        int band = 0;
+        if (coloured) {
+            const double v = link_values_[l];
+            band = !std::isfinite(v) ? kColourBands
+                   : high_ > low_    ? std::min(kColourBands - 1, int((v - low_) / (high_ - low_) * kColourBands))
+                                     : kColourBands - 1;
+        }
+        lines[size_t(band)].push_back(QLineF(a, b));
+    }
+    // A grey edge under the coloured links, so that the palest stand out from the paper.
+    if (coloured) {
+        painter.setPen(QPen(QColor(150, 150, 150), 4.0));
+        for (const QVector<QLineF>& band : lines) painter.drawLines(band);
+    }
+    for (int band = 0; band < bands; ++band) {
+        if (!coloured) {
+            painter.setPen(QPen(QColor(120, 130, 140), 1.0));
+        } else if (band == kColourBands) {
+            painter.setPen(QPen(QColor(190, 195, 200), 1.0));
+        } else {
+            const double v = low_ + (high_ - low_) * (band + 0.5) / kColourBands;
+            painter.setPen(QPen(MeasureColour(v, low_, high_), 2.5));
+        }
+        painter.drawLines(lines[size_t(band)]);
+    }
+    if (highlight_ >= 0 && highlight_kind_ == ElementKind::Link && size_t(highlight_) < network_->links.size()) {
+        const GeneralLink& link = network_->links[size_t(highlight_)];
+        painter.setPen(QPen(kHighlight, 5.0, Qt::SolidLine, Qt::RoundCap));
+        painter.drawLine(OnScreen(link.from), OnScreen(link.to));
+    }
+}
+
+// The scale in the top right corner: the measure's name, the bar from its
+// most (top) to its least, both values.
+void NetworkView::DrawLegend(QPainter& painter) const
+{
+    painter.setFont(SansFont(9));
+    const QFontMetricsF metrics(painter.font());
+    const QString high = FloatToStr(high_, 3), low = FloatToStr(low_, 3);
+    const double text = std::max({metrics.horizontalAdvance(measure_), metrics.horizontalAdvance(high) + 20,
+                                  metrics.horizontalAdvance(low) + 20});
+    const QRectF box(width() - text - 16, 8, text + 8, 110);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(box.left() + 4, box.top() + 2, text, 16), Qt::AlignLeft | Qt::AlignTop, measure_);
+    const QRectF bar(box.left() + 4, box.top() + 20, 10, box.height() - 26);
+    QLinearGradient scale(bar.topLeft(), bar.bottomLeft());
+    scale.setColorAt(0.0, kMeasureHigh);
+    scale.setColorAt(1.0, kMeasureLow);
+    painter.setBrush(scale);
+    painter.drawRect(bar);
+    const QRectF labels(bar.right() + 4, bar.top() - 2, text - 14, bar.height() + 4);
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignTop, high);
+    painter.drawText(labels, Qt::AlignLeft | Qt::AlignBottom, low);
 }
 
 void NetworkView::paintEvent(QPaintEvent*)

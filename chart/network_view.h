@@ -14,6 +14,7 @@
 #include <QString>
 #include <QWidget>
 
+#include "core/element_kind.h"
 #include "graph/general_network.h"
 
 namespace velmira {
@@ -38,6 +39,14 @@ public:
     // Shows network (kept by reference: it must outlive the view or the next call) fitted to the view.
     void SetNetwork(const GeneralNetwork* network);
     void SetPair(int32_t start, int32_t end);  // -1: none
+    // Colours every node and link by a measure (node_values per node,
+    // link_values per link, NaN where an element has none) on the scale of
+    // chart/measure_colour.h, with a legend headed measure; empty values
+    // take the colours off.
+    void SetMeasure(std::vector<double> node_values, std::vector<double> link_values, const QString& measure);
+    const QString& Measure() const { return measure_; }
+    // Rings a node or draws a link thicker (index -1: none).
+    void Highlight(ElementKind kind, int32_t index);
     void Fit();
     double Zoom() const { return scale_ / fit_scale_; }  // 1 when fitted
     // The node nearest to a point of the widget within a few pixels, or -1.
@@ -63,6 +72,8 @@ private:
     void ZoomAround(QPointF at, double factor);
     void Render();
     void Draw(QPainter& painter) const;
+    void DrawLinks(QPainter& painter, const QRectF& shown) const;
+    void DrawLegend(QPainter& painter) const;
     void Changed();
 
     const GeneralNetwork* network_ = nullptr;
@@ -71,6 +82,11 @@ private:
     double scale_ = 1.0, fit_scale_ = 1.0;
     QPointF offset_;  // where the place (0, 0) is on the widget
     int32_t start_ = -1, end_ = -1;
+    std::vector<double> node_values_, link_values_;
+    double low_ = 0.0, high_ = 0.0;  // of the values shown
+    QString measure_;
+    ElementKind highlight_kind_ = ElementKind::Node;
+    int32_t highlight_ = -1;
     QPixmap picture_;
     bool stale_ = true;
     QPointF pressed_at_, dragged_by_;

@@ -11,6 +11,24 @@
 
 namespace velmira {
 
+// One element's row, for a system of any size.
+struct ImportanceCsvRow {
+    std::string element;
+    ElementKind kind;
+    double rate;
+    double birnbaum, criticality, raw, rrw, mttf_if_perfect, dmttf_drate;
+};
+
+// The rows as given, each at time; a name holding a comma, a quote or a
+// line break is quoted as RFC 4180 quotes it.
+std::string ImportanceCsvText(const std::vector<ImportanceCsvRow>& rows, double time);
+void WriteImportanceCsv(const std::string& path, const std::vector<ImportanceCsvRow>& rows, double time);
+
+// The minimal cut sets, order by order as listed: "order,elements,probability",
+// the elements by name (names[i] for element i) joined by " + ", at their time.
+std::string CutSetsCsvText(const CutSets& cut_sets, const std::vector<std::string>& names);
+void WriteCutSetsCsv(const std::string& path, const CutSets& cut_sets, const std::vector<std::string>& names);
+
 // The rows in the order of the elements, or in order (element indices) where given.
 std::string ImportanceCsvText(const ImportanceFindings& findings, const std::vector<size_t>* order = nullptr);
 

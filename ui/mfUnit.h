@@ -72,6 +72,9 @@ public:
     // open already). Throws the reader's error, naming the file, and changes
     // nothing then.
     void OpenAnyNetwork(const QString& path);
+    // The files opened lately, as "Недавние файлы" lists them, filled anew
+    // each time the menu opens.
+    void FillRecentFiles();
     // The network windows opened so far that are still open.
     std::vector<NetworkWindow*> NetworkWindows() const;
 
@@ -102,6 +105,7 @@ private:
     // others find them (findChild). mfUnit_layout.cpp creates and places them.
     // The areas of the client area.
     QSplitter* Splitter1;
+    QMenu* recent_menu_ = nullptr;
     QGroupBox* GroupBox1;
     QGroupBox* GroupBox2;
     QGroupBox* GroupBox3;

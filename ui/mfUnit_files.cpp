@@ -6,6 +6,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QLineEdit>
+#include <QMenu>
 #include <QRegularExpression>
 #include <QTableWidget>
 
@@ -19,6 +20,7 @@
 #include "ui/error_display.h"
 #include "ui/mfUnit.h"
 #include "ui/network_window.h"
+#include "ui/recent_files.h"
 #include "ui/window_placement.h"
 
 namespace velmira {
@@ -102,6 +104,7 @@ void TForm1::OpenAnyNetwork(const QString& path)
 {
     if (!OpensAsGeneralNetwork(FileName(path))) {
         OpenNetworkFile(path);
+        AddRecentFile(path);
         return;
     }
     const QString canonical = QFileInfo(path).absoluteFilePath();
@@ -113,12 +116,37 @@ void TForm1::OpenAnyNetwork(const QString& path)
             return;
         }
     NetworkWindow* window = NetworkWindow::Open(path, this);
+    AddRecentFile(path);
     window->setProperty("path", canonical);
     network_windows_.push_back(window);
     file_folder_ = QFileInfo(path).absolutePath();
     MoveBeside(*window, *this);
     window->show();
     window->raise();
+}
+
+// A file that is gone or cannot be read any more leaves the list with its box.
+void TForm1::FillRecentFiles()
+{
+    recent_menu_->clear();
+    const QStringList files = RecentFiles();
+    if (files.isEmpty()) recent_menu_->addAction(QStringLiteral("(нет)"))->setEnabled(false);
+    for (int k = 0; k < files.size(); ++k) {
+        const QString path = files[k];
+        QAction* item = recent_menu_->addAction(QStringLiteral("&%1 %2").arg(k + 1).arg(QFileInfo(path).fileName()));
+        item->setToolTip(path);
+        item->setData(path);
+        connect(item, &QAction::triggered, this, [this, path] {
+            ShowErrorsOf([this, &path] {
+                try {
+                    OpenAnyNetwork(path);
+                } catch (const Exception&) {
+                    ForgetRecentFile(path);
+                    throw;
+                }
+            });
+        });
+    }
 }
 
 // A file that cannot be used throws before anything of the window changes.

@@ -118,6 +118,9 @@ void TForm1::CreateMenu()
     connect(open_network_, &QAction::triggered, this, &TForm1::OpenNetworkClick);
     open_network_->setObjectName(QStringLiteral("OpenNetwork"));
     open_network_->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_O));
+    recent_menu_ = N1->addMenu(QStringLiteral("&Недавние файлы"));
+    recent_menu_->setObjectName(QStringLiteral("RecentFiles"));
+    connect(recent_menu_, &QMenu::aboutToShow, this, &TForm1::FillRecentFiles);
     save_network_ = N1->addAction(QStringLiteral("&Сохранить сеть…"));
     connect(save_network_, &QAction::triggered, this, &TForm1::SaveNetworkClick);
     save_network_->setObjectName(QStringLiteral("SaveNetwork"));

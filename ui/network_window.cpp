@@ -22,6 +22,7 @@
 #include "chart/comparison_text.h"
 #include "core/exception.h"
 #include "files/general_network_file.h"
+#include "files/importance_csv.h"
 #include "files/survival_csv.h"
 #include "text/number_grammar.h"
 #include "text/number_text.h"
@@ -33,6 +34,8 @@ namespace {
 
 constexpr int32_t kDefaultTrials = 10000;
 constexpr int kPollMilliseconds = 50;
+constexpr int kCutOrderShown = 3;  // until the user picks another
+constexpr int kMostCutOrder = 8;  // the search grows about as elements^order
 
 std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -171,7 +174,11 @@ void NetworkWindow::CreateControls()
     chart_->setObjectName(QStringLiteral("survival_chart"));
     chart_->UseWindowLanguage();
     chart_->setMinimumHeight(260);
-    column->addWidget(chart_, 1);
+    tabs_ = new QTabWidget(panel);
+    tabs_->setObjectName(QStringLiteral("analysis_tabs"));
+    tabs_->addTab(chart_, QStringLiteral("Надёжность"));
+    tabs_->addTab(CreateFindingsPanel(tabs_), QStringLiteral("Уязвимые элементы"));
+    column->addWidget(tabs_, 1);
     splitter->addWidget(view_);
     splitter->addWidget(panel);
     splitter->setStretchFactor(0, 3);
@@ -227,6 +234,7 @@ void NetworkWindow::RunClick()
     ShowErrorsOf([this] {
         if (trials_) return;
         exact_.reset();  // a new run makes the exact values of the last one moot
+        exact_known_ = false;
         const int64_t trials = WholeNumber(trial_count_->text(), 1, int64_t{1} << 40, QStringLiteral("a number of trials"));
         const auto threads = static_cast<int32_t>(WholeNumber(threads_->text(), 1, 1024, QStringLiteral("a number of threads")));
         const auto seed = static_cast<uint32_t>(WholeNumber(seed_->text(), 0, 4294967295LL, QStringLiteral("a seed")));
@@ -238,6 +246,7 @@ void NetworkWindow::RunClick()
         }
         document_.SetPair(start_->text().trimmed().toStdString(), end_->text().trimmed().toStdString());
         view_->SetPair(document_.Start(), document_.End());
+        ForgetFindings();
         trials_ = std::make_unique<BackgroundTrials>(document_, seed, TrialRange{0, trials}, threads);
         run_->setEnabled(false);
         cancel_->setEnabled(true);
@@ -258,7 +267,9 @@ void NetworkWindow::CancelClick()
 void NetworkWindow::Poll()
 {
     if (exact_) {
-        progress_->setFormat(QStringLiteral("Точный расчёт: %1 вершин диаграммы").arg(exact_->Nodes()));
+        progress_->setFormat(exact_->Job().curve
+                                 ? QStringLiteral("Точный расчёт: %1 вершин диаграммы").arg(exact_->Nodes())
+                                 : QStringLiteral("Анализ уязвимости…"));
         if (exact_->Finished()) EndExact();
         return;
     }
@@ -327,7 +338,9 @@ void NetworkWindow::StartExact(const TrialSummary& summary)
     for (const SurvivalPoint& p : summary.survival) exact_x_.push_back(p.x);
     chart_->ShowExact({}, {});
     chart_->ShowNote(QStringLiteral("Точное R(t) строится…"));
-    exact_ = std::make_unique<BackgroundExact>(document_, exact_x_);
+    ExactJob job;
+    job.x = exact_x_;
+    exact_ = std::make_unique<BackgroundExact>(document_, std::move(job));
     run_->setEnabled(true);
     cancel_->setEnabled(true);
     progress_->setRange(0, 0);
@@ -342,6 +355,17 @@ void NetworkWindow::EndExact()
     progress_->setRange(0, 1000);
     progress_->setValue(1000);
     progress_->setFormat(QStringLiteral("%1 из %2").arg(document_.Trials().range.count).arg(document_.Trials().asked));
+    if (!ended->Job().curve) {
+        try {
+            ShowFindings(ended->Findings());
+        } catch (const DiagramStopped&) {
+            findings_note_->setText(QStringLiteral("Анализ уязвимости прерван."));
+        } catch (const Exception& refusal) {
+            findings_note_->setText(QStringLiteral("Анализ уязвимости не выполнен: ") + QString::fromUtf8(refusal.what()));
+        }
+        emit FindingsFinished();
+        return;
+    }
     try {
         const NetworkExact& exact = ended->Result();
         QVector<double> x, r;
@@ -351,14 +375,192 @@ void NetworkWindow::EndExact()
         }
         chart_->ShowNote(QString());
         chart_->ShowExact(x, r);
+        exact_known_ = true;
         results_->setText(results_->text() + QStringLiteral("\nТочно: Tc = ") + FloatToStr(exact.mttf, 6) +
                           QStringLiteral(" (диаграмма из %1 вершин)").arg(exact.diagram_size));
     } catch (const DiagramStopped&) {
         chart_->ShowNote(QStringLiteral("Точное R(t) не построено: расчёт прерван"));
+        findings_note_->setText(QStringLiteral("Нужен точный расчёт: он прерван."));
+        emit ExactFinished();
+        return;
     } catch (const Exception& refusal) {
         chart_->ShowNote(QStringLiteral("Точное R(t) не построено: ") + ExactRefusalReason(refusal));
+        findings_note_->setText(QStringLiteral("Нужен точный расчёт: ") + ExactRefusalReason(refusal));
+        emit ExactFinished();
+        return;
     }
     emit ExactFinished();
+    StartFindings();
+}
+
+QWidget* NetworkWindow::CreateFindingsPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("findings_panel"));
+    measure_ = new QComboBox(panel);
+    measure_->setObjectName(QStringLiteral("Measure"));
+    measure_->addItems(ImportanceMeasureNames());
+    cut_order_ = new QSpinBox(panel);
+    cut_order_->setObjectName(QStringLiteral("CutOrder"));
+    cut_order_->setRange(1, std::max(1, std::min<int>(kMostCutOrder, int(document_.Network().nodes.size() + document_.Network().links.size()))));
+    cut_order_->setValue(kCutOrderShown);
+    findings_note_ = new QLabel(QStringLiteral("Появятся после точного расчёта (F5)."), panel);
+    findings_note_->setObjectName(QStringLiteral("findings_note"));
+    findings_note_->setWordWrap(true);
+    table_ = new ImportanceTable(panel);
+    cut_sets_ = new QPlainTextEdit(panel);
+    cut_sets_->setObjectName(QStringLiteral("CutSets"));
+    cut_sets_->setReadOnly(true);
+    auto* controls = new QHBoxLayout;
+    controls->addWidget(new QLabel(QStringLiteral("Цвет по мере:"), panel));
+    controls->addWidget(measure_);
+    controls->addWidget(new QLabel(QStringLiteral("Сечения до порядка:"), panel));
+    controls->addWidget(cut_order_);
+    controls->addStretch(1);
+    auto* split = new QSplitter(Qt::Vertical, panel);
+    split->addWidget(table_);
+    auto* cuts = new QWidget(split);
+    auto* cuts_column = new QVBoxLayout(cuts);
+    cuts_column->setContentsMargins(0, 0, 0, 0);
+    cuts_column->addWidget(new QLabel(QStringLiteral("Минимальные сечения:"), cuts));
+    cuts_column->addWidget(cut_sets_);
+    split->addWidget(cuts);
+    split->setStretchFactor(0, 3);
+    split->setStretchFactor(1, 2);
+    auto* column = new QVBoxLayout(panel);
+    column->addLayout(controls);
+    column->addWidget(findings_note_);
+    column->addWidget(split, 1);
+
+    connect(measure_, &QComboBox::currentIndexChanged, this, [this] { ShowMeasure(); });
+    connect(cut_order_, &QSpinBox::valueChanged, this, [this] { FindingsAsked(); });
+    connect(time_, &QLineEdit::returnPressed, this, [this] { FindingsAsked(); });
+    connect(table_, &ImportanceTable::ElementPicked, this, [this](int element) {
+        if (!findings_ || element < 0) {
+            view_->Highlight(ElementKind::Node, -1);
+            return;
+        }
+        const GeneralElement& e = findings_->elements[size_t(element)];
+        view_->Highlight(e.kind, e.index);
+    });
+    return panel;
+}
+
+void NetworkWindow::ForgetFindings()
+{
+    findings_.reset();
+    table_->SetRows({});
+    cut_sets_->clear();
+    view_->SetMeasure({}, {}, QString());
+    view_->Highlight(ElementKind::Node, -1);
+    findings_note_->setText(QStringLiteral("Появятся после точного расчёта."));
+}
+
+// A new mission time or order, once the exact diagram is known and nothing runs.
+void NetworkWindow::FindingsAsked()
+{
+    if (Running() || !exact_known_) return;
+    ShowErrorsOf([this] {
+        if (!time_->text().trimmed().isEmpty()) {
+            const double t = StrToFloat(time_->text());
+            CheckMissionTime(t);
+        }
+        StartFindings();
+    });
+}
+
+// The importance at the mission time (the exact MTTF while the field is
+// empty) and the cut sets, on the exact worker, since the MTTF's effects take
+// some hundred passes over the diagram.
+void NetworkWindow::StartFindings()
+{
+    ExactJob job;
+    job.curve = false;
+    job.findings = true;
+    if (!time_->text().trimmed().isEmpty()) job.findings_at = StrToFloat(time_->text());
+    job.cut_order = cut_order_->value();
+    findings_note_->setText(QStringLiteral("Идёт анализ уязвимости…"));
+    exact_ = std::make_unique<BackgroundExact>(document_, std::move(job));
+    cancel_->setEnabled(true);
+    progress_->setRange(0, 0);
+    poll_.start();
+}
+
+void NetworkWindow::ShowFindings(const NetworkFindings& findings)
+{
+    findings_ = findings;
+    std::vector<ImportanceRow> rows;
+    for (size_t i = 0; i < findings.elements.size(); ++i) {
+        const auto& m = findings.at.elements[i];
+        const bool effects = !findings.mttf_effects.empty();
+        const double nan = std::nan("");
+        rows.push_back({QString::fromStdString(findings.names[i]),
+                        findings.elements[i].kind == ElementKind::Node ? QStringLiteral("узел") : QStringLiteral("связь"),
+                        findings.rates[i],
+                        {m.birnbaum, m.criticality, m.raw, m.rrw, effects ? findings.mttf_effects[i].mttf_if_perfect : nan,
+                         effects ? findings.mttf_effects[i].dmttf_drate : nan}});
+    }
+    table_->SetRows(rows);
+    QString note = QStringLiteral("t = ") + FloatToStr(findings.at.time, 6) + QStringLiteral(", R(t) = ") +
+                   FloatToStr(findings.at.reliability, 6) + QStringLiteral(", 1 − R(t) = ") +
+                   FloatToStr(findings.at.unreliability, 6);
+    if (findings.mttf_effects.empty())
+        note += QStringLiteral("\nВлияние на MTTF не считается: в диаграмме больше %1 переменных.").arg(kMostMttfEffectVariables);
+    findings_note_->setText(note);
+    ShowMeasure();
+    ShowCutSets();
+}
+
+// The picture coloured by the measure chosen; the slope is at most 0 and the
+// most critical element's the most negative, so the picture colours the
+// MTTF each element's rate costs, most darkest.
+void NetworkWindow::ShowMeasure()
+{
+    if (!findings_) return;
+    const int measure = measure_->currentIndex();
+    const bool slope = measure == kImportanceMeasures - 1;
+    const GeneralNetwork& network = document_.Network();
+    std::vector<double> nodes(network.nodes.size(), std::nan("")), links(network.links.size(), std::nan(""));
+    for (size_t i = 0; i < findings_->elements.size(); ++i) {
+        const auto& m = findings_->at.elements[i];
+        double value = std::nan("");
+        switch (measure) {
+            case 0: value = m.birnbaum; break;
+            case 1: value = m.criticality; break;
+            case 2: value = m.raw; break;
+            case 3: value = m.rrw; break;
+            default:
+                if (!findings_->mttf_effects.empty())
+                    value = measure == 4 ? findings_->mttf_effects[i].mttf_if_perfect : -findings_->mttf_effects[i].dmttf_drate;
+        }
+        const GeneralElement& e = findings_->elements[i];
+        (e.kind == ElementKind::Node ? nodes : links)[size_t(e.index)] = value;
+    }
+    view_->SetMeasure(std::move(nodes), std::move(links), slope ? QStringLiteral("−∂MTTF/∂λ") : measure_->currentText());
+}
+
+void NetworkWindow::ShowCutSets()
+{
+    const CutSets& cuts = findings_->cut_sets;
+    QString text;
+    for (size_t k = 0; k < cuts.by_order.size(); ++k) {
+        const auto& sets = cuts.by_order[k];
+        if (static_cast<int32_t>(k) >= cuts.whole_orders && sets.empty()) continue;
+        text += QStringLiteral("Порядок %1: %2%3\n")
+                    .arg(k + 1)
+                    .arg(sets.size())
+                    .arg(k == 0 && !sets.empty() ? QStringLiteral(" (единственные точки отказа)") : QString());
+        for (const CutSet& set : sets) {
+            QStringList names;
+            for (int32_t e : set.elements) names << QString::fromStdString(findings_->names[size_t(e)]);
+            text += QStringLiteral("  ") + names.join(QStringLiteral(" + ")) + QStringLiteral("   P = ") +
+                    FloatToStr(set.probability, 4) + QLatin1Char('\n');
+        }
+    }
+    if (cuts.listed == 0 && cuts.complete) text += QStringLiteral("Сечений порядка ≤ %1 нет.\n").arg(cuts.max_order);
+    if (!cuts.complete)
+        text += QStringLiteral("Показано %1 сечений порядка ≤ %2; есть и другие.\n").arg(cuts.listed).arg(cuts.whole_orders);
+    cut_sets_->setPlainText(text);
 }
 
 void NetworkWindow::CreateMenu()
@@ -374,6 +576,8 @@ void NetworkWindow::CreateMenu()
     item("ExportNetworkPicture", QStringLiteral("Экспорт рисунка сети…"), &NetworkWindow::ExportPicture);
     item("ExportSurvivalChart", QStringLiteral("Экспорт графика…"), &NetworkWindow::ExportChartClick);
     item("ExportSurvivalCsv", QStringLiteral("Экспорт кривой (CSV)…"), &NetworkWindow::ExportCurve);
+    item("ExportImportanceCsv", QStringLiteral("Экспорт таблицы важности (CSV)…"), &NetworkWindow::ExportTable);
+    item("ExportCutSetsCsv", QStringLiteral("Экспорт сечений (CSV)…"), &NetworkWindow::ExportCutSets);
     item("SaveNetworkJson", QStringLiteral("Сохранить сеть (JSON)…"), &NetworkWindow::SaveNetwork);
     file->addSeparator();
     QAction* close_window = file->addAction(QStringLiteral("Закрыть"));
@@ -411,6 +615,34 @@ void NetworkWindow::ExportCurve()
                                    ErrorCategory::Usage);
     const QString path = ask_path_(QStringLiteral("Экспорт кривой"), QStringLiteral("CSV (*.csv)"));
     if (!path.isEmpty()) WriteSurvivalCsv(FileName(WithSuffix(path, QStringLiteral("csv"))), *summary_);
+}
+
+void NetworkWindow::ExportTable()
+{
+    if (!findings_) throw Exception("There are no vulnerable elements yet whose table could be written: press F5 first",
+                                    ErrorCategory::Usage);
+    const QString path = ask_path_(QStringLiteral("Экспорт таблицы важности"), QStringLiteral("CSV (*.csv)"));
+    if (path.isEmpty()) return;
+    // The rows in the order the table shows them.
+    std::vector<ImportanceCsvRow> rows;
+    const NetworkFindings& f = *findings_;
+    for (size_t i : table_->Order()) {
+        const auto& m = f.at.elements[i];
+        const bool effects = !f.mttf_effects.empty();
+        rows.push_back({f.names[i], f.elements[i].kind, f.rates[i], m.birnbaum, m.criticality, m.raw, m.rrw,
+                        effects ? f.mttf_effects[i].mttf_if_perfect : std::nan(""),
+                        effects ? f.mttf_effects[i].dmttf_drate : std::nan("")});
+    }
+    WriteImportanceCsv(FileName(WithSuffix(path, QStringLiteral("csv"))), rows, f.at.time);
+}
+
+void NetworkWindow::ExportCutSets()
+{
+    if (!findings_) throw Exception("There are no cut sets yet that could be written: press F5 first",
+                                    ErrorCategory::Usage);
+    const QString path = ask_path_(QStringLiteral("Экспорт сечений"), QStringLiteral("CSV (*.csv)"));
+    if (!path.isEmpty())
+        WriteCutSetsCsv(FileName(WithSuffix(path, QStringLiteral("csv"))), findings_->cut_sets, findings_->names);
 }
 
 void NetworkWindow::SaveNetwork()

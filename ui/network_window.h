@@ -1,20 +1,26 @@
 // The window of a network of any size: its picture, the two nodes a run joins
 // (typed with completion or clicked), the trials run on a worker thread with
 // their progress and a cancel that keeps the finished prefix, the results and
-// the survival chart. It is a view of a NetworkDocument, which it owns; one
-// window per open network.
+// the survival chart, and why the connection fails: the importance of every
+// element at the mission time on the picture and in a table, with the
+// minimal cut sets up to an order the user picks. It is a view of a
+// NetworkDocument, which it owns; one window per open network.
 #pragma once
 
 #include <functional>
 #include <memory>
 #include <optional>
 
+#include <QComboBox>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSpinBox>
 #include <QString>
+#include <QTabWidget>
 #include <QTimer>
 
 #include "chart/network_view.h"
@@ -22,6 +28,7 @@
 #include "document/background_exact.h"
 #include "document/background_trials.h"
 #include "document/network_document.h"
+#include "ui/importance_table.h"
 
 namespace velmira {
 
@@ -49,12 +56,25 @@ public slots:
     void RunClick();
     void CancelClick();
 
+    // What the last importance analysis found, if any.
+    const NetworkFindings* Findings() const { return findings_ ? &*findings_ : nullptr; }
+
 signals:
-    void RunFinished();    // the trials ended, whole or stopped
-    void ExactFinished();  // the exact values are on the chart, or the chart says why not
+    void RunFinished();       // the trials ended, whole or stopped
+    void ExactFinished();     // the exact values are on the chart, or the chart says why not
+    void FindingsFinished();  // the vulnerable elements are shown, or the panel says why not
 
 private:
     void CreateControls();
+    QWidget* CreateFindingsPanel(QWidget* parent);
+    void StartFindings();
+    void ShowFindings(const NetworkFindings& findings);
+    void ShowMeasure();
+    void ShowCutSets();
+    void FindingsAsked();
+    void ForgetFindings();
+    void ExportTable();
+    void ExportCutSets();
     void CreateActions();
     void CreateMenu();
     void ExportPicture();
@@ -82,6 +102,14 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* results_ = nullptr;
     SurvivalChart* chart_ = nullptr;
+    QTabWidget* tabs_ = nullptr;
+    QComboBox* measure_ = nullptr;
+    QSpinBox* cut_order_ = nullptr;
+    QLabel* findings_note_ = nullptr;
+    ImportanceTable* table_ = nullptr;
+    QPlainTextEdit* cut_sets_ = nullptr;
+    std::optional<NetworkFindings> findings_;
+    bool exact_known_ = false;  // the document holds the diagram of the pair run
     QTimer poll_;
     void StartExact(const TrialSummary& summary);
     void EndExact();

@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "files/csv_number.h"
+#include "files/importance_csv.h"
 #include "tests/files/scratch_folder.h"
 
 namespace velmira {
@@ -80,6 +81,30 @@ TEST_F(RunCsvFile, WritesTheTextOrNamesTheFileItCannotWrite)
         EXPECT_THAT(e.what(), testing::HasSubstr("'" + missing + "'"));
         EXPECT_EQ(e.Category(), ErrorCategory::Io);
     }
+}
+
+}  // namespace
+}  // namespace velmira
+
+namespace velmira {
+namespace {
+
+// A general network's element names come from its file: one holding a
+// comma, a quote or a line break stays one cell, as RFC 4180 quotes it.
+TEST(ImportanceCsv, QuotesNamesAsOneCellAndSpellsEveryNumberAsItReadsBack)
+{
+    const double nan = std::nan("");
+    const std::vector<ImportanceCsvRow> rows = {
+        {"plant", ElementKind::Node, 1e-4, 0.5, 0.25, 2.0, 1.5, 9000.0, -1350.0},
+        {"Oslo, Norway – \"hub\"", ElementKind::Link, 2.5e-5, 0.1, nan, nan, 1.0, 8000.0, -2.0},
+        {"two\nlines", ElementKind::Link, 1.0, 0.0, 0.0, 1.0, 1.0, 7000.0, 0.0},
+    };
+    const std::string csv = ImportanceCsvText(rows, 1000.0);
+    EXPECT_EQ(csv,
+              "element,kind,rate,time,birnbaum,criticality,raw,rrw,mttf_if_perfect,dmttf_drate\n"
+              "plant,node,0.0001,1000,0.5,0.25,2,1.5,9000,-1350\n"
+              "\"Oslo, Norway – \"\"hub\"\"\",link,2.5000000000000001e-05,1000,0.10000000000000001,,,1,8000,-2\n"
+              "\"two\nlines\",link,1,1000,0,0,1,1,7000,0\n");
 }
 
 }  // namespace

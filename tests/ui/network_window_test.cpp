@@ -11,7 +11,13 @@
 #include <string>
 
 #include <QAction>
+#include <QComboBox>
+#include <QPlainTextEdit>
+#include <QSpinBox>
 #include <QDir>
+#include <QFileInfo>
+#include <QMenu>
+#include <QSettings>
 #include <QImage>
 #include <QElapsedTimer>
 #include <QSignalSpy>
@@ -31,7 +37,9 @@
 #include "tests/ui/window_driver.h"
 #include "text/number_text.h"
 #include "ui/mfUnit.h"
+#include "ui/importance_table.h"
 #include "ui/network_window.h"
+#include "ui/recent_files.h"
 #include "ui/window_placement.h"
 
 using namespace velmira;
@@ -109,6 +117,7 @@ private slots:
     // in the grids, any other network opens a window of its own, once.
     void openingPicksTheWindowByWhatTheFileHolds()
     {
+        QSettings(QStringLiteral("Velmira"), QStringLiteral("Velmira")).clear();
         Copy(kExamples + "/network.graphml", Path("ring.graphml"));
         Copy(kExamples + "/network.gml", Path("ring.gml"));
         WriteGeneralNetworkFile(Path("ring2.json"), ReadGeneralNetworkFile(kExamples + "/network.graphml", GeneralReadOptions{}));
@@ -157,6 +166,29 @@ private slots:
         QVERIFY2(watcher.boxes[0].text.contains(QString::fromStdString(Path("broken.gml"))),
                  qPrintable(watcher.boxes[0].text));
         QCOMPARE(form.NetworkWindows().size(), size_t(3));
+
+        // "Недавние файлы": the files opened, newest first, the broken one not
+        // among them; one picked opens again, one gone says so and leaves the list.
+        form.FillRecentFiles();
+        QMenu* recent = form.findChild<QMenu*>("RecentFiles");
+        QVERIFY(recent);
+        QStringList listed;
+        for (QAction* action : recent->actions()) listed << action->data().toString();
+        const auto absolute = [this](const char* name) { return QFileInfo(QString::fromStdString(Path(name))).absoluteFilePath(); };
+        QCOMPARE(listed, (QStringList{absolute("ten.json"), absolute("ring2.json"), absolute("ring.gml"), absolute("ring.graphml")}));
+        for (NetworkWindow* window : form.NetworkWindows()) window->close();
+        QTRY_COMPARE(form.NetworkWindows().size(), size_t(0));
+        recent->actions()[3]->trigger();
+        QCOMPARE(form.NetworkWindows().size(), size_t(1));
+        QCOMPARE(form.NetworkWindows()[0]->windowTitle(), QString("ring.graphml — Velmira"));
+        QCOMPARE(RecentFiles().front(), absolute("ring.graphml"));
+        std::filesystem::remove(Path("ring.gml"));
+        form.FillRecentFiles();
+        QCOMPARE(recent->actions()[3]->data().toString(), absolute("ring.gml"));  // the reopened one went first
+        recent->actions()[3]->trigger();
+        QCOMPARE(watcher.boxes.size(), 2);
+        QVERIFY2(watcher.boxes[1].text.contains(QString::fromStdString(Path("ring.gml"))), qPrintable(watcher.boxes[1].text));
+        QVERIFY(!RecentFiles().contains(absolute("ring.gml")));
     }
 
     // The pair typed with its completion, F5, and the results of the run the
@@ -187,6 +219,7 @@ private slots:
 
         QSignalSpy finished(window.get(), &NetworkWindow::RunFinished);
         QSignalSpy exact_done(window.get(), &NetworkWindow::ExactFinished);
+        QSignalSpy found(window.get(), &NetworkWindow::FindingsFinished);
         QTest::keyClick(window.get(), Qt::Key_F5);
         QVERIFY(finished.count() == 1 || finished.wait(60000));
         QVERIFY(exact_done.count() == 1 || exact_done.wait(60000));
@@ -209,6 +242,8 @@ private slots:
         const auto at = chart->ExactGraph()->data()->at(40);
         QCOMPARE(at->value, diagram.Reliability(at->key));
         QCOMPARE(chart->Note(), QString());
+        // The vulnerable elements follow the exact curve; then nothing runs.
+        QVERIFY(found.count() == 1 || found.wait(60000));
         QVERIFY(!Button(*window, "cancel_button")->isEnabled());
         QVERIFY(Button(*window, "run_button")->isEnabled());
     }
@@ -305,6 +340,84 @@ private slots:
         QCOMPARE(watcher.boxes.size(), 1);
         QVERIFY2(watcher.boxes[0].text.contains(QString::fromStdString(Path("missing/folder/curve.csv"))),
                  qPrintable(watcher.boxes[0].text));
+    }
+
+    // After a run, why the connection fails: the table holds every element
+    // with the document's own measures, the most important first, the
+    // picture is coloured by the measure picked, the cut sets are the
+    // document's; a new mission time or order works them out again, and both
+    // tables are written in the order shown.
+    void theVulnerableElementsOfARunAreTheDocumentsOwn()
+    {
+        for (const bool comma : {false, true}) {
+            if (comma) UseCommaLocale();
+            const GeneralNetwork grid = PlacedGrid(3, 3);
+            NetworkWindow window(NetworkDocument(grid, "grid"), "grid.json");
+            window.setAttribute(Qt::WA_DeleteOnClose, false);
+            ShowActive(window);
+            window.SetAskPath([&](const QString&, const QString&) { return QString::fromStdString(Path("table")); });
+            TypeInto(Field(window, "edit_start"), "n0");
+            TypeInto(Field(window, "edit_end"), "n8");
+            TypeInto(Field(window, "edit_trials"), "200");
+            QSignalSpy found(&window, &NetworkWindow::FindingsFinished);
+            QTest::keyClick(&window, Qt::Key_F5);
+            QVERIFY(found.wait(60000));
+            QVERIFY(window.Findings());
+
+            NetworkDocument direct(grid, "direct");
+            direct.SetPair("n0", "n8");
+            const NetworkFindings expected = direct.FindingsAt(direct.ExactMttf(), 3);
+            const NetworkFindings& shown = *window.Findings();
+            QCOMPARE(shown.at.time, expected.at.time);
+            auto* table = Find<ImportanceTable>(window, "ImportanceTable");
+            QCOMPARE(table->rowCount(), int(expected.elements.size()));
+            size_t most = 0;
+            for (size_t i = 0; i < expected.elements.size(); ++i)
+                if (expected.at.elements[i].birnbaum > expected.at.elements[most].birnbaum) most = i;
+            QCOMPARE(table->item(0, 3)->data(Qt::UserRole).toDouble(), expected.at.elements[most].birnbaum);
+            QCOMPARE(table->item(0, 0)->text(), QString::fromStdString(expected.names[table->Order()[0]]));
+            for (size_t i = 0; i < expected.elements.size(); ++i)
+                QCOMPARE(shown.mttf_effects[i].dmttf_drate, expected.mttf_effects[i].dmttf_drate);
+            QCOMPARE(Find<NetworkView>(window, "network_view")->Measure(), QString("I_B"));
+            const QString cuts = Find<QPlainTextEdit>(window, "CutSets")->toPlainText();
+            for (size_t k = 0; k < 3; ++k)
+                QVERIFY2(cuts.contains(QStringLiteral("Порядок %1: %2").arg(k + 1).arg(expected.cut_sets.by_order[k].size())),
+                         qPrintable(cuts));
+            QVERIFY2(cuts.contains(QString::fromStdString(expected.names[size_t(expected.cut_sets.by_order[1][0].elements[0])])),
+                     qPrintable(cuts));
+
+            // The last measure colours by the MTTF each rate costs.
+            auto* measure = Find<QComboBox>(window, "Measure");
+            measure->setFocus();
+            QTest::keyClick(measure, Qt::Key_End);
+            QCOMPARE(Find<NetworkView>(window, "network_view")->Measure(), QString("−∂MTTF/∂λ"));
+
+            // A mission time typed and Enter, then an order: the findings again.
+            TypeInto(Field(window, "edit_time"), FloatToStr(2500.0, 6));
+            QTest::keyClick(Field(window, "edit_time"), Qt::Key_Return);
+            QVERIFY(found.wait(60000));
+            QCOMPARE(window.Findings()->at.time, 2500.0);
+            auto* order = Find<QSpinBox>(window, "CutOrder");
+            order->setFocus();
+            order->selectAll();
+            QTest::keyClicks(order, "1");
+            QVERIFY(found.wait(60000));
+            QCOMPARE(window.Findings()->cut_sets.max_order, 1);
+            QVERIFY(!Find<QPlainTextEdit>(window, "CutSets")->toPlainText().contains(QStringLiteral("Порядок 2")));
+
+            Find<QAction>(window, "ExportImportanceCsv")->trigger();
+            std::ifstream csv(Path("table.csv"));
+            std::string header, first;
+            std::getline(csv, header);
+            std::getline(csv, first);
+            QCOMPARE(QString::fromStdString(header), QString("element,kind,rate,time,birnbaum,criticality,raw,rrw,mttf_if_perfect,dmttf_drate"));
+            QVERIFY2(first.rfind(expected.names[table->Order()[0]] + ",", 0) == 0, first.c_str());
+            window.SetAskPath([&](const QString&, const QString&) { return QString::fromStdString(Path("cuts")); });
+            Find<QAction>(window, "ExportCutSetsCsv")->trigger();
+            std::ifstream cut_csv(Path("cuts.csv"));
+            std::getline(cut_csv, header);
+            QCOMPARE(QString::fromStdString(header), QString("order,elements,probability,time"));
+        }
     }
 
     // A bad number or node stops nothing but says why, and no run starts.

@@ -3,6 +3,7 @@
 // display exactly as they do in the program.
 #pragma once
 
+#include <QTemporaryDir>
 #include <QtTest>
 
 #include "ui/application.h"
@@ -31,9 +32,12 @@ inline void QuietOffscreenNotes()
 
 }  // namespace velmira_test
 
+// Settings (the recent files) go to a folder of the test's own, never the user's.
 #define VELMIRA_UI_TEST_MAIN(TestClass)                                   \
     int main(int argc, char* argv[])                                      \
     {                                                                     \
+        QTemporaryDir settings;                                           \
+        qputenv("XDG_CONFIG_HOME", settings.path().toLocal8Bit());       \
         velmira::Application application(argc, argv);                            \
         TestClass test;                                                   \
         QTEST_SET_MAIN_SOURCE_PATH                                        \
