@@ -13,7 +13,7 @@ FrozenColumnTable::FrozenColumnTable(int rows, int columns, QWidget* parent)
     frozen_->setObjectName(QStringLiteral("FrozenColumn"));
     frozen_->setModel(model());
     frozen_->setSelectionModel(selectionModel());
-    frozen_->setFocusProxy(this);  // the keys go to the table
+    frozen_->setFocusPolicy(Qt::NoFocus);  // a click gives the table the focus, and the keys
     frozen_->setFrameShape(QFrame::NoFrame);
     frozen_->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     frozen_->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
