@@ -219,6 +219,50 @@ std::string FormatSignificant(double value, int significant, std::string_view se
     return sign + ScientificText(digits, exponent, separator);
 }
 
+ColumnNotation ChooseColumnNotation(const std::vector<double>& values, int digits)
+{
+    digits = std::clamp(digits, 1, 17);
+    constexpr int kFewestShownDigits = 3;
+    const int fewest_shown = std::min(kFewestShownDigits, digits);
+    std::optional<int> largest, smallest;  // decimal exponents, after rounding
+    for (double value : values) {
+        if (!std::isfinite(value) || value == 0.0) continue;
+        std::string shown;
+        int exponent = 0;
+        SignificantDigits(value, digits, shown, exponent);
+        largest = std::max(largest.value_or(exponent), exponent);
+        smallest = std::min(smallest.value_or(exponent), exponent);
+    }
+    if (!largest) return {};
+    const int decimals = digits - 1 - *largest;
+    // The smallest shows the digits from its first to the largest's last place.
+    const bool fixed = decimals >= 0 && decimals <= digits && *smallest + decimals + 1 >= fewest_shown;
+    if (fixed) return {false, decimals, digits};
+    return {true, 0, digits};
+}
+
+std::string FormatInColumn(double value, const ColumnNotation& notation, std::string_view separator)
+{
+    if (!std::isfinite(value)) return FormatGeneral(value, separator);
+    if (notation.scientific) {
+        const int digits = std::clamp(notation.digits, 1, 17);
+        std::string shown = "0";
+        int exponent = 0;
+        if (value != 0.0) SignificantDigits(value, digits, shown, exponent);
+        shown.resize(static_cast<size_t>(digits), '0');
+        std::string text = value < 0 ? "-" : "";
+        text += shown[0];
+        if (digits > 1) text += std::string(separator) + shown.substr(1);
+        return text + "E" + std::to_string(exponent);
+    }
+    const std::string fixed = FixedDecimals(std::fabs(value), std::clamp(notation.decimals, 0, 17));
+    const size_t dot = fixed.find('.');
+    const bool nonzero = fixed.find_first_of("123456789") != std::string::npos;
+    std::string text = value < 0 && nonzero ? "-" : "";
+    if (dot == std::string::npos) return text + fixed;
+    return text + fixed.substr(0, dot) + std::string(separator) + fixed.substr(dot + 1);
+}
+
 std::string FormatPrintfG(double value, int significant_digits)
 {
     // to_chars with a precision is specified as printf in the C locale.

@@ -16,6 +16,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace velmira {
 
@@ -35,6 +36,28 @@ std::string FormatGeneral(double value, std::string_view separator);
 // The same rules with fewer significant digits (1 to 17), for texts meant to be
 // read rather than copied: FormatSignificant(6233.2853, 6, ".") is "6233.29".
 std::string FormatSignificant(double value, int digits, std::string_view separator);
+
+// One notation for a whole column of numbers, so that its numbers read alike
+// and line up: fixed with `decimals` places, or scientific with `digits`
+// significant digits, trailing zeros kept in either.
+struct ColumnNotation {
+    bool scientific = false;
+    int decimals = 0;  // fixed: places after the separator, 0 to 17
+    int digits = 1;    // scientific: significant digits
+};
+
+// The notation for a column of values with `digits` (1 to 17) significant
+// digits of its largest magnitude: fixed where that takes 0 to `digits` places
+// (the largest, after rounding, at least 0.1 and below 10^digits) and shows
+// every value but 0 with at least 3 significant digits (or `digits`, if
+// fewer); scientific otherwise. NaN and infinities take no part. A column of
+// zeros, or of no finite value, is fixed without places.
+ColumnNotation ChooseColumnNotation(const std::vector<double>& values, int digits);
+
+// A value in a column's notation: fixed "0.604533", "-12.5000", "6233.29";
+// scientific "6.77718E-5", "2.00000E-7", "-3.44580E7", "0.00000E0". Infinities
+// and NaN read "INF", "-INF" and "NAN", as in FormatGeneral.
+std::string FormatInColumn(double value, const ColumnNotation& notation, std::string_view separator);
 
 // As printf's "%.Ng" writes it in the C locale ("6.7771799999999995e-05",
 // "1e+300", "inf", "-nan"), whatever locale is in force: for files and

@@ -34,6 +34,11 @@ QString FloatToStr(double value, int significant_digits)
     return QString::fromStdString(FormatSignificant(value, significant_digits, DecimalSeparator()));
 }
 
+QString FloatToStr(double value, const ColumnNotation& notation)
+{
+    return QString::fromStdString(FormatInColumn(value, notation, DecimalSeparator()));
+}
+
 int32_t StrToInt(const QString& text)
 {
     const std::optional<int32_t> value = ParseInt32(Typed(text));

@@ -11,6 +11,7 @@
 #include <QString>
 
 #include "core/exception.h"
+#include "text/number_grammar.h"
 
 namespace velmira {
 
@@ -28,6 +29,9 @@ QString FloatToStr(double value);
 
 // The same with fewer significant digits, for texts in the chart.
 QString FloatToStr(double value, int significant_digits);
+
+// A number of a column in the column's notation (ChooseColumnNotation).
+QString FloatToStr(double value, const ColumnNotation& notation);
 
 // Throws ConversionError "'<text>' is not a valid integer value".
 int32_t StrToInt(const QString& text);

@@ -257,13 +257,25 @@ void TForm1::CreateNetworkPanel()
 // The window shrinks no further than keeps every control whole: as high as it
 // opens (the parameter panel above the network panel's first row), and as
 // wide as the network panel's widest row of controls with its frame.
+//
+// The border between the panels moves within the same bounds at every size of
+// the window, and the panels keep them when the window shrinks, say from
+// maximised: the network panel keeps at least its first row of controls, as
+// the window opens; the upper area gives way only as far as lets the network
+// panel show whole in the smallest window. Between the two the network panel
+// keeps its height and the upper area takes what is left.
 void TForm1::SetSmallestSize()
 {
-    int controls = 0;
-    for (const QWidget* control : GroupBox2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-        controls = std::max(controls, control->geometry().right() + 1);
-    const int width = std::max(controls + kPanelFrame, kParameterPanelWidth + kSmallestChartAreaWidth);
+    int controls_right = 0, controls_bottom = 0;
+    for (const QWidget* control : GroupBox2->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) {
+        controls_right = std::max(controls_right, control->geometry().right() + 1);
+        controls_bottom = std::max(controls_bottom, control->geometry().bottom() + 1);
+    }
+    const int width = std::max(controls_right + kPanelFrame, kParameterPanelWidth + kSmallestChartAreaWidth);
     setMinimumSize(width, kClientHeight + menuBar()->sizeHint().height());
+    const int whole_network_panel = controls_bottom + kPanelFrame / 2;
+    GroupBox2->setMinimumHeight(kNetworkPanelHeight);
+    Splitter1->widget(0)->setMinimumHeight(kClientHeight - kSplitterHeight - whole_network_panel);
 }
 
 // Tab walks the fields in the order a user fills them; the run button comes

@@ -174,6 +174,76 @@ TEST(NumberGrammar, FewerSignificantDigits)
     for (const auto& c : cases) EXPECT_EQ(FormatSignificant(c.value, c.digits, c.separator), c.text) << c.value;
 }
 
+// A column's notation from all its values: fixed where the largest's digits
+// fit in fixed places and the smallest keeps three of them, else scientific.
+TEST(NumberGrammar, ColumnNotations)
+{
+    const double nan = std::nan("");
+    const struct {
+        std::vector<double> values;
+        int digits;
+        bool scientific;
+        int decimals;
+    } cases[] = {
+        {{1.65628, 1.00002, 1.0}, 6, false, 5},
+        {{9817.49, 6233.29}, 6, false, 2},
+        {{0.604533, 0.000235817}, 6, false, 6},       // the smallest keeps 3 digits: 0.000236
+        {{0.604533, 0.0000954075}, 6, true, 0},       // 0.000095 would keep 2
+        {{0.09999996, 0.05}, 6, false, 6},            // 0.1 once rounded: 0.100000
+        {{0.0999994, 0.05}, 6, true, 0},              // 0.0999994 would take 7 places
+        {{999999.4, 2000.0}, 6, false, 0},
+        {{999999.7, 2000.0}, 6, true, 0},             // 1000000 once rounded
+        {{-34458000.0, -1348.92}, 6, true, 0},
+        {{-12.5, 3.25, 0.0, -0.0}, 6, false, 4},      // by magnitude; zeros take no part
+        {{6.77718e-5, 2e-7}, 6, true, 0},
+        {{nan, 0.5, kInf, -kInf}, 6, false, 6},        // neither NaN nor the infinities count
+        {{0.0, 0.0}, 6, false, 0},
+        {{nan}, 6, false, 0},
+        {{}, 6, false, 0},
+        {{0.25, 0.125}, 2, false, 2},                 // fewer digits: the smallest keeps 2 of 2
+        {{0.25, 0.0125}, 2, true, 0},
+    };
+    for (const auto& c : cases) {
+        const ColumnNotation notation = ChooseColumnNotation(c.values, c.digits);
+        const std::string values = ::testing::PrintToString(c.values);
+        EXPECT_EQ(notation.scientific, c.scientific) << values;
+        // Only what the notation uses: fixed, its places; scientific, its digits.
+        EXPECT_EQ(c.scientific ? notation.digits : notation.decimals, c.scientific ? c.digits : c.decimals) << values;
+    }
+}
+
+TEST(NumberGrammar, NumbersInAColumn)
+{
+    const ColumnNotation fixed5{false, 5, 6}, fixed0{false, 0, 6}, scientific6{true, 0, 6}, scientific1{true, 0, 1};
+    const struct {
+        ColumnNotation notation;
+        double value;
+        const char* separator;
+        const char* text;
+    } cases[] = {
+        {fixed5, 1.65628, ".", "1.65628"},
+        {fixed5, 1.0, ".", "1.00000"},        // trailing zeros kept, so that the column lines up
+        {fixed5, 1.000004, ",", "1,00000"},
+        {fixed5, 12.345678, ".", "12.34568"},
+        {fixed5, -0.5, ",", "-0,50000"},
+        {fixed5, -0.000001, ".", "0.00000"},  // no sign on a value shown as zero
+        {fixed5, -0.0, ".", "0.00000"},
+        {fixed0, 999999.4, ".", "999999"},
+        {fixed0, 2.5, ".", "2"},              // an exact half to even, as printf rounds
+        {scientific6, 6.77718e-5, ".", "6.77718E-5"},
+        {scientific6, 2e-7, ",", "2,00000E-7"},
+        {scientific6, -34458000.0, ".", "-3.44580E7"},
+        {scientific6, 0.604533, ".", "6.04533E-1"},
+        {scientific6, 999999.7, ".", "1.00000E6"},
+        {scientific6, 0.0, ".", "0.00000E0"},
+        {scientific1, 0.00456, ",", "5E-3"},
+        {scientific6, kInf, ".", "INF"},
+        {fixed5, -kInf, ".", "-INF"},
+        {fixed5, std::nan(""), ",", "NAN"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(FormatInColumn(c.value, c.notation, c.separator), c.text) << c.value;
+}
+
 TEST(NumberGrammar, PictureFormats)
 {
     const struct {

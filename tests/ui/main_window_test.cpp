@@ -57,6 +57,17 @@ void DragHandle(QSplitterHandle* handle, int dy)
     QApplication::sendEvent(handle, &release);
 }
 
+// The same with the mouse: a press on the handle, moves in steps to dy
+// pixels below it and a release there.
+void DragWithMouse(QSplitterHandle* handle, int dy)
+{
+    const QPoint start = handle->mapToGlobal(handle->rect().center());
+    QTest::mousePress(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(start));
+    for (int step = 1; step <= 4; ++step)
+        QTest::mouseMove(handle, handle->mapFromGlobal(start + QPoint(0, dy * step / 4)));
+    QTest::mouseRelease(handle, Qt::LeftButton, Qt::NoModifier, handle->mapFromGlobal(start + QPoint(0, dy)));
+}
+
 QRect InClientArea(const TForm1& form, const QWidget* widget)
 {
     return QRect(widget->mapTo(form.centralWidget(), QPoint(0, 0)), widget->size());
@@ -830,6 +841,68 @@ private slots:
         QCOMPARE(VisibleHandle(form), QRect(0, parameters.height(), 801, 3));
         QCOMPARE(network.top(), parameters.height() + 3);
         QCOMPARE(network.bottom(), 481);
+    }
+
+    // The border moves at the size the window opens with, and whatever the
+    // user did with it while the window was maximised, both panels keep a
+    // height to work in once the window is restored: the network panel keeps
+    // the height it was given, as far as the upper area keeps the path's
+    // fields and a chart; the network panel at least its first row.
+    void theBorderMovesAtEverySize()
+    {
+        TForm1& form = Shown();
+        const QSize opening = form.size();
+        QGroupBox* network = Panel(form, "GroupBox2");
+        QGroupBox* parameters = Panel(form, "GroupBox1");
+        int whole = 0;  // the network panel's height with every control in it whole
+        for (const QWidget* control : network->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            whole = std::max(whole, control->geometry().bottom() + 1);
+        whole += 2;  // the group box's frame below them
+        const auto heights = [&] {
+            return QString("%1 above, %2 below").arg(parameters->height()).arg(network->height());
+        };
+        const auto usable = [&] {
+            return parameters->height() + 3 + network->height() == form.centralWidget()->height() &&
+                   Field(form, "edit_nbars")->geometry().bottom() < parameters->height() &&
+                   Chart(form)->height() >= 100 && Button(form, "Button1")->geometry().bottom() < network->height();
+        };
+
+        // Up to see the network panel whole, back, and down no further than
+        // keeps its first row.
+        QCOMPARE(network->height(), 74);
+        const struct {
+            int drag;
+            int network;
+        } at_opening[] = {{-100, 174}, {60, 114}, {-1000, whole}, {1000, 74}, {-50, 124}};
+        for (const auto& step : at_opening) {
+            DragWithMouse(Splitter(form)->handle(1), step.drag);
+            QVERIFY2(qAbs(network->height() - step.network) <= 2 && usable(),
+                     qPrintable(QString("drag %1: %2").arg(step.drag).arg(heights())));
+        }
+        DragWithMouse(Splitter(form)->handle(1), 1000);
+
+        // All the way up, all the way down, a little and more, while maximised.
+        const struct {
+            int drag;
+            int network;  // restored; 0: as it was while maximised, at most whole
+        } maximised[] = {{-2000, whole}, {2000, 74}, {-60, 0}, {-150, 0}};
+        for (const auto& step : maximised) {
+            form.showMaximized();
+            QTRY_VERIFY(form.centralWidget()->height() > 382);
+            DragWithMouse(Splitter(form)->handle(1), step.drag);
+            QVERIFY2(usable(), qPrintable(QString("maximised, drag %1: %2").arg(step.drag).arg(heights())));
+            const int expected = step.network ? step.network : std::min(network->height(), whole);
+            form.showNormal();
+            QTRY_COMPARE(form.size(), opening);
+            QTRY_COMPARE(form.centralWidget()->height(), 382);
+            const QString restored = QString("restored after %1: %2").arg(step.drag).arg(heights());
+            QVERIFY2(network->height() == expected && usable(), qPrintable(restored));
+            if (step.drag > 0) QCOMPARE(InClientArea(form, parameters), QRect(0, 0, 189, 305));
+            // And the border still moves.
+            const int before = network->height();
+            DragWithMouse(Splitter(form)->handle(1), before > 150 ? 40 : -40);
+            QVERIFY2(qAbs(network->height() - before) >= 38 && usable(), qPrintable(restored + ", then " + heights()));
+        }
     }
 };
 

@@ -44,12 +44,16 @@ private slots:
         QTest::addColumn<QString>("whole");   // "######"
         QTest::addColumn<QString>("tick");    // "#0.#"
         QTest::addColumn<QString>("mark");    // "###,###.##"
-        QTest::newRow("dot") << kDot << 1234.56 << "1234.56" << "1235" << "1234.6" << "1,234.56";
-        QTest::newRow("german") << kComma << 1234.56 << "1234,56" << "1235" << "1234,6" << "1.234,56";
+        QTest::addColumn<QString>("fixed");   // in a column of two places
+        QTest::addColumn<QString>("scientific");
+        QTest::newRow("dot") << kDot << 1234.56 << "1234.56" << "1235" << "1234.6" << "1,234.56" << "1234.56"
+                             << "1.23456E3";
+        QTest::newRow("german") << kComma << 1234.56 << "1234,56" << "1235" << "1234,6" << "1.234,56" << "1234,56"
+                                << "1,23456E3";
         QTest::newRow("russian") << kRussian << 1234.56 << "1234,56" << "1235" << "1234,6"
-                                 << QString("1") + QChar(0x00A0) + "234,56";
+                                 << QString("1") + QChar(0x00A0) + "234,56" << "1234,56" << "1,23456E3";
         // A mark has no digit before the point unless one is significant.
-        QTest::newRow("russian tick") << kRussian << 0.8 << "0,8" << "1" << "0,8" << ",8";
+        QTest::newRow("russian tick") << kRussian << 0.8 << "0,8" << "1" << "0,8" << ",8" << "0,80" << "8,00000E-1";
     }
 
     void followsTheDefaultLocale()
@@ -60,12 +64,16 @@ private slots:
         QFETCH(QString, whole);
         QFETCH(QString, tick);
         QFETCH(QString, mark);
+        QFETCH(QString, fixed);
+        QFETCH(QString, scientific);
         QLocale::setDefault(locale);
         QCOMPARE(FloatToStr(value), text);
         QCOMPARE(StrToFloat(text), value);
         QCOMPARE(FormatFloat("######", value), whole);
         QCOMPARE(FormatFloat("#0.#", value), tick);
         QCOMPARE(FormatFloat("###,###.##", value), mark);
+        QCOMPARE(FloatToStr(value, ColumnNotation{false, 2, 6}), fixed);
+        QCOMPARE(FloatToStr(value, ColumnNotation{true, 0, 6}), scientific);
         QCOMPARE(IntToStr(-2147483647 - 1), "-2147483648");  // integers never take a separator
     }
 
@@ -78,6 +86,8 @@ private slots:
         QCOMPARE(FormatFloat("#0.#", 0.8), "0.8");
         QCOMPARE(FormatFloat("#0.#", 1.0), "1");
         QCOMPARE(FloatToStr(0.0007), "0.0007");
+        QCOMPARE(FloatToStr(0.5, ColumnNotation{false, 3, 6}), "0.500");
+        QCOMPARE(FloatToStr(0.5, ColumnNotation{true, 0, 3}), "5.00E-1");
         QCOMPARE(StrToFloat("0.5"), 0.5);
         std::setlocale(LC_ALL, "C");
     }
