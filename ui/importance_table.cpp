@@ -3,9 +3,13 @@
 #include <cmath>
 
 #include <QHeaderView>
+#include <QScopedValueRollback>
 #include <QSignalBlocker>
+#include <QTableView>
 
+#include "text/number_grammar.h"
 #include "text/number_text.h"
+#include "ui/sort_order_arrows.h"
 
 namespace velmira {
 
@@ -15,11 +19,12 @@ enum Column { kElement, kKind, kRate, kFirstMeasure, kColumns = kFirstMeasure + 
 constexpr int kElementRole = Qt::UserRole + 1;
 constexpr int kSignificantDigits = 6;
 
-// Sorts by the number it shows; a value that is not a number sorts first.
+// A number in its column's notation; sorts by the number, a value that is
+// not a number first.
 class NumberItem : public QTableWidgetItem {
 public:
-    explicit NumberItem(double value)
-        : QTableWidgetItem(std::isnan(value) ? QStringLiteral("—") : FloatToStr(value, kSignificantDigits))
+    NumberItem(double value, const ColumnNotation& notation)
+        : QTableWidgetItem(std::isnan(value) ? QStringLiteral("—") : FloatToStr(value, notation))
     {
         setData(Qt::UserRole, value);
         setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -40,7 +45,7 @@ QStringList ImportanceMeasureNames()
             QStringLiteral("MTTF без его отказов"), QStringLiteral("∂MTTF/∂λ")};
 }
 
-ImportanceTable::ImportanceTable(QWidget* parent) : QTableWidget(0, kColumns, parent)
+ImportanceTable::ImportanceTable(QWidget* parent) : FrozenColumnTable(0, kColumns, parent)
 {
     setObjectName(QStringLiteral("ImportanceTable"));
     setHorizontalHeaderLabels(QStringList{QStringLiteral("Элемент"), QStringLiteral("Вид"), QStringLiteral("Интенсивность")}
@@ -49,9 +54,15 @@ ImportanceTable::ImportanceTable(QWidget* parent) : QTableWidget(0, kColumns, pa
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setSelectionBehavior(QAbstractItemView::SelectRows);
     setSelectionMode(QAbstractItemView::SingleSelection);
+    // Each column as wide as its contents until the user drags its edge.
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    ShowSortOrderArrows(horizontalHeader());
+    ShowSortOrderArrows(FrozenView()->horizontalHeader());
     horizontalHeader()->setSortIndicator(kFirstMeasure, Qt::DescendingOrder);
     setSortingEnabled(true);
+    connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
+        if (!fitting_columns_) sized_by_user_.insert(column);
+    });
     connect(this, &QTableWidget::itemSelectionChanged, this, [this] { emit ElementPicked(PickedElement()); });
 }
 
@@ -59,6 +70,16 @@ void ImportanceTable::SetRows(const std::vector<ImportanceRow>& rows)
 {
     const int picked = PickedElement();
     const QSignalBlocker quiet(this);
+    // Each column of numbers in one notation, so that its numbers read alike.
+    const auto value = [&rows](size_t i, int column) {
+        return column == kRate ? rows[i].rate : rows[i].measures[size_t(column - kFirstMeasure)];
+    };
+    ColumnNotation notations[kColumns];
+    for (int column = kRate; column < kColumns; ++column) {
+        std::vector<double> values;
+        for (size_t i = 0; i < rows.size(); ++i) values.push_back(value(i, column));
+        notations[column] = ChooseColumnNotation(values, kSignificantDigits);
+    }
     setSortingEnabled(false);
     clearContents();
     setRowCount(static_cast<int>(rows.size()));
@@ -68,12 +89,21 @@ void ImportanceTable::SetRows(const std::vector<ImportanceRow>& rows)
         name->setData(kElementRole, row);
         setItem(row, kElement, name);
         setItem(row, kKind, new QTableWidgetItem(rows[i].kind));
-        setItem(row, kRate, new NumberItem(rows[i].rate));
-        for (int m = 0; m < kImportanceMeasures; ++m) setItem(row, kFirstMeasure + m, new NumberItem(rows[i].measures[size_t(m)]));
+        for (int column = kRate; column < kColumns; ++column)
+            setItem(row, column, new NumberItem(value(i, column), notations[column]));
     }
     setSortingEnabled(true);
-    resizeColumnsToContents();
+    FitColumns();
     PickElement(picked);
+}
+
+// A column the user has not resized is as wide as its caption and its
+// numbers; one the user has keeps its width, from time to time and run to run.
+void ImportanceTable::FitColumns()
+{
+    const QScopedValueRollback fitting(fitting_columns_, true);
+    for (int column = 0; column < kColumns; ++column)
+        if (!sized_by_user_.contains(column)) resizeColumnToContents(column);
 }
 
 std::vector<size_t> ImportanceTable::Order() const

@@ -1,7 +1,10 @@
 // The table of every element and importance measure that the views of
 // vulnerable elements show: one row per element, sortable by each column
-// (the most important by I_B first until the user sorts by another), each
-// row knowing the index of its element, so that a pick can be shown elsewhere.
+// (the most important by I_B first until the user sorts by another, the
+// arrow pointing the way the values run), each column of numbers in one
+// notation, the element's name in view however far the table scrolls, a
+// width the user dragged kept; each row knows the index of its element, so
+// that a pick can be shown elsewhere.
 #pragma once
 
 #include <array>
@@ -9,7 +12,9 @@
 
 #include <QString>
 #include <QStringList>
-#include <QTableWidget>
+#include <QSet>
+
+#include "ui/frozen_column_table.h"
 
 namespace velmira {
 
@@ -24,7 +29,7 @@ struct ImportanceRow {
     std::array<double, kImportanceMeasures> measures;  // NaN where there is none
 };
 
-class ImportanceTable : public QTableWidget {
+class ImportanceTable : public FrozenColumnTable {
     Q_OBJECT
 
 public:
@@ -39,6 +44,12 @@ public:
 
 signals:
     void ElementPicked(int element);
+
+private:
+    void FitColumns();
+
+    QSet<int> sized_by_user_;  // columns whose width the user chose
+    bool fitting_columns_ = false;
 };
 
 }  // namespace velmira

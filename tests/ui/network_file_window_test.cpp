@@ -198,7 +198,7 @@ private slots:
         auto* menu = form_->findChild<QMenu*>("N1");
         QVERIFY(menu);
         const QList<QAction*> items = menu->actions();
-        QCOMPARE(items.size(), 5);
+        QCOMPARE(items.size(), 6);
         const struct {
             const char* name;
             const char* text;
@@ -206,17 +206,20 @@ private slots:
             bool enabled;
         } expected[] = {
             {"OpenNetwork", "&Открыть сеть…", QKeySequence(Qt::CTRL | Qt::Key_O), true},
+            {"", "&Недавние файлы", QKeySequence(), true},
             {"SaveNetwork", "&Сохранить сеть…", QKeySequence(Qt::CTRL | Qt::Key_S), true},
             {"ExportChart", "&Экспорт графика…", QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_E), true},
         };
-        for (int i = 0; i < 3; ++i) {
+        for (int i = 0; i < 4; ++i) {
             QCOMPARE(items[i]->objectName(), QString::fromUtf8(expected[i].name));
             QCOMPARE(items[i]->text(), QString::fromUtf8(expected[i].text));
             QCOMPARE(items[i]->shortcut(), expected[i].keys);
             QCOMPARE(items[i]->isEnabled(), expected[i].enabled);
         }
-        QVERIFY(items[3]->isSeparator());
-        QCOMPARE(items[4]->objectName(), "N3");
+        QVERIFY(items[1]->menu());
+        QCOMPARE(items[1]->menu()->objectName(), QString("RecentFiles"));
+        QVERIFY(items[4]->isSeparator());
+        QCOMPARE(items[5]->objectName(), "N3");
     }
 
     // Ctrl+Shift+E writes what the chart shows: a PNG with twice its pixels,
