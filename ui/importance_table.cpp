@@ -58,6 +58,11 @@ ImportanceTable::ImportanceTable(QWidget* parent) : FrozenColumnTable(0, kColumn
     horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     ShowSortOrderArrows(horizontalHeader());
     ShowSortOrderArrows(FrozenView()->horizontalHeader());
+    // A first click on a column of numbers puts the most important first:
+    // the largest, or for dMTTF/drate (at most 0) the most negative.
+    for (int column = kRate; column < kColumns; ++column)
+        horizontalHeaderItem(column)->setData(Qt::InitialSortOrderRole,
+                                              column == kColumns - 1 ? Qt::AscendingOrder : Qt::DescendingOrder);
     horizontalHeader()->setSortIndicator(kFirstMeasure, Qt::DescendingOrder);
     setSortingEnabled(true);
     connect(horizontalHeader(), &QHeaderView::sectionResized, this, [this](int column) {
