@@ -11,7 +11,9 @@ cd "$(dirname "$0")"
 scripts/install-deps.sh test
 
 dir=build
-flags=(-DVELMIRA_BUILD_TESTS=ON -DVELMIRA_BUILD_BENCH=ON
+# The program's build folder, hardened as ./run.sh and scripts/package.sh build it.
+source scripts/hardening.sh
+flags=("${hardening[@]}" -DVELMIRA_BUILD_TESTS=ON -DVELMIRA_BUILD_BENCH=ON
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=OFF -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=OFF)
 select=()
 if [ "${1:-}" = "--sanitize" ]; then
