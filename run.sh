@@ -12,8 +12,9 @@ root=$(cd "$(dirname "$0")" && pwd -P)
 cd "$root"
 scripts/install-deps.sh program
 # The tests' libraries are made unfindable, so that what runs here is proved
-# never to need them, even on a machine that has them.
-scripts/build.sh build -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF \
+# never to need them, even on a machine that has them. Hardened as the .deb is.
+source scripts/hardening.sh
+scripts/build.sh build "${hardening[@]}" -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF \
   -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON -- velmira velmira-cli
 
 # A desktop session gives every program a private runtime folder; outside one,

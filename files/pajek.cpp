@@ -141,19 +141,20 @@ private:
         if (vertices_line_ > 0)
             table_.Fail(Where(line), "the file has a second *Vertices section (the first at line " +
                                          std::to_string(vertices_line_) + "); a Pajek file declares its vertices once");
-        const std::optional<int64_t> count = tokens.size() >= 2 ? ParseInt64(tokens[1].text) : std::nullopt;
-        if (!count || *count < 0)
+        // No number, or none that is whole, counts as a negative one.
+        const int64_t count = tokens.size() >= 2 ? ParseInt64(tokens[1].text).value_or(-1) : -1;
+        if (count < 0)
             table_.Fail(Where(line), "the *Vertices line gives " +
                                          (tokens.size() >= 2 ? "'" + tokens[1].text + "'" : std::string("nothing")) +
                                          " as the number of vertices; allowed are whole numbers of 0 or more");
-        if (*count > size_limit_)
-            table_.Fail(Where(line), "the *Vertices line declares " + std::to_string(*count) +
+        if (count > size_limit_)
+            table_.Fail(Where(line), "the *Vertices line declares " + std::to_string(count) +
                                          " vertices, more than this file may declare: at most " +
                                          std::to_string(kMostUnlistedVertices) + ", or one per byte of the file");
         // A second number, the vertices of the first mode of a two-mode network, changes nothing here.
         vertices_line_ = line;
-        vertex_count_ = *count;
-        vertices_.resize(size_t(*count));
+        vertex_count_ = count;
+        vertices_.resize(size_t(count));
         section_ = Section::Vertices;
     }
 

@@ -13,18 +13,22 @@ fail() {
 }
 
 # Only what the package holds, built with Debian's hardening flags (fortified
-# functions, stack protector, read-only relocations, immediate binding).
-dir=build-package
-export DEB_BUILD_MAINT_OPTIONS=hardening=+all DEB_CXXFLAGS_MAINT_STRIP=-g
-cxxflags="$(dpkg-buildflags --get CPPFLAGS) $(dpkg-buildflags --get CXXFLAGS)"
-scripts/build.sh "$dir" -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF -DVELMIRA_BUILD_UI=ON \
-  "-DCMAKE_CXX_FLAGS=$cxxflags" "-DCMAKE_EXE_LINKER_FLAGS=$(dpkg-buildflags --get LDFLAGS)" >/dev/null
+# functions, stack protector, read-only relocations, immediate binding), in the
+# program's own build folder: ./run.sh and ./test.sh build there with the same
+# flags and options (scripts/hardening.sh), so that after them nothing is
+# compiled again here.
+dir=build
+source scripts/hardening.sh
+[ ${#hardening[@]} -gt 0 ] || fail "dpkg-buildflags, which gives the hardening flags, is not installed"
+scripts/build.sh "$dir" "${hardening[@]}" -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF -DVELMIRA_BUILD_UI=ON \
+  -DCMAKE_DISABLE_FIND_PACKAGE_GTest=ON -DCMAKE_DISABLE_FIND_PACKAGE_benchmark=ON >/dev/null
 
-rm -rf "$dir/deb"
-cpack -G DEB --config "$dir/CPackConfig.cmake" -B "$dir/deb" >/dev/null
-debs=("$dir"/deb/velmira_*.deb)
+out=build-package/deb
+rm -rf "$out"
+cpack -G DEB --config "$dir/CPackConfig.cmake" -B "$out" >/dev/null
+debs=("$out"/velmira_*.deb)
 if [ ${#debs[@]} -ne 1 ] || [ ! -f "${debs[0]}" ]; then
-  fail "cpack made no single velmira_*.deb in $dir/deb"
+  fail "cpack made no single velmira_*.deb in $out"
 fi
 deb=${debs[0]}
 echo "Built $deb"

@@ -1,0 +1,155 @@
+// A document's trials and its exact values on a thread of their own, polled
+// as the window polls them: the results are the document's own, a stop keeps
+// an unbroken prefix or ends the build, a refusal made on the worker comes
+// back to the caller, and destroying a run still going stops it and waits.
+// Under ThreadSanitizer (./test.sh --thread-sanitize) these are the worker
+// threads' tests without a window.
+#include "document/background_exact.h"
+#include "document/background_trials.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "core/exact_limit_error.h"
+#include "core/exception.h"
+#include "graph/frontier_diagram.h"
+#include "graph/general_monte_carlo.h"
+#include "graph/graph_index.h"
+#include "tests/graph/frontier_fixtures.h"
+
+namespace velmira {
+namespace {
+
+// Reads what a front end reads while the worker runs, until it has finished.
+template <typename Background>
+void PollUntilFinished(const Background& background)
+{
+    while (!background.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+}
+
+void PollTrialsUntilFinished(const BackgroundTrials& trials)
+{
+    int64_t last = 0;
+    while (!trials.Finished()) {
+        const int64_t done = trials.Done();
+        EXPECT_GE(done, last) << "the trials done never go back";
+        EXPECT_LE(done, trials.Asked());
+        last = done;
+        static_cast<void>(trials.SecondsLeft());
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+}
+
+TEST(BackgroundTrials, GiveTheDocumentsOwnRun)
+{
+    const GeneralNetwork network = Grid(6, 6, 1e-4, 2e-4);
+    NetworkDocument document(network, "grid");
+    document.SetPair("n0", "n35");
+    BackgroundTrials trials(document, 3, {0, 5000}, 2);
+    EXPECT_EQ(trials.Asked(), 5000);
+    PollTrialsUntilFinished(trials);
+    const TrialTimes& times = trials.Result();
+    ASSERT_TRUE(times.Complete());
+    EXPECT_EQ(trials.Done(), 5000);
+    EXPECT_EQ(&times, &document.Trials());
+    EXPECT_EQ(document.Seed(), 3u);
+
+    NetworkDocument direct(network, "grid");
+    direct.SetPair("n0", "n35");
+    MonteCarloControl one;
+    one.threads = 1;
+    EXPECT_EQ(direct.RunMonteCarlo(3, {0, 5000}, one).times, times.times);
+}
+
+TEST(BackgroundTrials, AStopKeepsAnUnbrokenPrefix)
+{
+    const GeneralNetwork network = Grid(60, 60, 1e-4, 2e-4);
+    NetworkDocument document(network, "grid");
+    document.SetPair("n0", "n3599");
+    BackgroundTrials trials(document, 11, {0, 1000000}, 2);
+    while (trials.Done() == 0 && !trials.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    trials.Stop();
+    PollTrialsUntilFinished(trials);
+    const TrialTimes& kept = trials.Result();
+    EXPECT_FALSE(kept.Complete());
+    ASSERT_GT(kept.range.count, 0);
+    EXPECT_EQ(kept.asked, 1000000);
+    const TrialTimes whole = RunTrials(GraphIndex::Of(network), 0, 3599, 11, {0, kept.range.count});
+    EXPECT_EQ(whole.times, kept.times);
+}
+
+TEST(BackgroundTrials, ARefusedPairComesBackFromTheWorker)
+{
+    NetworkDocument document(Grid(3, 3, 1e-4, 2e-4), "grid");
+    document.SetPair("n4", "n4");
+    BackgroundTrials trials(document, 1, {0, 100}, 2);
+    PollTrialsUntilFinished(trials);
+    EXPECT_THROW(trials.Result(), Exception);
+    EXPECT_EQ(trials.Done(), 0);
+}
+
+TEST(BackgroundTrials, DestroyedWhileRunningStopsAndWaits)
+{
+    NetworkDocument document(Grid(60, 60, 1e-4, 2e-4), "grid");
+    document.SetPair("n0", "n3599");
+    {
+        BackgroundTrials trials(document, 5, {0, 1000000}, 2);
+        while (trials.Done() == 0) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    // The thread has ended: the document is the caller's again, with the prefix it kept.
+    EXPECT_FALSE(document.Trials().Complete());
+    EXPECT_GT(document.Trials().range.count, 0);
+    EXPECT_EQ(document.Trials().times.size(), static_cast<size_t>(document.Trials().range.count));
+}
+
+TEST(BackgroundExact, GivesTheDocumentsOwnValues)
+{
+    const GeneralNetwork network = Grid(4, 4, 1e-4, 2e-4);
+    NetworkDocument document(network, "grid");
+    document.SetPair("n0", "n15");
+    const std::vector<double> x = {0.0, 1000.0, 3000.0};
+    BackgroundExact exact(document, x);
+    PollUntilFinished(exact);
+    const NetworkExact& values = exact.Result();
+    const FrontierDiagram diagram(network, 0, 15);
+    EXPECT_EQ(values.mttf, diagram.Mttf());
+    ASSERT_EQ(values.curve.size(), x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(values.curve[i].first, x[i]);
+        EXPECT_EQ(values.curve[i].second, diagram.Reliability(x[i]));
+    }
+    // The diagram built on the worker is the document's from now on.
+    EXPECT_EQ(document.ExactDiagram().Mttf(), diagram.Mttf());
+}
+
+TEST(BackgroundExact, ARefusalMadeOnTheWorkerIsTheDocuments)
+{
+    NetworkDocument document(Grid(260, 260, 1e-4, 1e-4), "wide");
+    document.SetPair("n0", "n67599");
+    BackgroundExact exact(document, {0.0});
+    PollUntilFinished(exact);
+    try {
+        exact.Result();
+        ADD_FAILURE() << "accepted";
+    } catch (const ExactLimitError& e) {
+        EXPECT_EQ(e.Which(), ExactLimitError::Limit::Width);
+    }
+    EXPECT_THROW(document.ExactDiagram(), ExactLimitError) << "kept with the document";
+}
+
+TEST(BackgroundExact, AStopEndsTheBuild)
+{
+    NetworkDocument document(Grid(40, 40, 1e-4, 1e-4), "grid");
+    document.SetPair("n0", "n1599");
+    BackgroundExact exact(document, {0.0});
+    while (exact.Nodes() == 0 && !exact.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    exact.Stop();
+    PollUntilFinished(exact);
+    EXPECT_THROW(exact.Result(), DiagramStopped);
+}
+
+}  // namespace
+}  // namespace velmira
