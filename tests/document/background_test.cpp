@@ -30,6 +30,13 @@ void PollUntilFinished(const Background& background)
     while (!background.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
 }
 
+ExactJob CurveAt(std::vector<double> x)
+{
+    ExactJob job;
+    job.x = std::move(x);
+    return job;
+}
+
 void PollTrialsUntilFinished(const BackgroundTrials& trials)
 {
     int64_t last = 0;
@@ -111,7 +118,7 @@ TEST(BackgroundExact, GivesTheDocumentsOwnValues)
     NetworkDocument document(network, "grid");
     document.SetPair("n0", "n15");
     const std::vector<double> x = {0.0, 1000.0, 3000.0};
-    BackgroundExact exact(document, x);
+    BackgroundExact exact(document, CurveAt(x));
     PollUntilFinished(exact);
     const NetworkExact& values = exact.Result();
     const FrontierDiagram diagram(network, 0, 15);
@@ -129,7 +136,7 @@ TEST(BackgroundExact, ARefusalMadeOnTheWorkerIsTheDocuments)
 {
     NetworkDocument document(Grid(260, 260, 1e-4, 1e-4), "wide");
     document.SetPair("n0", "n67599");
-    BackgroundExact exact(document, {0.0});
+    BackgroundExact exact(document, CurveAt({0.0}));
     PollUntilFinished(exact);
     try {
         exact.Result();
@@ -144,11 +151,48 @@ TEST(BackgroundExact, AStopEndsTheBuild)
 {
     NetworkDocument document(Grid(40, 40, 1e-4, 1e-4), "grid");
     document.SetPair("n0", "n1599");
-    BackgroundExact exact(document, {0.0});
+    BackgroundExact exact(document, CurveAt({0.0}));
     while (exact.Nodes() == 0 && !exact.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     exact.Stop();
     PollUntilFinished(exact);
     EXPECT_THROW(exact.Result(), DiagramStopped);
+}
+
+// The findings after the curve, at the exact MTTF: the document's own; a
+// stop during them leaves the curve and refuses only the findings.
+TEST(BackgroundExact, WorksOutTheFindingsAfterTheCurve)
+{
+    const GeneralNetwork network = Grid(4, 4, 1e-4, 2e-4);
+    NetworkDocument document(network, "grid");
+    document.SetPair("n0", "n15");
+    ExactJob job = CurveAt({1000.0});
+    job.findings = true;
+    job.cut_order = 2;
+    BackgroundExact exact(document, job);
+    PollUntilFinished(exact);
+    const NetworkFindings& found = exact.Findings();
+    NetworkDocument direct(network, "direct");
+    direct.SetPair("n0", "n15");
+    const NetworkFindings expected = direct.FindingsAt(direct.ExactMttf(), 2);
+    EXPECT_EQ(found.at.time, expected.at.time);
+    ASSERT_EQ(found.mttf_effects.size(), expected.mttf_effects.size());
+    for (size_t i = 0; i < expected.mttf_effects.size(); ++i)
+        EXPECT_EQ(found.mttf_effects[i].dmttf_drate, expected.mttf_effects[i].dmttf_drate);
+    EXPECT_EQ(found.cut_sets.listed, expected.cut_sets.listed);
+
+    // The diagram known already, the worker has only the findings to do
+    // (about a quarter of a second here): a stop at once ends them.
+    NetworkDocument big(Grid(7, 7, 1e-4, 2e-4), "grid");
+    big.SetPair("n0", "n48");
+    big.ExactDiagram();
+    ExactJob findings;
+    findings.curve = false;
+    findings.findings = true;
+    BackgroundExact stopped(big, findings);
+    stopped.Stop();
+    PollUntilFinished(stopped);
+    EXPECT_NO_THROW(stopped.Result()) << "no curve was asked for, and none refused";
+    EXPECT_THROW(stopped.Findings(), DiagramStopped);
 }
 
 }  // namespace
