@@ -6,9 +6,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
 scripts/install-deps.sh fuzz
+# One target for each seed corpus, and only those targets with what they link.
+# -g -O1 is what libFuzzer's own documentation builds a target with: the
+# inputs run about as fast as at -O2, and the build takes a good deal less time.
+targets=()
+for corpus in fuzz/corpus/*/; do
+  corpus=${corpus%/}
+  targets+=("${corpus##*/}")
+done
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DVELMIRA_FUZZ=ON -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF \
-  -DVELMIRA_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-for target in $(ls fuzz/corpus); do
+  -DVELMIRA_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-g -O1 -DNDEBUG" \
+  -- "${targets[@]/#/fuzz_}"
+for target in "${targets[@]}"; do
   work=build-fuzz/corpus-run/$target
   mkdir -p "$work" build-fuzz/artifacts
   echo "== $target: $seconds s"
