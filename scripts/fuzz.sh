@@ -17,17 +17,22 @@ done
 CC=clang CXX=clang++ scripts/build.sh build-fuzz -DVELMIRA_FUZZ=ON -DVELMIRA_BUILD_TESTS=OFF -DVELMIRA_BUILD_BENCH=OFF \
   -DVELMIRA_BUILD_UI=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=-g -O1 -DNDEBUG" \
   -- "${targets[@]/#/fuzz_}"
-for target in "${targets[@]}"; do
-  work=build-fuzz/corpus-run/$target
+# One target on each core at a time: each runs for a fixed time, so the
+# fuzzing's wall-clock time falls with the number of cores.
+fuzz_one() {
+  local target=$1 seconds=$2
+  local work=build-fuzz/corpus-run/$target binary=build-fuzz/fuzz/fuzz_$target
   mkdir -p "$work" build-fuzz/artifacts
-  echo "== $target: $seconds s"
-  binary=build-fuzz/fuzz/fuzz_$target
-  [ -x "$binary" ] || { echo "no fuzz target $binary"; exit 1; }
-  "$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  [ -x "$binary" ] || { echo "no fuzz target $binary"; return 1; }
+  local log
+  log=$("$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix=build-fuzz/artifacts/"$target"- "$work" fuzz/corpus/"$target" 2>&1 |
-    grep -E "^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Done)" || true
+    grep -E "^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Done)" || true)
+  printf '== %s: %s s\n%s\n' "$target" "$seconds" "$log"
   if ls build-fuzz/artifacts/"$target"-* >/dev/null 2>&1; then
     echo "$target found a failing input:" build-fuzz/artifacts/"$target"-*
-    exit 1
+    return 1
   fi
-done
+}
+export -f fuzz_one
+printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$seconds"
