@@ -16,8 +16,13 @@ constexpr double kUnit32 = 1.0 / 4294967296.0;    // 2^-32
 
 void DrawLifetimes(uint32_t seed, int64_t trial, const double* rates, int64_t count, double* lives)
 {
+    DrawLifetimes(seed, 0, trial, rates, count, lives);
+}
+
+void DrawLifetimes(uint32_t seed, uint32_t stream, int64_t trial, const double* rates, int64_t count, double* lives)
+{
     const r123::Philox4x32 philox;
-    const r123::Philox4x32::key_type key = {{seed, kLifetimeStream}};
+    const r123::Philox4x32::key_type key = {{seed, kLifetimeStream ^ stream}};
     const uint64_t t = static_cast<uint64_t>(trial);
     const int64_t blocks = (count + 3) / 4;
     for (int64_t b = 0; b < blocks; ++b) {

@@ -15,4 +15,8 @@ namespace velmira {
 // 1 / rate by a few parts in 1E9. Allocates nothing.
 void DrawLifetimes(uint32_t seed, int64_t trial, const double* rates, int64_t count, double* lives);
 
+// The same from a stream of its own (each analysis that draws takes one, so
+// that its draws never repeat the trials' lifetimes); stream 0 is the trials'.
+void DrawLifetimes(uint32_t seed, uint32_t stream, int64_t trial, const double* rates, int64_t count, double* lives);
+
 }  // namespace velmira

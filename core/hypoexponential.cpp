@@ -1,0 +1,116 @@
+#include "core/hypoexponential.h"
+
+#include <algorithm>
+#include <cfloat>
+#include <cmath>
+
+#include <boost/math/special_functions/gamma.hpp>
+
+namespace velmira {
+
+namespace {
+
+// The sums stop once what is left of them is below this share of each.
+constexpr double kTailShare = 0x1p-60;
+
+// Poisson probabilities e^-x x^m / m! for m = first, first + 1, ...: each by
+// the ratio x / (m + 1) from the one before, so that hundreds of terms cost a
+// multiplication each; the first from Boost, to the last digit. Where the
+// terms rise from below the doubles' range they are followed in logs, and
+// taken up again from Boost once they are back in it.
+class PoissonTerms {
+public:
+    PoissonTerms(double x, int64_t first) : x_(x), m_(first)
+    {
+        value_ = Exact();
+        in_logs_ = value_ < DBL_MIN && x > static_cast<double>(first) + 1.0;
+        if (in_logs_) {
+            log_x_ = std::log(x);
+            log_ = -x + static_cast<double>(first) * log_x_ - std::lgamma(static_cast<double>(first) + 1.0);
+            value_ = 0.0;
+        }
+    }
+    double Value() const { return value_; }
+    int64_t M() const { return m_; }
+    // A bound on the terms after this one, where they fall (m + 2 > x); +inf before.
+    double TailBound() const
+    {
+        const double m2 = static_cast<double>(m_) + 2.0;
+        if (m2 <= x_) return INFINITY;
+        return value_ * x_ / (static_cast<double>(m_) + 1.0) * m2 / (m2 - x_);
+    }
+    void Next()
+    {
+        ++m_;
+        if (!in_logs_) {
+            value_ *= x_ / static_cast<double>(m_);
+            return;
+        }
+        log_ += log_x_ - std::log(static_cast<double>(m_));
+        if (log_ > -700.0) {
+            in_logs_ = false;
+            value_ = Exact();
+        }
+    }
+
+private:
+    double Exact() const { return boost::math::gamma_p_derivative(static_cast<double>(m_) + 1.0, x_); }
+    double x_;
+    int64_t m_;
+    double log_x_ = 0.0;
+    double log_ = 0.0;
+    double value_ = 0.0;
+    bool in_logs_ = false;
+};
+
+}  // namespace
+
+// Uniformized at the largest rate L, S is the time of the N-th event of a
+// Poisson process of rate L, where N = n + J and J, the sum over the stages of
+// the steps a stage is left waiting (geometric with success rate_k / L), is
+// independent of the process. So with x = L t,
+//   P(S <= t) = sum_j Pois(n + j; x) P(J <= j),
+//   P(S > t)  = P(Pois(x) < n) + sum_j Pois(n + j; x) P(J > j),
+// and the law of J is built column by column in j by recurrences that only
+// add and multiply numbers of one sign: no digit is lost to cancellation.
+StageTails Hypoexponential::Tails(const double* rates, int32_t n, double t)
+{
+    steps_ = 0;
+    if (n <= 0) return {1.0, 0.0};
+    if (t <= 0.0) return {0.0, 1.0};
+    const double top = *std::max_element(rates, rates + n);
+    const double x = top * t;
+    advance_.resize(static_cast<size_t>(n));
+    carry_.assign(static_cast<size_t>(n), 0.0);
+    for (int32_t k = 0; k < n; ++k) advance_[size_t(k)] = rates[k] / top;
+
+    double below = 0.0;
+    double above = boost::math::gamma_q(static_cast<double>(n), x);
+    double at_most = 0.0;  // P(J <= j)
+    PoissonTerms poisson(x, n);
+    const int64_t last = n + static_cast<int64_t>(8.0 * x + 64.0 * std::sqrt(x) + 4096.0);
+    double* carry = carry_.data();
+    const double* advance = advance_.data();
+    for (int64_t j = 0;; ++j) {
+        double point = j == 0 ? 1.0 : 0.0;  // P(stages so far waited exactly j steps)
+        double more = 0.0;                  // P(... more than j)
+        for (int32_t k = 0; k < n; ++k) {
+            const double stay = (top - rates[k]) / top;
+            const double g = point + stay * carry[k];
+            carry[k] = g;
+            point = advance[k] * g;
+            more += stay * g;
+        }
+        steps_ += n;
+        at_most += point;
+        const double weight = poisson.Value();
+        below += weight * at_most;
+        above += weight * more;
+        const double tail = poisson.TailBound();
+        if ((tail <= kTailShare * below && tail * more <= kTailShare * above) || poisson.M() >= last) break;
+        poisson.Next();
+    }
+    return {below, above};
+}
+
+}  // namespace velmira

@@ -1,0 +1,143 @@
+#include "graph/rare_event_run.h"
+
+#include <algorithm>
+#include <atomic>
+#include <optional>
+
+#include <omp.h>
+
+#include "core/hypoexponential.h"
+#include "graph/bottleneck_union.h"
+#include "graph/creation_turnip.h"
+#include "graph/failure_order.h"
+#include "graph/lifetimes.h"
+#include "graph/maximin.h"
+
+namespace velmira {
+
+namespace {
+
+// The turnip's births at the i-th time come from stream kTurnipStream + i.
+constexpr uint32_t kTurnipStream = 0x54520000;
+
+int64_t ChunkOf(const GraphIndex& index, size_t times)
+{
+    const int64_t elements = int64_t{index.node_count} + index.link_count;
+    const int64_t per_sample = std::max<int64_t>(elements, 1) * int64_t(1 + times);
+    return std::clamp<int64_t>((int64_t{1} << 20) / per_sample, 1, 1024);
+}
+
+// What one thread keeps: its lifetimes and searches, and its work in steps.
+class RareSampler {
+public:
+    RareSampler(const GraphIndex& index, const std::vector<std::vector<double>>& birth_rates)
+        : index_(index), birth_rates_(birth_rates), lives_(index.rates.size()), order_(index)
+    {
+        if (index.directed)
+            maximin_.emplace(index);
+        else
+            union_.emplace(index);
+        if (!birth_rates.empty()) turnip_.emplace(index);
+    }
+    struct Work {
+        int64_t trial = 0, permutation = 0, turnip = 0;
+    };
+
+    void Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, const std::vector<double>& times,
+             double* permutation, double* mean_time, double* turnip, Work& work)
+    {
+        const int64_t elements = static_cast<int64_t>(lives_.size());
+        DrawLifetimes(seed, trial, index_.rates.data(), elements, lives_.data());
+        const double failure = union_ ? union_->TimeToFailure(lives_.data(), start, end)
+                                      : maximin_->TimeToFailure(lives_.data(), start, end);
+        work.trial += elements;
+        const int32_t stages = order_.Stages(lives_.data(), failure);
+        work.permutation += elements + stages;
+        *mean_time = order_.MeanTime(stages);
+        for (size_t i = 0; i < times.size(); ++i) {
+            permutation[i] = sum_.Tails(order_.Rates(), stages, times[i]).below;
+            work.permutation += sum_.Steps();
+        }
+        if (!turnip_) return;
+        for (size_t i = 0; i < times.size(); ++i) {
+            const std::vector<double>& rates = birth_rates_[i];
+            DrawLifetimes(seed, kTurnipStream + static_cast<uint32_t>(i), trial, rates.data(), elements,
+                          lives_.data());
+            const int32_t born = turnip_->Stages(rates, lives_.data(), start, end);
+            turnip[i] = born < 0 ? 1.0 : sum_.Tails(turnip_->Rates(), born, 1.0).above;
+            work.turnip += 2 * elements + sum_.Steps();
+        }
+    }
+
+private:
+    const GraphIndex& index_;
+    const std::vector<std::vector<double>>& birth_rates_;
+    std::vector<double> lives_;
+    FailureOrder order_;
+    Hypoexponential sum_;
+    std::optional<BottleneckUnion> union_;
+    std::optional<MaximinSearch> maximin_;
+    std::optional<CreationTurnip> turnip_;
+};
+
+}  // namespace
+
+bool TurnipApplies(const GraphIndex& index) { return !index.directed; }
+
+RareEventSamples RunRareEvents(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
+                               const std::vector<double>& times, const MonteCarloControl& control)
+{
+    RareEventSamples result;
+    result.range = range;
+    result.asked = range.count;
+    result.times = times;
+    const size_t per = times.size();
+    const size_t count = static_cast<size_t>(range.count);
+    result.permutation.assign(count * per, 0.0);
+    result.mean_time.assign(count, 0.0);
+    std::vector<std::vector<double>> birth_rates;
+    if (TurnipApplies(index)) {
+        birth_rates.resize(per);
+        for (size_t i = 0; i < per; ++i) CreationTurnip::BirthRates(index, times[i], birth_rates[i]);
+        result.turnip.assign(count * per, 0.0);
+    }
+    const int64_t chunk = ChunkOf(index, per);
+    const int64_t chunks = (range.count + chunk - 1) / chunk;
+    std::vector<char> done(static_cast<size_t>(chunks), 0);
+    std::vector<RareSampler::Work> work(static_cast<size_t>(chunks));
+    std::atomic<int64_t> finished{0};
+
+#pragma omp parallel num_threads(ThreadCount(control.threads))
+    {
+        RareSampler sampler(index, birth_rates);
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t c = 0; c < chunks; ++c) {
+            if (control.stop && control.stop->load(std::memory_order_relaxed)) continue;
+            const int64_t begin = c * chunk;
+            const int64_t stop = std::min(begin + chunk, range.count);
+            for (int64_t i = begin; i < stop; ++i) {
+                const size_t at = static_cast<size_t>(i);
+                sampler.Run(seed, range.first + i, start, end, times, result.permutation.data() + at * per,
+                            result.mean_time.data() + at,
+                            result.turnip.empty() ? nullptr : result.turnip.data() + at * per, work[size_t(c)]);
+            }
+            done[static_cast<size_t>(c)] = 1;
+            const int64_t now = finished.fetch_add(stop - begin) + (stop - begin);
+            if (omp_get_thread_num() == 0 && control.progress) control.progress(now);
+        }
+    }
+    const int64_t prefix = std::find(done.begin(), done.end(), 0) - done.begin();
+    const int64_t kept = std::min(prefix * chunk, range.count);
+    for (int64_t c = 0; c < prefix; ++c) {
+        result.trial_work += work[size_t(c)].trial;
+        result.permutation_work += work[size_t(c)].permutation;
+        result.turnip_work += work[size_t(c)].turnip;
+    }
+    result.range.count = kept;
+    result.permutation.resize(static_cast<size_t>(kept) * per);
+    result.mean_time.resize(static_cast<size_t>(kept));
+    if (!result.turnip.empty()) result.turnip.resize(static_cast<size_t>(kept) * per);
+    return result;
+}
+
+}  // namespace velmira

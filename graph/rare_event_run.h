@@ -1,0 +1,41 @@
+// The estimators of U(t) = P(T <= t) beside the crude trials, for failures
+// too rare for trials to see: the permutation estimate of each trial (its
+// order of failures, from the trials' own lifetimes, gives P(T <= t | order)
+// at every time and E[T | order]) and, where links go both ways, the turnip
+// of the merge process, one set of samples per mission time. Every sample's
+// values are kept in sample order, so their sums are the same bit for bit
+// whatever the number of threads; a stopped run keeps an unbroken prefix.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graph/general_monte_carlo.h"
+#include "graph/graph_index.h"
+
+namespace velmira {
+
+struct RareEventSamples {
+    TrialRange range;                  // range.count: the samples done
+    int64_t asked = 0;
+    std::vector<double> times;         // the mission times
+    std::vector<double> permutation;   // per sample, then per time: P(T <= t | order)
+    std::vector<double> mean_time;     // per sample: E[T | order]
+    std::vector<double> turnip;        // per sample, then per time: P(not joined at t | births); empty without it
+    // The work done, in element steps: drawing, ordering and the stage sums'
+    // steps, so that estimators can be weighed by their error for the work.
+    int64_t trial_work = 0;
+    int64_t permutation_work = 0;
+    int64_t turnip_work = 0;
+    bool Complete() const { return range.count == asked; }
+};
+
+// Whether the turnip can run on this network: links that all go both ways.
+bool TurnipApplies(const GraphIndex& index);
+
+// The samples of range for the mission times (each finite and above 0; the
+// caller checks them), the trials' seed given.
+RareEventSamples RunRareEvents(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
+                               const std::vector<double>& times, const MonteCarloControl& control = {});
+
+}  // namespace velmira

@@ -1,0 +1,133 @@
+#include "graph/unreliability_estimate.h"
+
+#include <cmath>
+#include <limits>
+
+#include "core/exception.h"
+
+namespace velmira {
+
+std::string EstimatorName(Estimator estimator)
+{
+    switch (estimator) {
+    case Estimator::Best: return "best";
+    case Estimator::Crude: return "crude";
+    case Estimator::Permutation: return "permutation";
+    case Estimator::Turnip: return "turnip";
+    }
+    return "best";
+}
+
+Estimator ParseEstimator(const std::string& text)
+{
+    for (Estimator e : {Estimator::Best, Estimator::Crude, Estimator::Permutation, Estimator::Turnip})
+        if (text == EstimatorName(e)) return e;
+    throw Exception("The estimator '" + text + "' is not known; allowed are best, crude, permutation and turnip",
+                    ErrorCategory::Usage);
+}
+
+namespace {
+
+// Mean and 95 % interval of column `column` of rows of `stride` values, summed in row order.
+UnreliabilityEstimate OfSamples(const std::vector<double>& values, size_t stride, size_t column, int64_t n,
+                                double work, Estimator estimator)
+{
+    UnreliabilityEstimate e;
+    e.estimator = estimator;
+    e.work = work;
+    double sum = 0.0;
+    for (int64_t i = 0; i < n; ++i) sum += values[size_t(i) * stride + column];
+    const double mean = n > 0 ? sum / double(n) : 0.0;
+    double squares = 0.0;
+    for (int64_t i = 0; i < n; ++i) {
+        const double d = values[size_t(i) * stride + column] - mean;
+        squares += d * d;
+    }
+    const double variance = n > 1 ? squares / double(n - 1) : 0.0;
+    const double half = 1.959963984540054 * std::sqrt(variance / double(std::max<int64_t>(n, 1)));
+    e.U = mean;
+    e.ci95 = {std::max(0.0, mean - half), std::min(1.0, mean + half)};
+    e.relative_error = mean > 0.0 ? half / mean : std::numeric_limits<double>::infinity();
+    e.relative_variance = mean > 0.0 ? variance / (mean * mean) : std::numeric_limits<double>::infinity();
+    return e;
+}
+
+UnreliabilityEstimate OfTrials(const std::vector<double>& times, double t, double work)
+{
+    UnreliabilityEstimate e;
+    e.estimator = Estimator::Crude;
+    e.work = work;
+    int64_t failed = 0;
+    for (double x : times) failed += x <= t ? 1 : 0;
+    const int64_t n = static_cast<int64_t>(times.size());
+    const double share = n > 0 ? double(failed) / double(n) : 0.0;
+    e.U = share;
+    e.ci95 = ProportionInterval95(failed, n);
+    e.relative_error = share > 0.0 ? (e.ci95.high - e.ci95.low) / 2.0 / share : std::numeric_limits<double>::infinity();
+    e.relative_variance = share > 0.0 ? (1.0 - share) / share : std::numeric_limits<double>::infinity();
+    return e;
+}
+
+// The smallest relative variance times work; the crude share where no
+// estimator has seen a failure.
+size_t Best(const std::vector<UnreliabilityEstimate>& all)
+{
+    size_t best = 0;
+    double least = std::numeric_limits<double>::infinity();
+    for (size_t k = 0; k < all.size(); ++k) {
+        const double cost = all[k].relative_variance * all[k].work;
+        if (all[k].U > 0.0 && cost < least) {
+            least = cost;
+            best = k;
+        }
+    }
+    return best;
+}
+
+MeanTimeEstimate MeanOf(const std::vector<double>& values)
+{
+    const std::vector<double> column = values;
+    const UnreliabilityEstimate e =
+        OfSamples(column, 1, 0, static_cast<int64_t>(column.size()), 0.0, Estimator::Permutation);
+    const double half = e.U * (std::isfinite(e.relative_error) ? e.relative_error : 0.0);
+    return {e.U, {e.U - half, e.U + half}, Estimator::Permutation};
+}
+
+}  // namespace
+
+RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, const RareEventSamples& samples,
+                                     Estimator forced)
+{
+    const int64_t n = samples.range.count;
+    if (static_cast<int64_t>(trial_times.size()) != n)
+        throw Exception("The rare-event samples (" + std::to_string(n) + ") and the trials (" +
+                        std::to_string(trial_times.size()) + ") must be of one range");
+    if (forced == Estimator::Turnip && samples.turnip.empty())
+        throw Exception("The turnip needs links that go both ways; this network has directed links: choose crude "
+                        "or permutation",
+                        ErrorCategory::Usage);
+    RareEventSummary summary;
+    summary.samples = n;
+    const size_t per = samples.times.size();
+    const double scale = 1.0 / double(std::max<int64_t>(n, 1));
+    for (size_t i = 0; i < per; ++i) {
+        std::vector<UnreliabilityEstimate> all;
+        all.push_back(OfTrials(trial_times, samples.times[i], double(samples.trial_work) * scale));
+        all.push_back(OfSamples(samples.permutation, per, i, n, double(samples.permutation_work) * scale,
+                                Estimator::Permutation));
+        if (!samples.turnip.empty())
+            all.push_back(OfSamples(samples.turnip, per, i, n, double(samples.turnip_work) * scale / double(per),
+                                    Estimator::Turnip));
+        for (UnreliabilityEstimate& e : all) e.time = samples.times[i];
+        size_t pick = Best(all);
+        if (forced != Estimator::Best)
+            for (size_t k = 0; k < all.size(); ++k)
+                if (all[k].estimator == forced) pick = k;
+        summary.chosen.push_back(all[pick]);
+        summary.all.push_back(std::move(all));
+    }
+    summary.mttf = MeanOf(samples.mean_time);
+    return summary;
+}
+
+}  // namespace velmira

@@ -1,0 +1,194 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "core/decision_diagram.h"
+#include "core/exception.h"
+#include "graph/frontier_diagram.h"
+#include "graph/general_monte_carlo.h"
+#include "graph/rare_event_run.h"
+#include "graph/trial_summary.h"
+#include "graph/unreliability_estimate.h"
+#include "tests/graph/frontier_fixtures.h"
+
+namespace velmira {
+namespace {
+
+GeneralNetwork Parallel(int32_t links, double rate)
+{
+    GeneralNetwork network = NodesOnly(2, 0.0);
+    for (int32_t k = 0; k < links; ++k) AddLink(network, 0, 1, rate);
+    return network;
+}
+
+GeneralNetwork Series(int32_t links, double rate)
+{
+    GeneralNetwork network = NodesOnly(links + 1, 0.0);
+    for (int32_t k = 0; k < links; ++k) AddLink(network, k, k + 1, rate);
+    return network;
+}
+
+// The bridge: 0 - 1, 0 - 2, 1 - 2, 1 - 3, 2 - 3, between 0 and 3.
+GeneralNetwork Bridge(double rate)
+{
+    GeneralNetwork network = NodesOnly(4, 0.0);
+    for (auto [a, b] : {std::pair{0, 1}, {0, 2}, {1, 2}, {1, 3}, {2, 3}}) AddLink(network, a, b, rate);
+    return network;
+}
+
+double ExactU(const GeneralNetwork& network, int32_t start, int32_t end, double t)
+{
+    const FrontierDiagram diagram(network, start, end);
+    return DiagramImportanceAt(diagram.Diagram(), t).unreliability;
+}
+
+// The time at which an element of rate 1 has failed with probability q.
+double TimeOfShare(double q) { return -std::log1p(-q); }
+
+struct EstimatorRun {
+    std::vector<double> trials;
+    RareEventSamples samples;
+    RareEventSummary summary;
+};
+
+EstimatorRun RunAll(const GeneralNetwork& network, int32_t start, int32_t end, const std::vector<double>& times,
+           int64_t count, uint32_t seed = 7, int32_t threads = 0)
+{
+    const GraphIndex index = GraphIndex::Of(network);
+    MonteCarloControl control;
+    control.threads = threads;
+    EstimatorRun run;
+    run.trials = RunTrials(index, start, end, seed, {0, count}, control).times;
+    run.samples = RunRareEvents(index, start, end, seed, {0, count}, times, control);
+    run.summary = SummarizeRareEvents(run.trials, run.samples);
+    return run;
+}
+
+const UnreliabilityEstimate& Of(const RareEventSummary& summary, size_t time, Estimator estimator)
+{
+    for (const UnreliabilityEstimate& e : summary.all[time])
+        if (e.estimator == estimator) return e;
+    throw Exception("no such estimator in the run");
+}
+
+// Each estimate lies within 4.5 standard errors of the exact U, and its
+// relative error is below what the case allows: an estimator that loses a
+// stage or a factor misses by many errors.
+void ExpectNear(const UnreliabilityEstimate& e, double exact, double most_relative_error, const std::string& what)
+{
+    const double se = (e.ci95.high - e.ci95.low) / 2.0 / 1.959963984540054;
+    EXPECT_NEAR(e.U, exact, std::max(4.5 * se, 1e-12 * exact)) << what << " " << EstimatorName(e.estimator);
+    EXPECT_LE(e.relative_error, most_relative_error) << what << " " << EstimatorName(e.estimator);
+}
+
+TEST(RareEvents, BothEstimatorsMatchTheExactUnreliabilityFromCommonToRare)
+{
+    struct Case {
+        std::string name;
+        GeneralNetwork network;
+        int32_t end;
+        double q;
+        double permutation_error, turnip_error;  // the relative errors allowed
+    };
+    const Case cases[] = {
+        {"series", Series(3, 1.0), 3, 1e-3, 1e-12, 0.05},
+        {"parallel", Parallel(3, 1.0), 1, 1e-4, 0.05, 1e-12},
+        {"bridge", Bridge(1.0), 3, 0.1, 0.05, 0.05},
+        {"bridge", Bridge(1.0), 3, 1e-5, 0.3, 0.1},
+        {"cycle", Cycle(6, 0.0, 1.0), 3, 1e-3, 0.2, 0.1},
+        {"dodecahedron", Dodecahedron(0.0, 1.0), 5, 0.1, 0.2, 0.1},
+        {"dodecahedron", Dodecahedron(0.0, 1.0), 5, 1e-3, 0.6, 0.15},
+    };
+    for (const Case& c : cases) {
+        const double t = TimeOfShare(c.q);
+        const double exact = ExactU(c.network, 0, c.end, t);
+        const EstimatorRun run = RunAll(c.network, 0, c.end, {t}, 20000);
+        const std::string what = c.name + " at q = " + std::to_string(c.q);
+        ExpectNear(Of(run.summary, 0, Estimator::Permutation), exact, c.permutation_error, what);
+        ExpectNear(Of(run.summary, 0, Estimator::Turnip), exact, c.turnip_error, what);
+    }
+}
+
+TEST(RareEvents, NodesFailingAndUnequalRatesAreEstimatedAsTheExactEngineComputes)
+{
+    GeneralNetwork network = Grid(3, 3, 0.0, 1.0);
+    std::mt19937 rng(3);
+    std::uniform_real_distribution<double> spread(0.2, 5.0);
+    for (GeneralNode& node : network.nodes) node.rate = 0.3 * spread(rng);
+    for (GeneralLink& link : network.links) link.rate = spread(rng);
+    const std::vector<double> times = {1e-4, 0.05, 0.8};
+    const EstimatorRun run = RunAll(network, 0, 8, times, 20000);
+    for (size_t i = 0; i < times.size(); ++i) {
+        const double exact = ExactU(network, 0, 8, times[i]);
+        const std::string what = "t = " + std::to_string(times[i]);
+        ExpectNear(Of(run.summary, i, Estimator::Permutation), exact, 0.2, what);
+        ExpectNear(Of(run.summary, i, Estimator::Turnip), exact, 0.2, what);
+        if (i > 0) ExpectNear(Of(run.summary, i, Estimator::Crude), exact, 1.0, what);
+    }
+}
+
+TEST(RareEvents, TheOrdersGiveTheMeanTimeToFailureWithinTheTrialsInterval)
+{
+    const GeneralNetwork network = Dodecahedron(0.02, 0.1);
+    const EstimatorRun run = RunAll(network, 0, 5, {1.0}, 20000);
+    const double exact = FrontierDiagram(network, 0, 5).Mttf();
+    const MeanTimeEstimate& m = run.summary.mttf;
+    EXPECT_LE(m.ci95.low, exact);
+    EXPECT_GE(m.ci95.high, exact);
+    // Given the order, the time is a sum whose mean is known: narrower than the trials' own.
+    const TrialSummary crude = Summarize(run.trials, {});
+    EXPECT_LT(m.ci95.high - m.ci95.low, crude.Tc_ci95.high - crude.Tc_ci95.low);
+}
+
+TEST(RareEvents, TheSamplesAreTheSameWhateverTheThreadsAndTheParts)
+{
+    const GeneralNetwork network = GridWithDiagonals(4, 5, 4, 9, 0.01, 0.1);
+    const GraphIndex index = GraphIndex::Of(network);
+    const std::vector<double> times = {0.01, 0.3};
+    MonteCarloControl one, many;
+    one.threads = 1;
+    many.threads = 4;
+    const RareEventSamples whole = RunRareEvents(index, 0, 19, 5, {0, 900}, times, one);
+    const RareEventSamples threaded = RunRareEvents(index, 0, 19, 5, {0, 900}, times, many);
+    EXPECT_EQ(whole.permutation, threaded.permutation);
+    EXPECT_EQ(whole.turnip, threaded.turnip);
+    EXPECT_EQ(whole.mean_time, threaded.mean_time);
+    EXPECT_EQ(whole.turnip_work, threaded.turnip_work);
+    const RareEventSamples first = RunRareEvents(index, 0, 19, 5, {0, 400}, times, many);
+    const RareEventSamples second = RunRareEvents(index, 0, 19, 5, {400, 500}, times, many);
+    std::vector<double> joined = first.turnip;
+    joined.insert(joined.end(), second.turnip.begin(), second.turnip.end());
+    EXPECT_EQ(joined, whole.turnip);
+}
+
+TEST(RareEvents, TheChoiceFallsOnTheSmallerErrorForTheWork)
+{
+    // At q = 1e-6 the trials see no failure, and the turnip's error is the smaller.
+    const EstimatorRun rare = RunAll(Dodecahedron(0.0, 1.0), 0, 5, {TimeOfShare(1e-6)}, 5000);
+    EXPECT_EQ(Of(rare.summary, 0, Estimator::Crude).U, 0.0);
+    EXPECT_EQ(rare.summary.chosen[0].estimator, Estimator::Turnip);
+    // Forced, the crude share is reported even when it is 0.
+    const RareEventSummary crude = SummarizeRareEvents(rare.trials, rare.samples, Estimator::Crude);
+    EXPECT_EQ(crude.chosen[0].estimator, Estimator::Crude);
+    EXPECT_EQ(crude.chosen[0].U, 0.0);
+}
+
+TEST(RareEvents, TheTurnipIsRefusedWhereLinksGoOneWay)
+{
+    GeneralNetwork network = Bridge(1.0);
+    network.links[2].directed = true;
+    const GraphIndex index = GraphIndex::Of(network);
+    EXPECT_FALSE(TurnipApplies(index));
+    const RareEventSamples samples = RunRareEvents(index, 0, 3, 1, {0, 100}, {0.5});
+    EXPECT_TRUE(samples.turnip.empty());
+    const std::vector<double> trials = RunTrials(index, 0, 3, 1, {0, 100}).times;
+    EXPECT_THROW(SummarizeRareEvents(trials, samples, Estimator::Turnip), Exception);
+    EXPECT_EQ(SummarizeRareEvents(trials, samples).all[0].size(), 2u);
+    EXPECT_THROW(ParseEstimator("splitting"), Exception);
+}
+
+}  // namespace
+}  // namespace velmira
