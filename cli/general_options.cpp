@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "cli/option_parsing.h"
+#include "core/exception.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -96,6 +97,20 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
                                   "--times", [&g](const std::string& text) { g.times = ParseTimes(text); },
                                   "general network: also give R(t), with its 95 % interval, at these times")
                                ->type_name("T1,T2,..."));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--estimator",
+                                  [&g](const std::string& text) {
+                                      try {
+                                          g.estimator = ParseEstimator(text);
+                                      } catch (const Exception& e) {
+                                          throw CLI::ValidationError("--estimator", e.what());
+                                      }
+                                  },
+                                  "general network, with --times: give U(t) from this estimator: best (default: "
+                                  "the smallest error for the work), crude (the share of trials), permutation "
+                                  "(each trial's order of failures) or turnip (the merge process, for links that "
+                                  "go both ways)")
+                               ->type_name("NAME"));
     only.general.push_back(
         AddNumber<int32_t>(app, "--threads", ParseInt32, "is not a valid number of threads",
                            "general network: run on this many threads (default: one per core); the results are "

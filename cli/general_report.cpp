@@ -71,6 +71,39 @@ void WriteJsonExact(std::ostream& out, const NetworkExact& exact)
 
 }  // namespace
 
+namespace {
+
+void WriteTextRare(std::ostream& out, const RareEventSummary& rare)
+{
+    const MeanTimeEstimate& m = rare.mttf;
+    out << "\nMTTF (" << EstimatorName(m.estimator) << ") " << Human(m.mean) << ", 95 % " << Human(m.ci95.low)
+        << " to " << Human(m.ci95.high) << "\n";
+    out << "\n           time             U(t)        95 % low       95 % high  rel. error  estimator\n";
+    for (const UnreliabilityEstimate& e : rare.chosen) {
+        char line[160];
+        std::snprintf(line, sizeof line, "%15.6g %16.6e %15.6e %15.6e %11.3g  %s\n", e.time, e.U, e.ci95.low,
+                      e.ci95.high, e.relative_error, EstimatorName(e.estimator).c_str());
+        out << line;
+    }
+}
+
+void WriteJsonRare(std::ostream& out, const RareEventSummary& rare)
+{
+    out << ", \"unreliability\": [";
+    for (size_t i = 0; i < rare.chosen.size(); ++i) {
+        const UnreliabilityEstimate& e = rare.chosen[i];
+        out << (i ? ", {" : "{") << "\"time\": " << JsonNumber(e.time) << ", \"U\": " << JsonNumber(e.U)
+            << ", \"U_ci95\": [" << JsonNumber(e.ci95.low) << ", " << JsonNumber(e.ci95.high)
+            << "], \"relative_error\": " << JsonNumber(e.relative_error) << ", \"estimator\": "
+            << JsonString(EstimatorName(e.estimator)) << "}";
+    }
+    const MeanTimeEstimate& m = rare.mttf;
+    out << "], \"MTTF_estimate\": {\"MTTF\": " << JsonNumber(m.mean) << ", \"ci95\": [" << JsonNumber(m.ci95.low)
+        << ", " << JsonNumber(m.ci95.high) << "], \"estimator\": " << JsonString(EstimatorName(m.estimator)) << "}";
+}
+
+}  // namespace
+
 void WriteGeneralText(std::ostream& out, const GeneralReport& r)
 {
     const TrialSummary& s = *r.summary;
@@ -97,6 +130,7 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
             out << line;
         }
     }
+    if (r.rare) WriteTextRare(out, *r.rare);
     out << "\n           time     trials S        95 % low       95 % high\n";
     for (const SurvivalPoint& p : s.survival) {
         char line[96];
@@ -138,7 +172,9 @@ void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
         out << (i ? ", {" : "{") << "\"t\": " << JsonNumber(p.x) << ", \"R\": " << JsonNumber(p.survival)
             << ", \"ci95\": [" << JsonNumber(p.ci95.low) << ", " << JsonNumber(p.ci95.high) << "]}";
     }
-    out << "], \"rate_rules\": [";
+    out << "]";
+    if (r.rare) WriteJsonRare(out, *r.rare);
+    out << ", \"rate_rules\": [";
     for (size_t i = 0; i < r.rate_rules.size(); ++i) out << (i ? ", " : "") << JsonString(r.rate_rules[i]);
     out << "], \"notes\": [";
     for (size_t i = 0; i < r.notes.size(); ++i) out << (i ? ", " : "") << JsonString(r.notes[i]);

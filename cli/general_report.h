@@ -2,7 +2,9 @@
 // object for a program. JSON keys are those of the ten-node report where they
 // mean the same ("statistics" with "Tc", "Tmin", "Tmax"; "Tc_ci95"; "survival"
 // as [[x, S(x)], ...]; "exact" with "MTTF" and "curve"); doubles carry 17
-// significant digits.
+// significant digits. With times, "unreliability" lists U(t) from the
+// estimator of smallest error for the work, and "MTTF_estimate" the MTTF from
+// the orders of failure, beside the trials' Tc.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +14,7 @@
 
 #include "document/network_exact.h"
 #include "graph/trial_summary.h"
+#include "graph/unreliability_estimate.h"
 
 namespace velmira {
 
@@ -30,6 +33,7 @@ struct GeneralReport {
     const TrialSummary* summary = nullptr;
     bool partial = false;  // stopped before all trials were done
     std::vector<std::string> notes;
+    const RareEventSummary* rare = nullptr;  // U(t) at the times, from the estimator chosen
     const NetworkExact* exact = nullptr;  // with --exact or --importance, when the engine gave it
     std::string exact_note;               // why it did not
 };

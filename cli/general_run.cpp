@@ -29,6 +29,25 @@ TrialTimes RunWithProgress(NetworkDocument& document, uint32_t seed, TrialRange 
     return times;
 }
 
+// The rare-event estimators at the times, seeded as the trials and on as
+// many threads; Ctrl+C keeps the samples of an unbroken prefix.
+bool RareEventsWithProgress(NetworkDocument& document, const GeneralOptions& o)
+{
+    const int64_t count = document.Trials().range.count;
+    ProgressBar bar(std::cerr, count, !o.quiet && ProgressBar::TerminalAttached());
+    MonteCarloControl control;
+    control.threads = o.threads;
+    control.stop = &CatchInterrupt();
+    control.progress = [&bar](int64_t done) { bar.Update(done); };
+    const RareEventSamples& samples = document.RunRareEvents(o.times, control);
+    ReleaseInterrupt();
+    bar.Finish();
+    if (!samples.Complete())
+        std::cerr << "velmira-cli: stopped by Ctrl+C after " << samples.range.count << " of " << count
+                  << " rare-event samples; U(t) is from those\n";
+    return samples.Complete();
+}
+
 // The exact values beside the trials, or why there are none: a diagram past
 // its budget leaves the trials' results to stand alone, unless strict.
 std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDocument& document,
@@ -52,9 +71,11 @@ std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDo
 void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t asked, bool with_notes)
 {
     const TrialSummary summary = document.Summary(o.times);
+    std::optional<RareEventSummary> rare;
+    if (document.HasRareEvents()) rare = document.RareSummary(o.estimator);
     std::string exact_note;
     const std::optional<NetworkExact> exact = ExactBeside(o, document, summary, exact_note);
-    if (!o.common.csv_file.empty()) WriteSurvivalCsv(o.common.csv_file, summary);
+    if (!o.common.csv_file.empty()) WriteSurvivalCsv(o.common.csv_file, summary, rare ? &*rare : nullptr);
     if (!o.common.plot_file.empty())
         PlotSurvival(o.common.plot_file, o.common.plot_size, summary,
                      DisplayName(document.StartId(), document.StartLabel()) + " - " +
@@ -78,6 +99,7 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     report.times = o.times;
     report.summary = &summary;
     report.partial = !document.Trials().Complete();
+    report.rare = rare ? &*rare : nullptr;
     report.exact = exact ? &*exact : nullptr;
     report.exact_note = exact_note;
     if (o.common.json)
@@ -142,7 +164,9 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
             return stopped ? kExitInterrupted : 0;
         }
         if (trials.times.empty()) return kExitInterrupted;
+        const bool rare_complete = o.times.empty() || stopped || RareEventsWithProgress(*document, o);
         Report(o, *document, range.count, true);
+        if (!rare_complete) return kExitInterrupted;
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);

@@ -14,6 +14,7 @@
 
 #include "cli/common_options.h"
 #include "document/network_document.h"
+#include "graph/unreliability_estimate.h"
 
 namespace velmira {
 
@@ -30,6 +31,7 @@ struct GeneralOptions {
     std::string part_file;
     std::vector<std::string> merge_files;
     bool quiet = false;
+    Estimator estimator = Estimator::Best;  // which estimator gives U(t) at the times
     bool exact_strict = false;  // a diagram past its budget ends the run (exit 1) instead of a note
 };
 

@@ -81,8 +81,12 @@ StageTails Hypoexponential::Tails(const double* rates, int32_t n, double t)
     const double top = *std::max_element(rates, rates + n);
     const double x = top * t;
     advance_.resize(static_cast<size_t>(n));
+    stay_.resize(static_cast<size_t>(n));
     carry_.assign(static_cast<size_t>(n), 0.0);
-    for (int32_t k = 0; k < n; ++k) advance_[size_t(k)] = rates[k] / top;
+    for (int32_t k = 0; k < n; ++k) {
+        advance_[size_t(k)] = rates[k] / top;
+        stay_[size_t(k)] = (top - rates[k]) / top;
+    }
 
     double below = 0.0;
     double above = boost::math::gamma_q(static_cast<double>(n), x);
@@ -91,15 +95,15 @@ StageTails Hypoexponential::Tails(const double* rates, int32_t n, double t)
     const int64_t last = n + static_cast<int64_t>(8.0 * x + 64.0 * std::sqrt(x) + 4096.0);
     double* carry = carry_.data();
     const double* advance = advance_.data();
+    const double* stay = stay_.data();
     for (int64_t j = 0;; ++j) {
         double point = j == 0 ? 1.0 : 0.0;  // P(stages so far waited exactly j steps)
         double more = 0.0;                  // P(... more than j)
         for (int32_t k = 0; k < n; ++k) {
-            const double stay = (top - rates[k]) / top;
-            const double g = point + stay * carry[k];
+            const double g = point + stay[k] * carry[k];
             carry[k] = g;
             point = advance[k] * g;
-            more += stay * g;
+            more += stay[k] * g;
         }
         steps_ += n;
         at_most += point;

@@ -27,6 +27,7 @@ public:
 
 private:
     std::vector<double> advance_;  // per stage, its rate over the largest
+    std::vector<double> stay_;     // ... and 1 minus that
     std::vector<double> carry_;    // per stage, the geometric sum of the column before
     int64_t steps_ = 0;
 };

@@ -1,5 +1,6 @@
 #include "document/network_document.h"
 
+#include <algorithm>
 #include <utility>
 
 #include "core/exception.h"
@@ -62,6 +63,7 @@ const std::string& NetworkDocument::EndLabel() const
 void NetworkDocument::ForgetRun()
 {
     trials_ = TrialTimes{};
+    rare_ = RareEventSamples{};
     exact_.reset();
     exact_refusal_ = nullptr;
     exact_mttf_.reset();
@@ -76,8 +78,31 @@ const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range
     return trials_;
 }
 
+const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>& times,
+                                                      const MonteCarloControl& control)
+{
+    const GraphIndex index = GraphIndex::Of(network_);
+    CheckRunnable(network_, index, start_, end_);
+    rare_ = velmira::RunRareEvents(index, start_, end_, seed_, trials_.range, times, control);
+    return rare_;
+}
+
+RareEventSummary NetworkDocument::RareSummary(Estimator estimator) const
+{
+    const int64_t n = std::min(rare_.range.count, trials_.range.count);
+    RareEventSamples samples = rare_;
+    const size_t per = samples.times.size();
+    samples.range.count = n;
+    samples.permutation.resize(size_t(n) * per);
+    samples.mean_time.resize(size_t(n));
+    if (!samples.turnip.empty()) samples.turnip.resize(size_t(n) * per);
+    const std::vector<double> trials(trials_.times.begin(), trials_.times.begin() + n);
+    return SummarizeRareEvents(trials, samples, estimator);
+}
+
 void NetworkDocument::TakeMerged(const PartialRun& whole)
 {
+    rare_ = RareEventSamples{};
     if (has_network_) {
         if (Fingerprint(network_) != whole.network)
             throw PartialRunError("The partial results were not run on the network '" + name_ + "'");

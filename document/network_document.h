@@ -19,6 +19,8 @@
 #include "files/partial_run.h"
 #include "graph/frontier_diagram.h"
 #include "graph/general_monte_carlo.h"
+#include "graph/rare_event_run.h"
+#include "graph/unreliability_estimate.h"
 #include "graph/general_network.h"
 #include "graph/trial_summary.h"
 
@@ -73,6 +75,15 @@ public:
     const TrialTimes& Trials() const { return trials_; }
     uint32_t Seed() const { return seed_; }
 
+    // The rare-event estimators' samples for the last trials' range and seed at
+    // the mission times (each 0 or more). A stopped run keeps a prefix, which
+    // the summary pairs with as many of the trials.
+    const RareEventSamples& RunRareEvents(const std::vector<double>& times, const MonteCarloControl& control);
+    bool HasRareEvents() const { return !rare_.times.empty(); }
+    // U(t) at those times from estimator (Best: the smallest error for the
+    // work) and the MTTF from the orders; throws as SummarizeRareEvents.
+    RareEventSummary RareSummary(Estimator estimator) const;
+
     // The trials' statistics, R(t) at times among them.
     TrialSummary Summary(const std::vector<double>& times) const;
 
@@ -109,6 +120,7 @@ private:
     std::string end_id_;
     uint32_t seed_ = 0;
     TrialTimes trials_;
+    RareEventSamples rare_;
     mutable std::unique_ptr<const FrontierDiagram> exact_;
     mutable std::exception_ptr exact_refusal_;  // thrown again as it was, its type and category kept
     mutable std::optional<double> exact_mttf_;

@@ -10,26 +10,38 @@ namespace velmira {
 
 namespace {
 
-void AddRows(std::string& text, const char* series, const std::vector<SurvivalPoint>& points)
+void AddRows(std::string& text, const char* series, const std::vector<SurvivalPoint>& points, const char* tail)
 {
     for (const SurvivalPoint& p : points)
         text += std::string(series) + "," + CsvNumber(p.x) + "," + CsvNumber(p.survival) + "," +
-                CsvNumber(p.ci95.low) + "," + CsvNumber(p.ci95.high) + "\n";
+                CsvNumber(p.ci95.low) + "," + CsvNumber(p.ci95.high) + tail + "\n";
+}
+
+void AddRareRows(std::string& text, const RareEventSummary& rare)
+{
+    for (const UnreliabilityEstimate& e : rare.chosen)
+        text += "unreliability," + CsvNumber(e.time) + "," + CsvNumber(e.U) + "," + CsvNumber(e.ci95.low) + "," +
+                CsvNumber(e.ci95.high) + "," + CsvNumber(e.relative_error) + "," + EstimatorName(e.estimator) + "\n";
+    const MeanTimeEstimate& m = rare.mttf;
+    text += "mttf,," + CsvNumber(m.mean) + "," + CsvNumber(m.ci95.low) + "," + CsvNumber(m.ci95.high) + ",," +
+            EstimatorName(m.estimator) + "\n";
 }
 
 }  // namespace
 
-std::string SurvivalCsvText(const TrialSummary& summary)
+std::string SurvivalCsvText(const TrialSummary& summary, const RareEventSummary* rare)
 {
-    std::string text = "series,x,y,low,high\n";
-    AddRows(text, "survival", summary.survival);
-    AddRows(text, "reliability", summary.at_times);
+    const char* tail = rare ? ",," : "";
+    std::string text = rare ? "series,x,y,low,high,relative_error,estimator\n" : "series,x,y,low,high\n";
+    AddRows(text, "survival", summary.survival, tail);
+    AddRows(text, "reliability", summary.at_times, tail);
+    if (rare) AddRareRows(text, *rare);
     return text;
 }
 
-void WriteSurvivalCsv(const std::string& path, const TrialSummary& summary)
+void WriteSurvivalCsv(const std::string& path, const TrialSummary& summary, const RareEventSummary* rare)
 {
-    ReplaceFileOrThrow(path, SurvivalCsvText(summary), [&path](const std::string& reason) {
+    ReplaceFileOrThrow(path, SurvivalCsvText(summary, rare), [&path](const std::string& reason) {
         return CsvFileError("The CSV file '" + path + "' cannot be written: " + reason);
     });
 }

@@ -20,6 +20,11 @@ namespace {
 // The turnip's births at the i-th time come from stream kTurnipStream + i.
 constexpr uint32_t kTurnipStream = 0x54520000;
 
+// Work is counted in steps of the stage sums: an element's draw, its place in
+// the order and its union cost about 8 of them (measured on the 6 x 6 grid,
+// 17 ns against 2.3 ns a step).
+constexpr int64_t kElementSteps = 8;
+
 int64_t ChunkOf(const GraphIndex& index, size_t times)
 {
     const int64_t elements = int64_t{index.node_count} + index.link_count;
@@ -50,9 +55,9 @@ public:
         DrawLifetimes(seed, trial, index_.rates.data(), elements, lives_.data());
         const double failure = union_ ? union_->TimeToFailure(lives_.data(), start, end)
                                       : maximin_->TimeToFailure(lives_.data(), start, end);
-        work.trial += elements;
+        work.trial += kElementSteps * elements;
         const int32_t stages = order_.Stages(lives_.data(), failure);
-        work.permutation += elements + stages;
+        work.permutation += kElementSteps * (elements + stages);
         *mean_time = order_.MeanTime(stages);
         for (size_t i = 0; i < times.size(); ++i) {
             permutation[i] = sum_.Tails(order_.Rates(), stages, times[i]).below;
@@ -65,7 +70,7 @@ public:
                           lives_.data());
             const int32_t born = turnip_->Stages(rates, lives_.data(), start, end);
             turnip[i] = born < 0 ? 1.0 : sum_.Tails(turnip_->Rates(), born, 1.0).above;
-            work.turnip += 2 * elements + sum_.Steps();
+            work.turnip += 2 * kElementSteps * elements + sum_.Steps();
         }
     }
 

@@ -22,8 +22,9 @@ struct RareEventSamples {
     std::vector<double> permutation;   // per sample, then per time: P(T <= t | order)
     std::vector<double> mean_time;     // per sample: E[T | order]
     std::vector<double> turnip;        // per sample, then per time: P(not joined at t | births); empty without it
-    // The work done, in element steps: drawing, ordering and the stage sums'
-    // steps, so that estimators can be weighed by their error for the work.
+    // The work done, in steps of the stage sums (an element drawn, ordered and
+    // joined counts as 8), so that estimators can be weighed by their error
+    // for the work the same way on every machine.
     int64_t trial_work = 0;
     int64_t permutation_work = 0;
     int64_t turnip_work = 0;

@@ -86,9 +86,8 @@ size_t Best(const std::vector<UnreliabilityEstimate>& all)
 
 MeanTimeEstimate MeanOf(const std::vector<double>& values)
 {
-    const std::vector<double> column = values;
     const UnreliabilityEstimate e =
-        OfSamples(column, 1, 0, static_cast<int64_t>(column.size()), 0.0, Estimator::Permutation);
+        OfSamples(values, 1, 0, static_cast<int64_t>(values.size()), 0.0, Estimator::Permutation);
     const double half = e.U * (std::isfinite(e.relative_error) ? e.relative_error : 0.0);
     return {e.U, {e.U - half, e.U + half}, Estimator::Permutation};
 }

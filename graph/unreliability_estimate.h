@@ -1,7 +1,7 @@
 // U(t) = P(T <= t) at the mission times from each estimator a run has
 // (the crude share of trials, the permutation estimate, the turnip), each
 // with its 95 % interval and its relative error, and the one to report: the
-// smallest variance for the work, as the run counted it in element steps, so
+// smallest variance for the work, as the run counted it in steps, so
 // the choice is the same whatever the machine and the number of threads.
 // The mean time to failure likewise, from the trials and from the orders.
 #pragma once
@@ -28,7 +28,7 @@ struct UnreliabilityEstimate {
     Interval ci95{0.0, 0.0};
     double relative_error = 0.0;  // the interval's half-width over U; +inf where U = 0
     double relative_variance = 0.0;  // of one sample, over U^2
-    double work = 0.0;               // per sample, in element steps
+    double work = 0.0;               // per sample, in the run's steps
     Estimator estimator = Estimator::Crude;
 };
 

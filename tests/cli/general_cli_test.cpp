@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -223,6 +224,55 @@ TEST(GeneralCli, ExactValuesStandBesideTheTrials)
     EXPECT_EQ(j["exact"]["curve"].size(), j["survival"].size()) << "without --times, at the survival curve's times";
 }
 
+// The dodecahedron's 30 links, each at rate 1E-4, as an edge list.
+std::string DodecahedronFile()
+{
+    const std::string path = Scratch("dodecahedron.edges");
+    std::ofstream out(path);
+    for (int i = 0; i < 10; ++i)
+        out << i << " " << (i + 1) % 10 << " 1e-4\n"
+            << i << " " << 10 + i << " 1e-4\n"
+            << 10 + i << " " << 10 + (i + 2) % 10 << " 1e-4\n";
+    return path;
+}
+
+// Where the trials see no failure, U(t) comes from the estimator with the
+// smaller error, the exact U inside its interval; --estimator forces one.
+TEST(GeneralCli, RareFailuresAreEstimatedWithTheirRelativeError)
+{
+    const std::string run = "--network " + DodecahedronFile() + " --start 0 --end 5 --seed 3 --trials 20000 "
+                            "--times 0.01,1000 --exact --json";
+    const Result r = RunCli(run);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json j = json::parse(r.out);
+    ASSERT_EQ(j["unreliability"].size(), 2u);
+    ASSERT_EQ(j["exact"]["unreliability"].size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        const json& u = j["unreliability"][i];
+        const double exact = j["exact"]["unreliability"][i][1].get<double>();
+        EXPECT_EQ(u["time"], j["exact"]["unreliability"][i][0]);
+        EXPECT_LE(u["U_ci95"][0].get<double>(), exact) << u;
+        EXPECT_GE(u["U_ci95"][1].get<double>(), exact) << u;
+        EXPECT_LT(u["relative_error"].get<double>(), 0.2) << u;
+    }
+    EXPECT_EQ(j["unreliability"][0]["estimator"], "turnip") << "the trials see no failure at U = 2E-18";
+    EXPECT_LT(j["unreliability"][0]["U"].get<double>(), 1e-17);
+    const double mttf = j["exact"]["MTTF"].get<double>();
+    EXPECT_LE(j["MTTF_estimate"]["ci95"][0].get<double>(), mttf);
+    EXPECT_GE(j["MTTF_estimate"]["ci95"][1].get<double>(), mttf);
+
+    EXPECT_EQ(RunCli(run + " --threads 1").out, RunCli(run + " --threads 3").out);
+    const json crude = json::parse(RunCli(run + " --estimator crude").out);
+    EXPECT_EQ(crude["unreliability"][0]["estimator"], "crude");
+    EXPECT_EQ(crude["unreliability"][0]["U"], 0);
+    const Result wrong = RunCli(run + " --estimator splitting");
+    EXPECT_EQ(wrong.code, 2);
+    EXPECT_THAT(wrong.err, HasSubstr("'splitting' is not known; allowed are best, crude, permutation and turnip"));
+    const Result text = RunCli("--network " + DodecahedronFile() + " --start 0 --end 5 --seed 3 --trials 2000 --times 0.01");
+    EXPECT_THAT(text.out, HasSubstr("estimator"));
+    EXPECT_THAT(text.out, ::testing::ContainsRegex("0.01 +[0-9].[0-9]{6}e-18 "));
+}
+
 // A network past the exact engine's limits leaves the trials' results to stand
 // alone with a note, or ends the run with --no-fallback.
 TEST(GeneralCli, PastTheExactLimitsTheTrialsStandAlone)
@@ -396,14 +446,18 @@ TEST(GeneralCli, PlotsTheSurvivalCurveAndWritesItsCsv)
     std::ifstream rows(csv);
     std::string line;
     std::getline(rows, line);
-    EXPECT_EQ(line, "series,x,y,low,high");
-    int survival = 0, reliability = 0;
+    EXPECT_EQ(line, "series,x,y,low,high,relative_error,estimator") << "with --times, U(t) and its estimator too";
+    int survival = 0, reliability = 0, unreliability = 0, mttf = 0;
     while (std::getline(rows, line)) {
         survival += line.rfind("survival,", 0) == 0;
         reliability += line.rfind("reliability,100,", 0) == 0;
+        unreliability += line.rfind("unreliability,100,", 0) == 0 && std::count(line.begin(), line.end(), ',') == 6;
+        mttf += line.rfind("mttf,,", 0) == 0 && line.find(",permutation") != std::string::npos;
     }
     EXPECT_EQ(survival, 101);
     EXPECT_EQ(reliability, 1);
+    EXPECT_EQ(unreliability, 1);
+    EXPECT_EQ(mttf, 1);
 }
 #endif
 
