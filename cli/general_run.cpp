@@ -150,7 +150,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);
     }
-    const bool stopped = !trials.Complete();
+    bool stopped = !trials.Complete();
     if (stopped && trials.range.count == 0)
         std::cerr << "velmira-cli: stopped by Ctrl+C before the first trials were done; nothing to report\n";
     else if (stopped)
@@ -158,6 +158,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
                   << " trials; what follows is partial\n";
     try {
         if (o.parts > 0) {
+            if (!o.times.empty() && !stopped) stopped = !RareEventsWithProgress(*document, o);
             WritePartialRun(o.part_file, document->AsPart(o.trials, o.part, o.parts));
             std::cerr << "velmira-cli: wrote part " << o.part << "/" << o.parts << " (" << trials.range.count
                       << " trials) to " << o.part_file << "\n";

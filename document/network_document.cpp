@@ -116,12 +116,17 @@ void NetworkDocument::TakeMerged(const PartialRun& whole)
     trials_.range = {0, whole.trials};
     trials_.asked = whole.trials;
     trials_.times = whole.times;
+    if (!whole.rare.times.empty()) rare_ = whole.rare;
 }
 
 PartialRun NetworkDocument::AsPart(int64_t total, int64_t part, int64_t parts) const
 {
-    return PartialRun{Fingerprint(network_), start_id_,          end_id_,           seed_, total, part, parts,
-                      trials_.range.first,   trials_.Complete(), trials_.times};
+    PartialRun run{Fingerprint(network_), start_id_,          end_id_,           seed_, total, part, parts,
+                   trials_.range.first,   trials_.Complete(), trials_.times, RareEventSamples{}};
+    // The samples go with the part only where they cover all its trials.
+    if (!rare_.times.empty() && rare_.range.count == trials_.range.count) run.rare = rare_;
+    run.complete = run.complete && (rare_.times.empty() || rare_.Complete());
+    return run;
 }
 
 TrialSummary NetworkDocument::Summary(const std::vector<double>& times) const { return Summarize(trials_.times, times); }

@@ -53,6 +53,67 @@ int64_t Whole(const json& value, const char* name, const std::string& path, int6
     return value.get<int64_t>();
 }
 
+void AddNumbers(std::string& text, const char* name, const std::vector<double>& values)
+{
+    text += std::string(", \"") + name + "\": [";
+    for (size_t i = 0; i < values.size(); ++i) {
+        if (i) text += i % 8 ? ", " : ",\n";
+        text += JsonNumber(values[i]);
+    }
+    text += "]";
+}
+
+std::vector<double> Numbers(const json& parent, const char* name, size_t count, double most,
+                            const std::string& path)
+{
+    const json& values = Field(parent, name, path);
+    if (!values.is_array() || values.size() != count)
+        Fail(path, std::string("has a field \"") + name + "\" that is not an array of " + std::to_string(count) +
+                       " numbers");
+    std::vector<double> out;
+    out.reserve(count);
+    for (const json& v : values) {
+        if (!v.is_number() || !(v.get<double>() >= 0.0) || !(v.get<double>() <= most))
+            Fail(path, std::string("has a value in \"") + name + "\" that is not a number from 0 to " +
+                           (most == 1.0 ? "1" : "a finite bound"));
+        out.push_back(v.get<double>());
+    }
+    return out;
+}
+
+RareEventSamples ParseRare(const json& rare, const PartialRun& run, const std::string& path)
+{
+    RareEventSamples samples;
+    const size_t count = run.times.size();
+    const json& times = Field(rare, "times", path);
+    if (!times.is_array() || times.empty()) Fail(path, "has a \"rare\" field whose \"times\" are not a list of times");
+    samples.times = Numbers(rare, "times", times.size(), std::numeric_limits<double>::max(), path);
+    samples.permutation = Numbers(rare, "permutation", count * samples.times.size(), 1.0, path);
+    samples.mean_time = Numbers(rare, "mean_time", count, std::numeric_limits<double>::max(), path);
+    const json& turnip = Field(rare, "turnip", path);
+    if (turnip.is_array() && !turnip.empty())
+        samples.turnip = Numbers(rare, "turnip", count * samples.times.size(), 1.0, path);
+    const json& work = Field(rare, "work", path);
+    if (!work.is_array() || work.size() != 3) Fail(path, "has a \"rare\" field whose \"work\" is not [t, p, u]");
+    samples.trial_work = Whole(work[0], "work", path, 0);
+    samples.permutation_work = Whole(work[1], "work", path, 0);
+    samples.turnip_work = Whole(work[2], "work", path, 0);
+    samples.range = {run.first, static_cast<int64_t>(count)};
+    samples.asked = samples.range.count;
+    return samples;
+}
+
+void AddRare(std::string& text, const RareEventSamples& rare)
+{
+    text += ",\n\"rare\": {\"work\": [" + std::to_string(rare.trial_work) + ", " +
+            std::to_string(rare.permutation_work) + ", " + std::to_string(rare.turnip_work) + "]";
+    AddNumbers(text, "times", rare.times);
+    AddNumbers(text, "permutation", rare.permutation);
+    AddNumbers(text, "mean_time", rare.mean_time);
+    AddNumbers(text, "turnip", rare.turnip);
+    text += "}";
+}
+
 }  // namespace
 
 std::string PartialRunText(const PartialRun& run)
@@ -62,12 +123,10 @@ std::string PartialRunText(const PartialRun& run)
                        json(run.end).dump() + ", \"seed\": " + std::to_string(run.seed) +
                        ", \"trials\": " + std::to_string(run.trials) + ", \"part\": [" + std::to_string(run.part) +
                        ", " + std::to_string(run.parts) + "], \"first\": " + std::to_string(run.first) +
-                       ", \"complete\": " + (run.complete ? "true" : "false") + ", \"times\": [";
-    for (size_t i = 0; i < run.times.size(); ++i) {
-        if (i) text += i % 8 ? ", " : ",\n";
-        text += JsonNumber(run.times[i]);
-    }
-    return text + "]}\n";
+                       ", \"complete\": " + (run.complete ? "true" : "false");
+    AddNumbers(text, "times", run.times);
+    if (!run.rare.times.empty()) AddRare(text, run.rare);
+    return text + "}\n";
 }
 
 PartialRun ParsePartialRun(const std::string& text, const std::string& path)
@@ -116,6 +175,7 @@ PartialRun ParsePartialRun(const std::string& text, const std::string& path)
         Fail(path, "does not fit its own run: part " + std::to_string(run.part) + "/" + std::to_string(run.parts) +
                        " of " + std::to_string(run.trials) + " trials from trial " + std::to_string(run.first) +
                        " with " + std::to_string(run.times.size()) + " times");
+    if (root.contains("rare")) run.rare = ParseRare(root["rare"], run, path);
     return run;
 }
 
@@ -134,6 +194,21 @@ PartialRun ReadPartialRun(const std::string& path)
     }
 }
 
+namespace {
+
+void AppendRare(RareEventSamples& whole, const RareEventSamples& part)
+{
+    if (part.times.empty()) return;
+    whole.permutation.insert(whole.permutation.end(), part.permutation.begin(), part.permutation.end());
+    whole.mean_time.insert(whole.mean_time.end(), part.mean_time.begin(), part.mean_time.end());
+    whole.turnip.insert(whole.turnip.end(), part.turnip.begin(), part.turnip.end());
+    whole.trial_work += part.trial_work;
+    whole.permutation_work += part.permutation_work;
+    whole.turnip_work += part.turnip_work;
+}
+
+}  // namespace
+
 PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vector<std::string>& paths)
 {
     if (parts.empty()) throw PartialRunError("no partial results are given to merge");
@@ -146,6 +221,9 @@ PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vec
             Fail(path, "comes from another network or other nodes than '" + paths.front() + "'");
         if (p.seed != model.seed || p.trials != model.trials || p.parts != model.parts)
             Fail(path, "comes from another run than '" + paths.front() + "' (seed, trials or number of parts differ)");
+        if (p.rare.times != model.rare.times)
+            Fail(path, "holds rare-event samples at other times than '" + paths.front() +
+                           "'; run every part with the same --times");
         if (!p.complete)
             Fail(path, "holds a part that was stopped before its end; run part " + std::to_string(p.part) + "/" +
                            std::to_string(p.parts) + " again");
@@ -160,6 +238,8 @@ PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vec
     whole.first = 0;
     whole.times.clear();
     whole.times.reserve(static_cast<size_t>(model.trials));
+    whole.rare = RareEventSamples{};
+    whole.rare.times = model.rare.times;
     for (size_t k = 0; k < seen.size(); ++k) {
         if (seen[k] < 0)
             throw PartialRunError("part " + std::to_string(k + 1) + "/" + std::to_string(model.parts) +
@@ -168,7 +248,10 @@ PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vec
         if (p.first != static_cast<int64_t>(whole.times.size()))
             Fail(paths[size_t(seen[k])], "does not start where the part before it ends");
         whole.times.insert(whole.times.end(), p.times.begin(), p.times.end());
+        AppendRare(whole.rare, p.rare);
     }
+    whole.rare.range = {0, static_cast<int64_t>(whole.times.size())};
+    whole.rare.asked = whole.rare.range.count;
     if (static_cast<int64_t>(whole.times.size()) != model.trials)
         throw PartialRunError("the parts hold " + std::to_string(whole.times.size()) + " trials of a run of " +
                               std::to_string(model.trials));

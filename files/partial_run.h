@@ -2,9 +2,13 @@
 // such parts back into the trial times of the whole run:
 //   {"format": "velmira-partial-run", "version": 1, "network": "<fingerprint>",
 //    "start": id, "end": id, "seed": s, "trials": whole run, "part": [K, N],
-//    "first": first trial, "complete": true, "times": [...]}
-// Times carry 17 significant digits, so a merge gives the whole run's times
-// bit for bit, and with them the whole run's results.
+//    "first": first trial, "complete": true, "times": [...],
+//    "rare": {"times": [...], "permutation": [...], "mean_time": [...],
+//             "turnip": [...], "work": [trial, permutation, turnip]}}
+// where "rare", the rare-event estimators' samples, is there when the part
+// ran them (at the mission times given). Numbers carry 17 significant
+// digits, so a merge gives the whole run's samples bit for bit, and with them
+// the whole run's results.
 #pragma once
 
 #include <cstdint>
@@ -12,6 +16,7 @@
 #include <vector>
 
 #include "core/exception.h"
+#include "graph/rare_event_run.h"
 
 namespace velmira {
 
@@ -31,6 +36,7 @@ struct PartialRun {
     int64_t first = 0;   // the number of the part's first trial
     bool complete = true;  // false when the part was stopped before its end
     std::vector<double> times;
+    RareEventSamples rare;  // rare.times empty: none
 };
 
 std::string PartialRunText(const PartialRun& run);

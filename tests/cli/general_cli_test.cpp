@@ -85,7 +85,8 @@ TEST(GeneralCli, PartsMergedGiveTheWholeRunBitForBit)
     std::string parts;
     for (int k = 3; k >= 1; --k) {
         const std::string part = Scratch("part" + std::to_string(k) + ".json");
-        const Result r = RunCli(network + " --seed 5 --trials 10001 --part " + std::to_string(k) + "/3 --part-out " + part);
+        const Result r = RunCli(network + " --seed 5 --trials 10001 --times 500,5000 --part " + std::to_string(k) +
+                                "/3 --part-out " + part);
         ASSERT_EQ(r.code, 0) << r.err;
         EXPECT_THAT(r.err, HasSubstr("wrote part " + std::to_string(k) + "/3"));
         EXPECT_EQ(r.out, "");
@@ -96,7 +97,8 @@ TEST(GeneralCli, PartsMergedGiveTheWholeRunBitForBit)
     json a = Results(whole.out), b = Results(merged.out);
     a.erase("node_count");
     a.erase("link_count");
-    EXPECT_EQ(b, a);
+    EXPECT_EQ(b, a) << "the rare-event estimates too";
+    EXPECT_EQ(b["unreliability"].size(), 2u);
     EXPECT_EQ(json::parse(merged.out)["parameters"]["seed"], 5);
 
     const Result checked = RunCli("--merge" + parts + " " + network + " --json");
@@ -308,7 +310,7 @@ TEST(GeneralCli, GnuParallelRunsThePartsOfOneRun)
 {
     const std::string network = "--network " + kExamples + "/network.graphml --start plant --end depot --seed 7";
     const std::string command = "cd " + ProcessScratch() + " && parallel --will-cite " + VELMIRA_CLI_PATH + " " +
-                                network + " --trials 20000 --quiet --part {}/4 --part-out p{}.json ::: 1 2 3 4 2>&1";
+                                network + " --trials 20000 --times 1000 --quiet --part {}/4 --part-out p{}.json ::: 1 2 3 4 2>&1";
     FILE* pipe = popen(command.c_str(), "r");
     std::string said;
     char buffer[256];
