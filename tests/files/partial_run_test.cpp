@@ -32,6 +32,25 @@ std::vector<PartialRun> ThreeParts()
     return parts;
 }
 
+// The same parts with rare-event samples at two times, values that need all 17 digits.
+std::vector<PartialRun> ThreePartsWithSamples()
+{
+    std::vector<PartialRun> parts = ThreeParts();
+    for (PartialRun& p : parts) {
+        p.rare.times = {0.5, 2.0};
+        for (size_t i = 0; i < p.times.size(); ++i) {
+            const double v = std::nextafter(1.0 / double(p.first + 3 + int64_t(i)), 0.0);
+            p.rare.permutation.insert(p.rare.permutation.end(), {v * 1e-9, v});
+            p.rare.turnip.insert(p.rare.turnip.end(), {v * 1e-300, v / 7.0});
+            p.rare.mean_time.push_back(p.times[i] * 1.5);
+        }
+        p.rare.trial_work = 11 * p.first + 1;
+        p.rare.permutation_work = 13 * p.first + 2;
+        p.rare.turnip_work = 17 * p.first + 3;
+    }
+    return parts;
+}
+
 std::string MergeRefusal(const std::vector<PartialRun>& parts)
 {
     std::vector<std::string> paths;
@@ -76,6 +95,34 @@ TEST(PartialRun, MergesPartsInAnyOrderIntoTrialOrder)
     EXPECT_EQ(whole.parts, 1);
     EXPECT_EQ(whole.first, 0);
     EXPECT_TRUE(whole.complete);
+}
+
+TEST_F(PartialRunFile, RareEventSamplesReadBackAndMergeBitForBit)
+{
+    std::vector<PartialRun> parts = ThreePartsWithSamples();
+    for (const PartialRun& part : parts) {
+        const PartialRun back = ParsePartialRun(PartialRunText(part), "p.json");
+        EXPECT_EQ(back.rare.times, part.rare.times);
+        EXPECT_EQ(back.rare.permutation, part.rare.permutation);
+        EXPECT_EQ(back.rare.turnip, part.rare.turnip);
+        EXPECT_EQ(back.rare.mean_time, part.rare.mean_time);
+        EXPECT_EQ(back.rare.turnip_work, part.rare.turnip_work);
+    }
+    std::vector<double> turnip;
+    for (const PartialRun& p : parts) turnip.insert(turnip.end(), p.rare.turnip.begin(), p.rare.turnip.end());
+    std::swap(parts[0], parts[2]);
+    const PartialRun whole = MergePartialRuns(parts, {"c", "b", "a"});
+    EXPECT_EQ(whole.rare.turnip, turnip);
+    EXPECT_EQ(whole.rare.mean_time.size(), 10u);
+    EXPECT_EQ(whole.rare.range.count, 10);
+    EXPECT_EQ(whole.rare.permutation_work, 2 + 4 * 13 + 2 + 7 * 13 + 2);
+
+    std::vector<PartialRun> other = ThreePartsWithSamples();
+    other[1].rare.times = {0.5, 3.0};
+    EXPECT_NE(MergeRefusal(other).find("'p2.json' holds rare-event samples at other times"), std::string::npos);
+    std::string text = PartialRunText(ThreePartsWithSamples()[0]);
+    text.replace(text.find("\"mean_time\": ["), 14, "\"mean_time\": [1, ");
+    EXPECT_THROW(ParsePartialRun(text, "p.json"), PartialRunError);
 }
 
 TEST(PartialRun, RefusesPartsThatDoNotMakeOneRun)
