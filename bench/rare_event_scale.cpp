@@ -5,7 +5,9 @@
 // one sample over U^2, times the element steps a sample costs: the smaller,
 // the less work for a given error), beside the exact U where the diagram
 // is small. --samples N (default 100000), --threads N (default 2),
-// --big-samples N for the 20 x 20 grid (default 2000).
+// --big-samples N for the 20 x 20 grid (default 2000), --plot FILE for the
+// log-log plot of the work-normalized relative variance against q.
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -20,6 +22,9 @@
 #include "graph/rare_event_run.h"
 #include "graph/unreliability_estimate.h"
 #include "tests/graph/frontier_fixtures.h"
+#ifdef VELMIRA_SCALE_PLOT
+#include "bench/log_plot.h"
+#endif
 
 using namespace velmira;
 
@@ -39,6 +44,25 @@ GeneralNetwork Mixed(int32_t side)
     for (GeneralNode& node : network.nodes) node.rate = 0.2 * spread(rng);
     for (GeneralLink& link : network.links) link.rate = spread(rng);
     return network;
+}
+
+// Per network and estimator, q and the work-normalized relative variance, for the plot.
+struct Curve {
+    std::string name;
+    std::vector<double> q, wnrv;
+};
+std::vector<Curve> curves;
+
+void Keep(const std::string& name, double q, double wnrv)
+{
+    if (!(wnrv > 0.0) || !std::isfinite(wnrv)) return;
+    for (Curve& c : curves)
+        if (c.name == name) {
+            c.q.push_back(q);
+            c.wnrv.push_back(wnrv);
+            return;
+        }
+    curves.push_back({name, {q}, {wnrv}});
 }
 
 void Row(const std::string& name, const GeneralNetwork& network, int32_t end, double q, int64_t samples,
@@ -65,6 +89,7 @@ void Row(const std::string& name, const GeneralNetwork& network, int32_t end, do
                     static_cast<long long>(samples), exact_text, EstimatorName(e.estimator).c_str(), e.U,
                     e.relative_error, e.relative_variance * e.work,
                     exact_u ? (inside ? "yes" : "no") : "", e.estimator == Estimator::Crude ? trial_seconds : rare_seconds);
+        Keep(name + ", " + EstimatorName(e.estimator), q, e.relative_variance * e.work);
     }
     std::fflush(stdout);
 }
@@ -75,7 +100,9 @@ int main(int argc, char** argv)
 {
     int64_t samples = 100000, big = 2000;
     int32_t threads = 2;
+    const char* plot = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--plot")) plot = argv[i + 1];
         if (!std::strcmp(argv[i], "--samples")) samples = std::atoll(argv[i + 1]);
         if (!std::strcmp(argv[i], "--big-samples")) big = std::atoll(argv[i + 1]);
         if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
@@ -85,6 +112,26 @@ int main(int argc, char** argv)
     for (double q : {1e-3, 1e-6}) Row("dodecahedron", Dodecahedron(0.0, 1.0), 5, q, samples, threads, true);
     for (double q : {1e-2, 1e-3, 1e-4, 1e-5, 1e-6}) Row("grid 6x6", Grid(6, 6, 0.0, 1.0), 35, q, samples, threads, true);
     for (double q : {1e-2, 1e-4, 1e-6}) Row("grid 5x5, nodes too", Mixed(5), 24, q, samples, threads, true);
-    for (double q : {1e-2, 1e-3, 1e-4, 1e-5, 1e-6}) Row("grid 20x20", Grid(20, 20, 0.0, 1.0), 399, q, big, threads, false);
+    if (big > 0)
+        for (double q : {1e-2, 1e-3, 1e-4, 1e-5, 1e-6})
+            Row("grid 20x20", Grid(20, 20, 0.0, 1.0), 399, q, big, threads, false);
+#ifdef VELMIRA_SCALE_PLOT
+    const QColor colours[] = {QColor(40, 90, 200), QColor(200, 90, 0), QColor(30, 150, 60), QColor(150, 40, 160)};
+    std::vector<PlotSeries> series;
+    std::vector<std::string> networks;
+    for (const Curve& c : curves) {
+        const std::string network = c.name.substr(0, c.name.rfind(", "));
+        if (std::find(networks.begin(), networks.end(), network) == networks.end()) networks.push_back(network);
+        const size_t colour = size_t(std::find(networks.begin(), networks.end(), network) - networks.begin()) % 4;
+        const bool dashed = c.name.find("turnip") == std::string::npos;
+        if (c.name.find("crude") != std::string::npos) continue;  // no failure seen: no variance to plot
+        series.push_back({c.name, colours[colour], dashed, c.q, c.wnrv});
+    }
+    if (plot)
+        SaveLogPlot(plot, series, "element unreliability q at the mission time",
+                    "relative variance x steps per sample", true, Qt::AlignTop | Qt::AlignRight);
+#else
+    if (plot) std::fprintf(stderr, "this build has no chart: no plot\n");
+#endif
     return 0;
 }

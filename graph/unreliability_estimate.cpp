@@ -68,7 +68,14 @@ UnreliabilityEstimate OfTrials(const std::vector<double>& times, double t, doubl
     return e;
 }
 
-// The smallest relative variance times work; the crude share where no
+// An interval wider than this share of U says the estimator has not yet
+// seen the failures that matter: its own variance is then no guide (on the
+// 20 x 20 grid the permutation estimate's sample variance looks small while
+// its mean is 10^20 times too low).
+constexpr double kTrustedRelativeError = 0.25;
+
+// Among the estimates to be trusted, the smallest relative variance times
+// work; else the smallest relative error; the crude share where no
 // estimator has seen a failure.
 size_t Best(const std::vector<UnreliabilityEstimate>& all)
 {
@@ -76,11 +83,17 @@ size_t Best(const std::vector<UnreliabilityEstimate>& all)
     double least = std::numeric_limits<double>::infinity();
     for (size_t k = 0; k < all.size(); ++k) {
         const double cost = all[k].relative_variance * all[k].work;
-        if (all[k].U > 0.0 && cost < least) {
+        if (all[k].U > 0.0 && all[k].relative_error <= kTrustedRelativeError && cost < least) {
             least = cost;
             best = k;
         }
     }
+    if (std::isfinite(least)) return best;
+    for (size_t k = 0; k < all.size(); ++k)
+        if (all[k].U > 0.0 && all[k].relative_error < least) {
+            least = all[k].relative_error;
+            best = k;
+        }
     return best;
 }
 

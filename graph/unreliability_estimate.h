@@ -1,8 +1,9 @@
 // U(t) = P(T <= t) at the mission times from each estimator a run has
 // (the crude share of trials, the permutation estimate, the turnip), each
 // with its 95 % interval and its relative error, and the one to report: the
-// smallest variance for the work, as the run counted it in steps, so
-// the choice is the same whatever the machine and the number of threads.
+// smallest variance for the work, as the run counted it in steps, among those
+// whose interval is within 25 % of U (else the narrowest), so the choice is
+// the same whatever the machine and the number of threads.
 // The mean time to failure likewise, from the trials and from the orders.
 #pragma once
 

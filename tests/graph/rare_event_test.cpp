@@ -176,6 +176,33 @@ TEST(RareEvents, TheChoiceFallsOnTheSmallerErrorForTheWork)
     EXPECT_EQ(crude.chosen[0].U, 0.0);
 }
 
+TEST(RareEvents, AnEstimateWithAWideIntervalIsNotTakenForItsSmallVariance)
+{
+    // The permutation's one failure in 100 samples costs little work, but an
+    // interval of +-196 % says it has not seen what matters; the turnip's is +-4 %.
+    RareEventSamples samples;
+    samples.range = {0, 100};
+    samples.asked = 100;
+    samples.times = {1.0};
+    for (int i = 0; i < 100; ++i) {
+        samples.permutation.push_back(i == 0 ? 1.0 : 0.0);
+        samples.turnip.push_back(i % 2 ? 0.4 : 0.6);
+        samples.mean_time.push_back(1.0);
+    }
+    samples.permutation_work = 100;
+    samples.turnip_work = 100 * 100000;
+    const std::vector<double> trials(100, 2.0);
+    const RareEventSummary summary = SummarizeRareEvents(trials, samples);
+    EXPECT_LT(Of(summary, 0, Estimator::Permutation).relative_variance * Of(summary, 0, Estimator::Permutation).work,
+              Of(summary, 0, Estimator::Turnip).relative_variance * Of(summary, 0, Estimator::Turnip).work);
+    EXPECT_EQ(summary.chosen[0].estimator, Estimator::Turnip);
+    // Where no estimate is to be trusted, the narrowest interval is.
+    samples.turnip.assign(100, 0.0);
+    samples.turnip[3] = 0.5;
+    samples.turnip[4] = 0.5;
+    EXPECT_EQ(SummarizeRareEvents(trials, samples).chosen[0].estimator, Estimator::Turnip);
+}
+
 TEST(RareEvents, TheTurnipIsRefusedWhereLinksGoOneWay)
 {
     GeneralNetwork network = Bridge(1.0);
