@@ -89,7 +89,9 @@ void Row(const std::string& name, const GeneralNetwork& network, int32_t end, do
                     static_cast<long long>(samples), exact_text, EstimatorName(e.estimator).c_str(), e.U,
                     e.relative_error, e.relative_variance * e.work,
                     exact_u ? (inside ? "yes" : "no") : "", e.estimator == Estimator::Crude ? trial_seconds : rare_seconds);
-        Keep(name + ", " + EstimatorName(e.estimator), q, e.relative_variance * e.work);
+        // An interval wider than U itself leaves no variance to trust (the
+        // permutation estimate on the 20 x 20 grid): such points stay off the plot.
+        if (e.relative_error <= 1.0) Keep(name + ", " + EstimatorName(e.estimator), q, e.relative_variance * e.work);
     }
     std::fflush(stdout);
 }
@@ -129,7 +131,7 @@ int main(int argc, char** argv)
     }
     if (plot)
         SaveLogPlot(plot, series, "element unreliability q at the mission time",
-                    "relative variance x steps per sample", true, Qt::AlignTop | Qt::AlignRight);
+                    "relative variance x steps per sample", true, Qt::AlignBottom | Qt::AlignLeft);
 #else
     if (plot) std::fprintf(stderr, "this build has no chart: no plot\n");
 #endif

@@ -25,11 +25,14 @@ constexpr uint32_t kTurnipStream = 0x54520000;
 // 17 ns against 2.3 ns a step).
 constexpr int64_t kElementSteps = 8;
 
+// Samples go out in small chunks: a turnip's sample on a large network costs
+// milliseconds (its stage sums grow with the total birth rate), and a stop
+// must still be seen within a fraction of a second.
 int64_t ChunkOf(const GraphIndex& index, size_t times)
 {
     const int64_t elements = int64_t{index.node_count} + index.link_count;
     const int64_t per_sample = std::max<int64_t>(elements, 1) * int64_t(1 + times);
-    return std::clamp<int64_t>((int64_t{1} << 20) / per_sample, 1, 1024);
+    return std::clamp<int64_t>((int64_t{1} << 16) / per_sample, 1, 256);
 }
 
 // What one thread keeps: its lifetimes and searches, and its work in steps.

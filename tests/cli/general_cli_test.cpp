@@ -195,6 +195,29 @@ TEST(GeneralCli, CtrlCStopsCleanlyWithAPartialReport)
     EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("#"))) << "no progress bar off a terminal";
 }
 
+// Ctrl+C while the rare-event estimators run keeps the samples done: U(t)
+// is reported from them, and the exit status says the run was stopped.
+TEST(GeneralCli, CtrlCDuringTheRareEventSamplesKeepsTheirPrefix)
+{
+    const std::string out = Scratch("rare-stopped.json");
+    const std::string command = std::string(VELMIRA_CLI_PATH) + " --network " + GridFile(20) +
+                                " --start 0 --end 399 --seed 1 --trials 20000 --times 100 --json > " + out + " 2> " +
+                                out + ".err & pid=$!; sleep 5; kill -INT $pid; wait $pid; echo $?";
+    FILE* pipe = popen(command.c_str(), "r");
+    char status[16] = {};
+    ASSERT_NE(fgets(status, sizeof status, pipe), nullptr);
+    pclose(pipe);
+    std::ifstream in(out), err_in(out + ".err");
+    std::stringstream err;
+    err << err_in.rdbuf();
+    ASSERT_EQ(std::atoi(status), 130) << err.str();
+    ASSERT_THAT(err.str(), HasSubstr("rare-event samples; U(t) is from those")) << "stopped in the trials instead";
+    const json j = json::parse(in);
+    EXPECT_EQ(j["partial"], false) << "the trials were all done";
+    ASSERT_EQ(j["unreliability"].size(), 1u);
+    EXPECT_GT(j["unreliability"][0]["U"].get<double>(), 0.0);
+}
+
 // The frontier diagram's exact values beside the trials: on the built-in
 // network the same MTTF as the ten-node engine; importance from the diagram.
 TEST(GeneralCli, ExactValuesStandBesideTheTrials)
