@@ -19,9 +19,11 @@ struct PlotSeries {
 };
 
 // log_x: whether the x axis is logarithmic too (the y axis always is);
-// legend: the corner of the plot the lines leave free.
+// legend: the corner of the plot the lines leave free; beside: the legend to
+// the right of the plot instead, where the lines leave no corner free.
 inline void SaveLogPlot(const std::string& path, const std::vector<PlotSeries>& series, const char* x_label,
-                        const char* y_label, bool log_x, Qt::Alignment legend = Qt::AlignTop | Qt::AlignLeft)
+                        const char* y_label, bool log_x, Qt::Alignment legend = Qt::AlignTop | Qt::AlignLeft,
+                        bool beside = false)
 {
     int argc = 1;
     char name[] = "velmira-bench-plot";
@@ -52,7 +54,19 @@ inline void SaveLogPlot(const std::string& path, const std::vector<PlotSeries>& 
     plot.rescaleAxes();
     plot.xAxis->scaleRange(log_x ? 1.3 : 1.1);
     plot.yAxis->scaleRange(1.5);
-    plot.savePng(QString::fromStdString(path), 640, 420, 2.0);
+    const int width = beside ? 920 : 640;
+    if (beside) {
+        // The legend at the top of a column of its own, the rest of it empty.
+        plot.axisRect()->insetLayout()->take(plot.legend);
+        QCPLayoutGrid* column = new QCPLayoutGrid;
+        plot.plotLayout()->addElement(0, 1, column);
+        plot.plotLayout()->setColumnStretchFactor(1, 0.001);
+        column->addElement(0, 0, plot.legend);
+        column->addElement(1, 0, new QCPLayoutElement(&plot));
+        column->setRowStretchFactor(0, 0.001);
+        plot.resize(width, 420);
+    }
+    plot.savePng(QString::fromStdString(path), width, 420, 2.0);
 }
 
 }  // namespace velmira

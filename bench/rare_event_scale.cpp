@@ -131,7 +131,7 @@ int main(int argc, char** argv)
     }
     if (plot)
         SaveLogPlot(plot, series, "element unreliability q at the mission time",
-                    "relative variance x steps per sample", true, Qt::AlignBottom | Qt::AlignLeft);
+                    "relative variance x steps per sample", true, Qt::AlignTop | Qt::AlignLeft, true);
 #else
     if (plot) std::fprintf(stderr, "this build has no chart: no plot\n");
 #endif

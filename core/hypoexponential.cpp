@@ -63,6 +63,32 @@ private:
     bool in_logs_ = false;
 };
 
+constexpr int32_t kColumns = 4;
+
+// Columns j .. j + kColumns - 1 of the law of J over every stage: point[c],
+// P(J = j + c), and more[c], P(J > j + c). Column j + c needs stage k of
+// column j + c - 1 (carry[k]) and stage k - 1 of its own, so the columns go
+// through the stages as a wavefront, column c a stage behind column c - 1:
+// four chains of dependent products in flight at once instead of one, each
+// column's arithmetic the same as alone.
+void Columns(int64_t j, int32_t n, const double* advance, const double* stay, double* carry, double* point,
+             double* more)
+{
+    for (int32_t c = 0; c < kColumns; ++c) {
+        point[c] = j + c == 0 ? 1.0 : 0.0;  // P(no stage so far waited)
+        more[c] = 0.0;
+    }
+    for (int32_t step = 0; step < n + kColumns - 1; ++step)
+        for (int32_t c = 0; c < kColumns; ++c) {
+            const int32_t k = step - c;
+            if (k < 0 || k >= n) continue;
+            const double g = point[c] + stay[k] * carry[k];
+            carry[k] = g;
+            point[c] = advance[k] * g;
+            more[c] += stay[k] * g;
+        }
+}
+
 }  // namespace
 
 // Uniformized at the largest rate L, S is the time of the N-th event of a
@@ -96,25 +122,21 @@ StageTails Hypoexponential::Tails(const double* rates, int32_t n, double t)
     double* carry = carry_.data();
     const double* advance = advance_.data();
     const double* stay = stay_.data();
-    for (int64_t j = 0;; ++j) {
-        double point = j == 0 ? 1.0 : 0.0;  // P(stages so far waited exactly j steps)
-        double more = 0.0;                  // P(... more than j)
-        for (int32_t k = 0; k < n; ++k) {
-            const double g = point + stay[k] * carry[k];
-            carry[k] = g;
-            point = advance[k] * g;
-            more += stay[k] * g;
+    for (int64_t j = 0;; j += kColumns) {
+        double point[kColumns], more[kColumns];
+        Columns(j, n, advance, stay, carry, point, more);
+        steps_ += kColumns * int64_t{n};
+        for (int32_t c = 0; c < kColumns; ++c) {
+            at_most += point[c];
+            const double weight = poisson.Value();
+            below += weight * at_most;
+            above += weight * more[c];
+            const double tail = poisson.TailBound();
+            if ((tail <= kTailShare * below && tail * more[c] <= kTailShare * above) || poisson.M() >= last)
+                return {below, above};
+            poisson.Next();
         }
-        steps_ += n;
-        at_most += point;
-        const double weight = poisson.Value();
-        below += weight * at_most;
-        above += weight * more;
-        const double tail = poisson.TailBound();
-        if ((tail <= kTailShare * below && tail * more <= kTailShare * above) || poisson.M() >= last) break;
-        poisson.Next();
     }
-    return {below, above};
 }
 
 }  // namespace velmira
