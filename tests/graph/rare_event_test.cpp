@@ -215,6 +215,10 @@ TEST(RareEvents, TheTurnipIsRefusedWhereLinksGoOneWay)
     EXPECT_THROW(SummarizeRareEvents(trials, samples, Estimator::Turnip), Exception);
     EXPECT_EQ(SummarizeRareEvents(trials, samples).all[0].size(), 2u);
     EXPECT_THROW(ParseEstimator("splitting"), Exception);
+    // The orders of failure follow the links one way, as the trials do.
+    const double t = TimeOfShare(1e-3);
+    const EstimatorRun run = RunAll(network, 0, 3, {t}, 20000);
+    ExpectNear(Of(run.summary, 0, Estimator::Permutation), ExactU(network, 0, 3, t), 0.3, "directed bridge");
 }
 
 }  // namespace
