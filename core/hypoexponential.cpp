@@ -63,7 +63,7 @@ private:
     bool in_logs_ = false;
 };
 
-constexpr int32_t kColumns = 4;
+constexpr int32_t kColumns = 4;  // Columns below unrolls four
 
 // Columns j .. j + kColumns - 1 of the law of J over every stage: point[c],
 // P(J = j + c), and more[c], P(J > j + c). Column j + c needs stage k of
@@ -71,6 +71,15 @@ constexpr int32_t kColumns = 4;
 // through the stages as a wavefront, column c a stage behind column c - 1:
 // four chains of dependent products in flight at once instead of one, each
 // column's arithmetic the same as alone.
+// One stage of one column.
+inline void Stage(int32_t k, const double* advance, const double* stay, double* carry, double& point, double& more)
+{
+    const double g = point + stay[k] * carry[k];
+    carry[k] = g;
+    point = advance[k] * g;
+    more += stay[k] * g;
+}
+
 void Columns(int64_t j, int32_t n, const double* advance, const double* stay, double* carry, double* point,
              double* more)
 {
@@ -78,15 +87,28 @@ void Columns(int64_t j, int32_t n, const double* advance, const double* stay, do
         point[c] = j + c == 0 ? 1.0 : 0.0;  // P(no stage so far waited)
         more[c] = 0.0;
     }
-    for (int32_t step = 0; step < n + kColumns - 1; ++step)
+    const auto edge = [&](int32_t step) {
         for (int32_t c = 0; c < kColumns; ++c) {
             const int32_t k = step - c;
-            if (k < 0 || k >= n) continue;
-            const double g = point[c] + stay[k] * carry[k];
-            carry[k] = g;
-            point[c] = advance[k] * g;
-            more[c] += stay[k] * g;
+            if (k >= 0 && k < n) Stage(k, advance, stay, carry, point[c], more[c]);
         }
+    };
+    const int32_t full_from = kColumns - 1, full_to = n;  // the steps where every column has a stage
+    int32_t step = 0;
+    for (; step < std::min(full_from, full_to); ++step) edge(step);
+    if (full_from < full_to) {
+        double p0 = point[0], p1 = point[1], p2 = point[2], p3 = point[3];
+        double m0 = more[0], m1 = more[1], m2 = more[2], m3 = more[3];
+        for (; step < full_to; ++step) {
+            Stage(step, advance, stay, carry, p0, m0);
+            Stage(step - 1, advance, stay, carry, p1, m1);
+            Stage(step - 2, advance, stay, carry, p2, m2);
+            Stage(step - 3, advance, stay, carry, p3, m3);
+        }
+        point[0] = p0, point[1] = p1, point[2] = p2, point[3] = p3;
+        more[0] = m0, more[1] = m1, more[2] = m2, more[3] = m3;
+    }
+    for (; step < n + kColumns - 1; ++step) edge(step);
 }
 
 }  // namespace
@@ -131,9 +153,14 @@ StageTails Hypoexponential::Tails(const double* rates, int32_t n, double t)
             const double weight = poisson.Value();
             below += weight * at_most;
             above += weight * more[c];
-            const double tail = poisson.TailBound();
-            if ((tail <= kTailShare * below && tail * more[c] <= kTailShare * above) || poisson.M() >= last)
-                return {below, above};
+            // What is left of each sum is at most tail, and tail P(J > j).
+            const double tail = std::min(poisson.TailBound(), 1.0);
+            const bool below_done = tail <= kTailShare * below;
+            const bool above_done = tail * more[c] <= kTailShare * above;
+            if ((below_done && above_done) || poisson.M() >= last) return {below, above};
+            // The smaller sum is the one whose digits matter; the larger is 1 minus it.
+            if (above_done && above < 0.5) return {1.0 - above, above};
+            if (below_done && below < 0.5) return {below, 1.0 - below};
             poisson.Next();
         }
     }
