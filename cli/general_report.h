@@ -1,8 +1,8 @@
 // Writes the result of a general run as text for a person or as one JSON
 // object for a program. JSON keys are those of the ten-node report where they
 // mean the same ("statistics" with "Tc", "Tmin", "Tmax"; "Tc_ci95"; "survival"
-// as [[x, S(x)], ...]; "exact" with "MTTF" and "curve"); doubles carry 17
-// significant digits.
+// as [[x, S(x)], ...]; "exact" with "MTTF", "curve" and "unreliability");
+// doubles carry 17 significant digits.
 #pragma once
 
 #include <cstdint>
@@ -30,7 +30,8 @@ struct GeneralReport {
     const TrialSummary* summary = nullptr;
     bool partial = false;  // stopped before all trials were done
     std::vector<std::string> notes;
-    const NetworkExact* exact = nullptr;  // with --exact or --importance, when the engine gave it
+    const NetworkExact* exact = nullptr;  // with --exact or --importance, when the engine gave it; its
+                                          // unreliability added (AddUnreliability)
     std::string exact_note;               // why it did not
 };
 

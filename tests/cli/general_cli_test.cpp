@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -207,6 +208,11 @@ TEST(GeneralCli, ExactValuesStandBesideTheTrials)
     const double r5000 = exact["curve"][1][1].get<double>();
     EXPECT_GT(r5000, 0.0);
     EXPECT_LT(r5000, exact["curve"][0][1].get<double>()) << "R falls with time";
+    ASSERT_EQ(exact["unreliability"].size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(exact["unreliability"][i][0], exact["curve"][i][0]);
+        EXPECT_NEAR(exact["unreliability"][i][1].get<double>(), 1.0 - exact["curve"][i][1].get<double>(), 1e-15) << i;
+    }
 
     const Result importance = RunCli("--network " + kExamples + "/network.gml --start plant --end depot --seed 2 "
                                      "--importance 5000 --json");
@@ -221,6 +227,30 @@ TEST(GeneralCli, ExactValuesStandBesideTheTrials)
     }
     EXPECT_EQ(j["importance"][0]["kind"], "node");
     EXPECT_EQ(j["exact"]["curve"].size(), j["survival"].size()) << "without --times, at the survival curve's times";
+    EXPECT_EQ(j["exact"]["unreliability"].size(), j["survival"].size());
+}
+
+// Two parallel links between nodes that never fail, at a time where their
+// 1 - p are 1E-12 and 2E-12: 1 - R = 2E-24, which R, 1 to the last bit, no
+// longer holds; the exact object and the text give it all the same.
+TEST(GeneralCli, UnreliabilityKeepsItsDigitsWhereRIsOne)
+{
+    const std::string path = Scratch("pair.edges");
+    std::ofstream(path) << "a b 1e-3\na b 2e-3\n";
+    const std::string run = "--network " + path + " --start a --end b --seed 1 --trials 10 --exact --times 1e-9,1000";
+    const Result r = RunCli(run + " --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json exact = json::parse(r.out)["exact"];
+    EXPECT_EQ(exact["curve"][0][1], 1.0);
+    const double expected[] = {std::expm1(-1e-12) * std::expm1(-2e-12), std::expm1(-1.0) * std::expm1(-2.0)};
+    for (size_t i = 0; i < 2; ++i) {
+        const double u = exact["unreliability"][i][1].get<double>();
+        EXPECT_NEAR(u, expected[i], 1e-14 * expected[i]) << i;
+    }
+    const Result text = RunCli(run);
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("      exact R(t)      exact U(t)\n"));
+    EXPECT_THAT(text.out, HasSubstr("          1e-09     1.000000000    2.000000e-24\n"));
 }
 
 // A network past the exact engine's limits leaves the trials' results to stand
