@@ -3,8 +3,8 @@
 // the grid in each link order, the dodecahedron, K_n, the largest ten-node
 // diagrams, and a planar network of 200 links. Each builds its diagram once
 // per iteration (the time measured) and reports beside it the diagram's
-// size, its sweep, the frontier's width, the peak bytes, one R(t) and the
-// MTTF. A network past the default budget is reported as an error naming the
+// size, its sweep, the frontier's width, the peak bytes, one R(t), one
+// 1 - R(t), the importance measures at one time and the MTTF. A network past the default budget is reported as an error naming the
 // limit, not measured.
 #include <benchmark/benchmark.h>
 
@@ -18,6 +18,7 @@
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
 #include "graph/frontier_diagram.h"
+#include "graph/frontier_importance.h"
 #include "tests/graph/frontier_fixtures.h"
 #include "tests/model/network_fixtures.h"
 
@@ -35,8 +36,10 @@ double Seconds(std::chrono::steady_clock::time_point since)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - since).count();
 }
 
-// The evaluations after the timed builds: R(t) as a caller looping over t
-// does it (its values vector kept), and the MTTF's quadrature.
+// The evaluations after the timed builds: R(t) and 1 - R(t) as a caller
+// looping over t does them (its values vector kept), the importance measures
+// at one time (their vectors new, as FrontierImportanceAt makes them), and
+// the MTTF's quadrature.
 void Report(benchmark::State& bench, const FrontierDiagram& d, bool mttf)
 {
     std::vector<double> values;
@@ -45,6 +48,12 @@ void Report(benchmark::State& bench, const FrontierDiagram& d, bool mttf)
     constexpr int32_t kPoints = 5;
     for (int32_t i = 0; i < kPoints; ++i) benchmark::DoNotOptimize(d.Reliability(kTime * (1 + i), values));
     bench.counters["eval_ms"] = Seconds(began) / kPoints * 1e3;
+    const auto u_began = std::chrono::steady_clock::now();
+    for (int32_t i = 0; i < kPoints; ++i) benchmark::DoNotOptimize(d.Unreliability(kTime * (1 + i), values));
+    bench.counters["u_eval_ms"] = Seconds(u_began) / kPoints * 1e3;
+    const auto importance_began = std::chrono::steady_clock::now();
+    benchmark::DoNotOptimize(FrontierImportanceAt(d, kTime));
+    bench.counters["importance_ms"] = Seconds(importance_began) * 1e3;
     if (mttf) {
         const auto mttf_began = std::chrono::steady_clock::now();
         benchmark::DoNotOptimize(d.Mttf());

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <utility>
+#include <vector>
 
 #include "cli/report_text.h"
 #include "text/number_grammar.h"
@@ -25,10 +27,12 @@ std::vector<size_t> ByImportance(const NetworkExact& exact)
 void WriteTextExact(std::ostream& out, const NetworkExact& exact)
 {
     out << "\nExact MTTF     " << Human(exact.mttf) << " (a diagram of " << exact.diagram_size << " decisions)\n";
-    out << "\n           time      exact R(t)\n";
-    for (const auto& [x, r] : exact.curve) {
-        char line[64];
-        std::snprintf(line, sizeof line, "%15.6g %15.9f\n", x, r);
+    // 1 - R in E notation: near R = 1 its digits are all the column can show.
+    out << "\n           time      exact R(t)      exact U(t)\n";
+    for (size_t i = 0; i < exact.curve.size(); ++i) {
+        char line[80];
+        std::snprintf(line, sizeof line, "%15.6g %15.9f %15.6e\n", exact.curve[i].first, exact.curve[i].second,
+                      exact.unreliability[i].second);
         out << line;
     }
     if (!exact.importance) return;
@@ -46,13 +50,22 @@ void WriteTextExact(std::ostream& out, const NetworkExact& exact)
     }
 }
 
+void WriteJsonPairs(std::ostream& out, const std::vector<std::pair<double, double>>& pairs)
+{
+    out << "[";
+    for (size_t i = 0; i < pairs.size(); ++i)
+        out << (i ? ", [" : "[") << JsonNumber(pairs[i].first) << ", " << JsonNumber(pairs[i].second) << "]";
+    out << "]";
+}
+
 void WriteJsonExact(std::ostream& out, const NetworkExact& exact)
 {
     out << ", \"exact\": {\"MTTF\": " << JsonNumber(exact.mttf) << ", \"diagram_size\": " << exact.diagram_size
-        << ", \"curve\": [";
-    for (size_t i = 0; i < exact.curve.size(); ++i)
-        out << (i ? ", [" : "[") << JsonNumber(exact.curve[i].first) << ", " << JsonNumber(exact.curve[i].second) << "]";
-    out << "]}";
+        << ", \"curve\": ";
+    WriteJsonPairs(out, exact.curve);
+    out << ", \"unreliability\": ";
+    WriteJsonPairs(out, exact.unreliability);
+    out << "}";
     if (!exact.importance) return;
     const GeneralImportanceAtTime& at = *exact.importance;
     out << ", \"importance_time\": " << JsonNumber(at.time) << ", \"importance\": [";

@@ -1,10 +1,10 @@
 // Writes the result of a general run as text for a person or as one JSON
 // object for a program. JSON keys are those of the ten-node report where they
 // mean the same ("statistics" with "Tc", "Tmin", "Tmax"; "Tc_ci95"; "survival"
-// as [[x, S(x)], ...]; "exact" with "MTTF" and "curve"); doubles carry 17
-// significant digits. With times, "unreliability" lists U(t) from the
-// estimator of smallest error for the work, and "MTTF_estimate" the MTTF from
-// the orders of failure, beside the trials' Tc.
+// as [[x, S(x)], ...]; "exact" with "MTTF", "curve" and "unreliability");
+// doubles carry 17 significant digits. With times, "unreliability" lists U(t)
+// from the estimator of smallest error for the work, and "MTTF_estimate" the
+// MTTF from the orders of failure, beside the trials' Tc.
 #pragma once
 
 #include <cstdint>
@@ -34,7 +34,8 @@ struct GeneralReport {
     bool partial = false;  // stopped before all trials were done
     std::vector<std::string> notes;
     const RareEventSummary* rare = nullptr;  // U(t) at the times, from the estimator chosen
-    const NetworkExact* exact = nullptr;  // with --exact or --importance, when the engine gave it
+    const NetworkExact* exact = nullptr;  // with --exact or --importance, when the engine gave it; its
+                                          // unreliability added (AddUnreliability)
     std::string exact_note;               // why it did not
 };
 

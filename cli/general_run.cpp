@@ -9,6 +9,7 @@
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "document/network_document.h"
+#include "document/network_exact.h"
 #include "files/partial_run.h"
 #include "files/survival_csv.h"
 
@@ -48,8 +49,9 @@ bool RareEventsWithProgress(NetworkDocument& document, const GeneralOptions& o)
     return samples.Complete();
 }
 
-// The exact values beside the trials, or why there are none: a diagram past
-// its budget leaves the trials' results to stand alone, unless strict.
+// The exact values beside the trials, 1 - R with them, or why there are none:
+// a diagram past its budget leaves the trials' results to stand alone, unless
+// strict.
 std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDocument& document,
                                         const TrialSummary& summary, std::string& note)
 {
@@ -58,7 +60,9 @@ std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDo
     if (x.empty())
         for (const SurvivalPoint& p : summary.survival) x.push_back(p.x);
     try {
-        return document.ExactAt(x, o.common.importance, o.common.importance_time);
+        NetworkExact exact = document.ExactAt(x, o.common.importance, o.common.importance_time);
+        AddUnreliability(document.ExactDiagram(), exact);
+        return exact;
     } catch (const ExactLimitError& e) {
         if (o.exact_strict) throw;
         note = std::string(e.what()) + "; the trials' results stand alone";

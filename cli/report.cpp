@@ -56,11 +56,13 @@ void WriteTextComparison(std::ostream& out, const ModelState& s, const Compariso
 void WriteTextCurves(std::ostream& out, const ChartSeriesValue& chart, const Comparison& c)
 {
     const std::vector<ChartPoint>& line = chart.line;
-    out << "\n           time          line       exact R      trials S\n";
+    // 1 - R in E notation: near R = 1 its digits are all the column can show.
+    out << "\n           time          line       exact R       exact U      trials S\n";
     for (int32_t i = 0; i < c.count; ++i) {
-        char text[96];
-        std::snprintf(text, sizeof text, "%15.6g %13.6f %13.6f %13.6f\n", c.x[i],
-                      i < static_cast<int32_t>(line.size()) ? line[i].y : 0.0, c.exact[i], c.survival[i]);
+        char text[112];
+        std::snprintf(text, sizeof text, "%15.6g %13.6f %13.6f %13.6e %13.6f\n", c.x[i],
+                      i < static_cast<int32_t>(line.size()) ? line[i].y : 0.0, c.exact[i], c.unreliability[i],
+                      c.survival[i]);
         out << text;
     }
 }
@@ -76,6 +78,8 @@ void WriteJsonComparison(std::ostream& out, const Comparison& c)
 {
     out << ", \"exact\": {\"MTTF\": " << JsonNumber(c.exact_mttf) << ", \"curve\": ";
     WriteJsonPairs(out, c.x, c.exact, c.count);
+    out << ", \"unreliability\": ";
+    WriteJsonPairs(out, c.x, c.unreliability, c.count);
     out << "}, \"Tc_ci95\": ";
     if (c.has_interval)
         out << "[" << JsonNumber(c.tc_ci95.low) << ", " << JsonNumber(c.tc_ci95.high) << "]";

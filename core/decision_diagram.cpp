@@ -59,17 +59,110 @@ void Downward(const DecisionDiagram& diagram, const Survivals& s, const std::vec
     }
 }
 
-ImportanceOf<int32_t> Measures(int32_t element, double b, double p, double q_p, double r, double q)
+// Sums added over ranges of levels, read level by level. Every sum keeps
+// positive terms only: a difference array would subtract the sum of an arc
+// where it ends and take the digits of a far smaller one with it. A segment
+// tree over the levels: log2(levels) additions a range, as many a reading.
+class LevelSums {
+public:
+    explicit LevelSums(size_t levels) : levels_(levels), tree_(2 * levels, 0.0) {}
+
+    // x added to every level of [from, to).
+    void Add(size_t from, size_t to, double x)
+    {
+        for (from += levels_, to += levels_; from < to; from /= 2, to /= 2) {
+            if (from & 1) tree_[from++] += x;
+            if (to & 1) tree_[--to] += x;
+        }
+    }
+
+    double At(size_t level) const
+    {
+        double sum = 0.0;
+        for (size_t i = level + levels_; i > 0; i /= 2) sum += tree_[i];
+        return sum;
+    }
+
+private:
+    size_t levels_;
+    std::vector<double> tree_;
+};
+
+// Per variable, what the measures that divide by 1 - R need, each keeping
+// its relative digits however small 1 - R is.
+struct Conditionals {
+    std::vector<double> birnbaum;          // R(t | works) - R(t | failed)
+    std::vector<double> failing_if_works;  // 1 - R(t | works), summed from the failing end
+};
+
+// The level of a node: its variable, or past the last for the constants.
+size_t LevelOf(const DecisionDiagram& diagram, int32_t node)
+{
+    if (node < kFirstDiagramNode) return diagram.rates.size();
+    return static_cast<size_t>(diagram.nodes[static_cast<size_t>(node - kFirstDiagramNode)].variable);
+}
+
+// A node's share of the Birnbaum measure, the difference of its children's R
+// or of their 1 - R, whichever pair is the smaller: each value is exact to
+// its own rounding, so the smaller pair leaves the smaller error.
+double ChildDifference(double working_low, double working_high, double failing_low, double failing_high)
+{
+    if (failing_low < working_high) return failing_low - failing_high;
+    return working_high - working_low;
+}
+
+// With the value of every node both ways (working: R, failing: 1 - R), one
+// pass from the root. A variable's 1 - R(t | works) sums, over the walks
+// from the root, the probability of coming to a node of its level times the
+// 1 - R of that node's high child, plus each walk on an arc that skips its
+// level times the 1 - R of the arc's end: there the function does not depend
+// on it. (A variable above the root's level is decided nowhere: its Birnbaum
+// measure is 0, and Measures never reads its sum.)
+void ConditionalPasses(const DecisionDiagram& diagram, const Survivals& s, const std::vector<double>& working,
+                       const std::vector<double>& failing, std::vector<double>& reach, Conditionals& out)
+{
+    const size_t variables = diagram.rates.size();
+    out.birnbaum.assign(variables, 0.0);
+    out.failing_if_works.assign(variables, 0.0);
+    LevelSums skipped(variables);
+    const double* u = failing.data();
+    reach.assign(working.size(), 0.0);
+    reach[static_cast<size_t>(diagram.root)] = 1.0;
+    for (size_t k = diagram.nodes.size(); k-- > 0;) {
+        const double at = reach[k + kFirstDiagramNode];
+        if (at == 0.0) continue;
+        const DiagramNode& n = diagram.nodes[k];
+        const size_t v = static_cast<size_t>(n.variable);
+        out.birnbaum[v] += at * ChildDifference(working[n.low], working[n.high], u[n.low], u[n.high]);
+        out.failing_if_works[v] += at * u[n.high];
+        const double low = at * s.fails[v], high = at * s.works[v];
+        reach[static_cast<size_t>(n.low)] += low;
+        reach[static_cast<size_t>(n.high)] += high;
+        if (u[n.low] > 0.0) skipped.Add(v + 1, LevelOf(diagram, n.low), low * u[n.low]);
+        if (u[n.high] > 0.0) skipped.Add(v + 1, LevelOf(diagram, n.high), high * u[n.high]);
+    }
+    for (size_t v = 0; v < variables; ++v) out.failing_if_works[v] += skipped.At(v);
+}
+
+// One element's measures; b is its Birnbaum measure, p and q_p its survival
+// and its complement, r and q the system's R and 1 - R. Exactly,
+// 1 - R(t | failed) = q + p b and 1 - R(t | works) = q - q_p b. The first
+// only adds; the second is taken so where it cancels a bit at most (an
+// element that explains less than half of q), else from its sum, which never
+// subtracts: an element alone in a cut set explains nearly all of q, and its
+// working leaves a 1 - R many orders smaller.
+ImportanceOf<int32_t> Measures(int32_t element, double b, double summed_if_works, double p, double q_p, double r,
+                               double q)
 {
     ImportanceOf<int32_t> e;
     e.element = element;
     e.birnbaum = b;
     e.reliability_if_works = std::min(1.0, r + q_p * b);
     e.reliability_if_failed = std::max(0.0, r - p * b);
-    // The unreliabilities from q, not from 1 - R, so that they keep their digits near R = 1.
-    const double q_works = std::max(0.0, q - q_p * b);
+    const double explained = q_p * b;
+    const double q_works = explained <= 0.5 * q ? q - explained : summed_if_works;
     const double q_failed = std::min(1.0, q + p * b);
-    e.criticality = Ratio(b * q_p, q);
+    e.criticality = Ratio(explained, q);
     e.raw = Ratio(q_failed, q);
     e.rrw = Ratio(q, q_works);
     return e;
@@ -133,25 +226,37 @@ double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const
         scale, system);
 }
 
+double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values)
+{
+    Survivals s;
+    SurvivalsAt(diagram, t, s);
+    Upward(diagram, s, 1.0, 0.0, values);
+    return values[static_cast<size_t>(diagram.root)];
+}
+
 ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t)
 {
-    DiagramPasses passes;
-    std::vector<double> birnbaum(diagram.rates.size());
-    ImportanceAtTimeOf<int32_t> result;
     CheckMissionTime(t);
-    result.time = t;
-    result.reliability = DiagramBirnbaum(diagram, t, passes, birnbaum.data());
-    Upward(diagram, passes.at, 1.0, 0.0, passes.values);
-    result.unreliability = passes.values[static_cast<size_t>(diagram.root)];
+    Survivals s;
+    SurvivalsAt(diagram, t, s);
+    std::vector<double> working, failing, reach;
+    Upward(diagram, s, 0.0, 1.0, working);
+    Upward(diagram, s, 1.0, 0.0, failing);
+    Conditionals c;
+    ConditionalPasses(diagram, s, working, failing, reach, c);
 
+    ImportanceAtTimeOf<int32_t> result;
+    result.time = t;
+    result.reliability = working[static_cast<size_t>(diagram.root)];
+    result.unreliability = failing[static_cast<size_t>(diagram.root)];
     // An element the diagram never decides has a measure of 0, whatever its survival.
     const double r = result.reliability, q = result.unreliability;
     result.elements.reserve(static_cast<size_t>(diagram.element_count));
-    for (int32_t e = 0; e < diagram.element_count; ++e) result.elements.push_back(Measures(e, 0.0, 1.0, 0.0, r, q));
-    const Survivals& s = passes.at;
+    for (int32_t e = 0; e < diagram.element_count; ++e) result.elements.push_back(Measures(e, 0.0, q, 1.0, 0.0, r, q));
     for (size_t v = 0; v < diagram.variable_element.size(); ++v) {
         const int32_t e = diagram.variable_element[v];
-        result.elements[static_cast<size_t>(e)] = Measures(e, birnbaum[v], s.works[v], s.fails[v], r, q);
+        result.elements[static_cast<size_t>(e)] =
+            Measures(e, c.birnbaum[v], c.failing_if_works[v], s.works[v], s.fails[v], r, q);
     }
     return result;
 }

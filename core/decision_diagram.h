@@ -1,7 +1,8 @@
 // The reduced ordered binary decision diagram both exact engines emit (the
 // ten-node path table's and any network's frontier), and what is read from it
-// once built: R(t), 1 - R(t) summed on its own, and the importance measures by
-// one upward and one downward pass. A built diagram is read only.
+// once built: R(t), 1 - R(t) summed on its own from the failing end, and the
+// importance measures, whose ratios over 1 - R keep their relative digits
+// however near 1 R is. A built diagram is read only.
 #pragma once
 
 #include <atomic>
@@ -45,6 +46,12 @@ void CheckMissionTime(double t);
 // pages are not mapped anew each time.
 double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values);
 
+// U(t) = 1 - R(t) the same way, summed from the failing end rather than
+// taken from R: every term is a product of probabilities, so U keeps its
+// relative digits down to the smallest double (1E-300 or a subnormal 1E-310
+// included), where 1 - R(t) is 0 below about 1E-16.
+double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values);
+
 // What the two passes of the Birnbaum measure keep, so that a caller looping
 // over t allocates once.
 struct DiagramPasses {
@@ -53,9 +60,11 @@ struct DiagramPasses {
 };
 
 // The Birnbaum measure of every variable at t into birnbaum (rates.size()
-// values); returns R(t). passes.at holds the survivals after. t is not
-// checked: a quadrature's points are finite and 0 or more, a caller's are
-// checked with CheckMissionTime.
+// values); returns R(t). passes.at holds the survivals after. From R alone,
+// it is exact to about 1E-16 absolute, what the integrals of the MTTF's
+// effects need; DiagramImportanceAt's keeps its relative digits where R is
+// near 1. t is not checked: a quadrature's points are finite and 0 or more, a
+// caller's are checked with CheckMissionTime.
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum);
 
 // The integral of R over [0, inf) by the checked quadrature of
@@ -90,7 +99,15 @@ struct ImportanceAtTimeOf {
 };
 
 // All measures at t >= 0, the elements named by their index in the engine's
-// list (element_count of them). Throws Exception for a t negative or not finite.
+// list (element_count of them). RAW and RRW keep their relative digits
+// however small 1 - R(t) is: 1 - R(t | failed) is 1 - R + p birnbaum, a sum,
+// and 1 - R(t | works) is summed on its own from the failing end wherever
+// 1 - R - (1 - p) birnbaum would cancel. The Birnbaum measure takes, node by
+// node, the difference of whichever of R and 1 - R is the smaller: it and the
+// criticality are exact to about 1E-16 of 1 - R(t | failed), relatively but
+// for an element whose effect is far below that. Two passes up, one down:
+// linear in the diagram's nodes, times log2 of its variables for the arcs
+// that skip a level. Throws Exception for a t negative or not finite.
 ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t);
 
 }  // namespace velmira

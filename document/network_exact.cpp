@@ -26,4 +26,12 @@ NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& netwo
     return exact;
 }
 
+void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact)
+{
+    exact.unreliability.clear();
+    std::vector<double> values;
+    for (const auto& point : exact.curve)
+        exact.unreliability.emplace_back(point.first, diagram.Unreliability(point.first, values));
+}
+
 }  // namespace velmira

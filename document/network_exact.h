@@ -1,7 +1,8 @@
 // What the exact engine gives beside a general run: the frontier diagram's
-// mean time to failure and R(t) at the times asked for, and with importance
-// each element's measures at a mission time, with the names and rates a
-// report shows beside them.
+// mean time to failure and R(t) at the times asked for, 1 - R(t) there when
+// added (summed on its own, so that it keeps its digits where R(t) is near 1),
+// and with importance each element's measures at a mission time, with the
+// names and rates a report shows beside them.
 #pragma once
 
 #include <atomic>
@@ -19,7 +20,8 @@ namespace velmira {
 
 struct NetworkExact {
     double mttf = 0.0;
-    std::vector<std::pair<double, double>> curve;  // [x, R(x)]
+    std::vector<std::pair<double, double>> curve;          // [x, R(x)]
+    std::vector<std::pair<double, double>> unreliability;  // [x, 1 - R(x)] at the curve's x, once added
     std::optional<GeneralImportanceAtTime> importance;
     std::vector<std::string> element_names;  // per importance element: a node's display name, or "link FROM - TO"
     std::vector<double> element_rates;
@@ -33,5 +35,10 @@ struct NetworkExact {
 NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
                      bool with_importance, std::optional<double> importance_at,
                      const std::atomic<bool>* stop = nullptr);
+
+// 1 - R at the curve's times into exact.unreliability, from diagram (the
+// one exact was made of). Apart from ExactOf: each time costs one more pass
+// over the diagram, which a window that shows R alone need not wait for.
+void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact);
 
 }  // namespace velmira

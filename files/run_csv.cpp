@@ -56,9 +56,12 @@ std::string RunCsvText(const ChartSeriesValue& chart, const Comparison* comparis
     for (const ChartPoint& p : chart.line) AddRow(csv, "line", p.x, p.y, "");
     for (const ChartPoint& p : chart.bars) AddRow(csv, "bar", p.x, p.y, std::string(p.Label()));
     if (comparison) {
-        if (comparison->has_exact)
+        if (comparison->has_exact) {
             for (int32_t i = 0; i < comparison->count; ++i)
                 AddRow(csv, "exact", comparison->x[i], comparison->exact[i], "");
+            for (int32_t i = 0; i < comparison->count; ++i)
+                AddRow(csv, "unreliability", comparison->x[i], comparison->unreliability[i], "");
+        }
         for (int32_t i = 0; i < comparison->count; ++i)
             AddRow(csv, "survival", comparison->x[i], comparison->survival[i], "");
     }

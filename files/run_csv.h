@@ -1,6 +1,7 @@
 // A run's chart series as CSV, for a spreadsheet or a script: a header row,
 // then one row per point with the series it belongs to ("line", "bar", and with
-// a comparison "exact" and "survival"), its x and y, and a bar's label. With
+// a comparison "exact" (R), "unreliability" (1 - R, summed on its own) and
+// "survival"), its x and y, and a bar's label. With
 // importance findings each element adds a row per measure (series
 // "birnbaum", "criticality", "raw", "rrw", "mttf_if_perfect", "dmttf_drate";
 // x the mission time, the label the element's name) and each cut set a row

@@ -123,6 +123,11 @@ double FrontierDiagram::Reliability(double t, std::vector<double>& values) const
     return DiagramReliability(diagram_, t, values);
 }
 
+double FrontierDiagram::Unreliability(double t, std::vector<double>& values) const
+{
+    return DiagramUnreliability(diagram_, t, values);
+}
+
 double FrontierDiagram::Reliability(double t) const
 {
     std::vector<double> values;

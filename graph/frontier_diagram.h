@@ -42,6 +42,9 @@ public:
     // anew each time (a diagram of 1E7 nodes holds 80 MB of values).
     double Reliability(double t, std::vector<double>& values) const;
     double Reliability(double t) const;
+    // 1 - R(t) the same way, summed from the failing end
+    // (DiagramUnreliability): its relative digits kept however near 1 R(t) is.
+    double Unreliability(double t, std::vector<double>& values) const;
     // The integral of R over [0, inf) by the checked quadrature of
     // MeanTimeToFailure: some hundred evaluations, each time it is called.
     // Throws ExactLimitError when it cannot be given within kMttfTolerance,

@@ -18,8 +18,11 @@ void CompareTrials(const ModelState& state, SimulationWorkspace& work, const dou
 void AddExact(const ExactReliability& exact, Comparison& comparison)
 {
     comparison.exact_mttf = exact.Mttf();
-    for (int32_t i = 0; i < comparison.count; ++i)
-        comparison.exact[i] = exact.Reliability(std::max(comparison.x[i], 0.0));
+    for (int32_t i = 0; i < comparison.count; ++i) {
+        const double t = std::max(comparison.x[i], 0.0);
+        comparison.exact[i] = exact.Reliability(t);
+        comparison.unreliability[i] = exact.Unreliability(t);
+    }
     comparison.has_exact = true;
 }
 

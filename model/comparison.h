@@ -1,5 +1,5 @@
 // A finished run and the exact engine side by side: at every x of the run's
-// line, the exact R(x) and the share of trials still working; beside Tc, its
+// line, the exact R(x) and 1 - R(x) and the share of trials still working; beside Tc, its
 // 95 % interval and the exact mean time to failure. The exact values are those
 // of the network without repair, whatever the run did.
 #pragma once
@@ -22,6 +22,7 @@ struct Comparison {
     int32_t count;      // points below
     double x[kMaxLinePoints];
     double exact[kMaxLinePoints];     // R(x), no repair
+    double unreliability[kMaxLinePoints];  // 1 - R(x), summed on its own: its digits kept where R(x) is near 1
     double survival[kMaxLinePoints];  // the share of trials whose time exceeds x
 };
 
@@ -32,7 +33,8 @@ struct Comparison {
 void CompareTrials(const ModelState& state, SimulationWorkspace& work, const double* line_x, int32_t count,
                    Comparison& comparison);
 
-// Adds the exact curve at the same x values and the exact mean time to failure.
+// Adds the exact curve (R and 1 - R) at the same x values and the exact mean
+// time to failure.
 void AddExact(const ExactReliability& exact, Comparison& comparison);
 
 // Both of the above.

@@ -440,7 +440,11 @@ double ExactReliability::SlowestPathRate(const double* rates) const
     return slowest;
 }
 
-double ExactReliability::Reliability(double t) const
+double ExactReliability::Reliability(double t) const { return Evaluate(t, 0.0, 1.0); }
+
+double ExactReliability::Unreliability(double t) const { return Evaluate(t, 1.0, 0.0); }
+
+double ExactReliability::Evaluate(double t, double failed_value, double working_value) const
 {
     // The values live on the stack, bounded by kMaxLiveValues, so that two
     // threads may evaluate one diagram at once and nothing is allocated.
@@ -452,8 +456,8 @@ double ExactReliability::Reliability(double t) const
         fails[v] = -std::expm1(-rates[v] * t);
     }
     double value[kMaxLiveValues];
-    value[kFalse] = 0.0;
-    value[kTrue] = 1.0;
+    value[kFalse] = failed_value;
+    value[kTrue] = working_value;
     for (const Decision& d : decisions_)
         value[d.slot] = fails[d.variable] * value[d.low] + works[d.variable] * value[d.high];
     return value[root_];

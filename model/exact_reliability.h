@@ -40,6 +40,10 @@ public:
                      const ExactBudget& budget = kExactBudget);
 
     double Reliability(double t) const;  // R(t) for t >= 0; allocates nothing
+    // 1 - R(t) for t >= 0, summed from the failing end (DiagramUnreliability
+    // of core/decision_diagram.h): its relative digits kept however near 1 R(t)
+    // is. Allocates nothing.
+    double Unreliability(double t) const;
     double Mttf() const;                 // integral of R over [0, inf)
     int32_t ElementCount() const;        // elements of the run's element list
     int32_t DiagramSize() const;         // decision nodes, for measurements
@@ -73,6 +77,9 @@ public:
 
 private:
     double Integrate(double slowest_path_rate, const std::string& system) const;
+    // The root's value, each decision's (1 - p) value(low) + p value(high)
+    // with the constants valued as given: (0, 1) gives R, (1, 0) gives 1 - R.
+    double Evaluate(double t, double failed_value, double working_value) const;
 
     DecisionDiagram diagram_;           // the decisions with their children as nodes, not slots
     std::vector<Element> elements_;

@@ -76,11 +76,16 @@ TEST(Cli, ExactAddsTheTruthBesideTheRun)
     EXPECT_NEAR(mttf, 6233.285, 0.001);
     const auto& line = with["line"];
     const auto& curve = with["exact"]["curve"];
+    const auto& unreliability = with["exact"]["unreliability"];
     const auto& survival = with["survival"];
     ASSERT_EQ(curve.size(), line.size());
+    ASSERT_EQ(unreliability.size(), line.size());
     ASSERT_EQ(survival.size(), line.size());
     for (size_t i = 0; i < line.size(); ++i) {
         EXPECT_EQ(curve[i][0], line[i][0]);
+        EXPECT_EQ(unreliability[i][0], line[i][0]);
+        // Summed on its own, 1 - R agrees with R to R's rounding.
+        EXPECT_NEAR(unreliability[i][1].get<double>(), 1.0 - curve[i][1].get<double>(), 1e-15) << i;
         EXPECT_EQ(survival[i][0], line[i][0]);
         // Paths taken as independent overstate the truth, never understate it.
         EXPECT_LE(curve[i][1].get<double>(), line[i][1].get<double>() + 1e-12) << i;
@@ -88,6 +93,7 @@ TEST(Cli, ExactAddsTheTruthBesideTheRun)
         EXPECT_EQ(share, std::round(share)) << "a share of 2000 trials";
     }
     EXPECT_EQ(curve[0][1], 1.0);
+    EXPECT_EQ(unreliability[0][1], 0.0);
     const double tc = with["statistics"]["Tc"].get<double>();
     const double low = with["Tc_ci95"][0].get<double>(), high = with["Tc_ci95"][1].get<double>();
     EXPECT_LT(low, tc);
@@ -102,7 +108,9 @@ TEST(Cli, ExactAddsTheTruthBesideTheRun)
     EXPECT_THAT(text.out, HasSubstr("Exact MTTF     6233.28531156"));
     EXPECT_THAT(text.out, HasSubstr("(the network without repair)"));
     EXPECT_THAT(text.out, HasSubstr("Tc 95 %        "));
-    EXPECT_THAT(text.out, HasSubstr("exact R"));
+    EXPECT_THAT(text.out, HasSubstr("       exact R       exact U      trials S\n"));
+    EXPECT_THAT(text.out, HasSubstr("      1.000000      1.000000  0.000000e+00      1.000000\n"))
+        << "at x = 0 nothing has failed, U in E notation";
 }
 
 TEST(Cli, ChooserIsAnOptionOfTheRun)
@@ -448,6 +456,7 @@ TEST(Cli, CsvHoldsTheSeriesOfTheJsonOutput)
     };
     EXPECT_TRUE(same(j["line"], rows["line"]));
     EXPECT_TRUE(same(j["exact"]["curve"], rows["exact"]));
+    EXPECT_TRUE(same(j["exact"]["unreliability"], rows["unreliability"]));
     EXPECT_TRUE(same(j["survival"], rows["survival"]));
     ASSERT_EQ(rows["bar"].size(), 7u);
     for (size_t b = 0; b < 7; ++b) {
@@ -460,6 +469,7 @@ TEST(Cli, CsvHoldsTheSeriesOfTheJsonOutput)
     ASSERT_EQ(plain.code, 0) << plain.err;
     const std::string dot = Contents(csv);
     EXPECT_EQ(dot.find("exact"), std::string::npos);
+    EXPECT_EQ(dot.find("unreliability"), std::string::npos);
 #ifdef VELMIRA_CLI_CAN_PLOT
     // Drawing starts Qt, which takes the comma locale into the C library.
     ASSERT_EQ(RunCli("--seed 4 --trials 800 --bars 7 --csv " + csv + " --plot " + TempPath("x.png")).code, 0);

@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <csignal>
 #include <cstdlib>
 #include <fstream>
@@ -201,8 +202,8 @@ TEST(GeneralCli, CtrlCDuringTheRareEventSamplesKeepsTheirPrefix)
 {
     const std::string out = Scratch("rare-stopped.json");
     const std::string command = std::string(VELMIRA_CLI_PATH) + " --network " + GridFile(20) +
-                                " --start 0 --end 399 --seed 1 --trials 20000 --times 100 --json > " + out + " 2> " +
-                                out + ".err & pid=$!; sleep 5; kill -INT $pid; wait $pid; echo $?";
+                                " --start 0 --end 399 --seed 1 --trials 20000 --times 0.5,1,2 --json > " + out + " 2> " +
+                                out + ".err & pid=$!; sleep 3; kill -INT $pid; wait $pid; echo $?";
     FILE* pipe = popen(command.c_str(), "r");
     char status[16] = {};
     ASSERT_NE(fgets(status, sizeof status, pipe), nullptr);
@@ -214,7 +215,7 @@ TEST(GeneralCli, CtrlCDuringTheRareEventSamplesKeepsTheirPrefix)
     ASSERT_THAT(err.str(), HasSubstr("rare-event samples; U(t) is from those")) << "stopped in the trials instead";
     const json j = json::parse(in);
     EXPECT_EQ(j["partial"], false) << "the trials were all done";
-    ASSERT_EQ(j["unreliability"].size(), 1u);
+    ASSERT_EQ(j["unreliability"].size(), 3u);
     EXPECT_GT(j["unreliability"][0]["U"].get<double>(), 0.0);
 }
 
@@ -233,6 +234,11 @@ TEST(GeneralCli, ExactValuesStandBesideTheTrials)
     const double r5000 = exact["curve"][1][1].get<double>();
     EXPECT_GT(r5000, 0.0);
     EXPECT_LT(r5000, exact["curve"][0][1].get<double>()) << "R falls with time";
+    ASSERT_EQ(exact["unreliability"].size(), 2u);
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(exact["unreliability"][i][0], exact["curve"][i][0]);
+        EXPECT_NEAR(exact["unreliability"][i][1].get<double>(), 1.0 - exact["curve"][i][1].get<double>(), 1e-15) << i;
+    }
 
     const Result importance = RunCli("--network " + kExamples + "/network.gml --start plant --end depot --seed 2 "
                                      "--importance 5000 --json");
@@ -247,6 +253,30 @@ TEST(GeneralCli, ExactValuesStandBesideTheTrials)
     }
     EXPECT_EQ(j["importance"][0]["kind"], "node");
     EXPECT_EQ(j["exact"]["curve"].size(), j["survival"].size()) << "without --times, at the survival curve's times";
+    EXPECT_EQ(j["exact"]["unreliability"].size(), j["survival"].size());
+}
+
+// Two parallel links between nodes that never fail, at a time where their
+// 1 - p are 1E-12 and 2E-12: 1 - R = 2E-24, which R, 1 to the last bit, no
+// longer holds; the exact object and the text give it all the same.
+TEST(GeneralCli, UnreliabilityKeepsItsDigitsWhereRIsOne)
+{
+    const std::string path = Scratch("pair.edges");
+    std::ofstream(path) << "a b 1e-3\na b 2e-3\n";
+    const std::string run = "--network " + path + " --start a --end b --seed 1 --trials 10 --exact --times 1e-9,1000";
+    const Result r = RunCli(run + " --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json exact = json::parse(r.out)["exact"];
+    EXPECT_EQ(exact["curve"][0][1], 1.0);
+    const double expected[] = {std::expm1(-1e-12) * std::expm1(-2e-12), std::expm1(-1.0) * std::expm1(-2.0)};
+    for (size_t i = 0; i < 2; ++i) {
+        const double u = exact["unreliability"][i][1].get<double>();
+        EXPECT_NEAR(u, expected[i], 1e-14 * expected[i]) << i;
+    }
+    const Result text = RunCli(run);
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("      exact R(t)      exact U(t)\n"));
+    EXPECT_THAT(text.out, HasSubstr("          1e-09     1.000000000    2.000000e-24\n"));
 }
 
 // The dodecahedron's 30 links, each at rate 1E-4, as an edge list.

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -29,8 +30,20 @@ DecisionDiagram SeriesOfParallel(double a, double b, double c)
 
 double RelativeError(double actual, double expected) { return std::fabs(actual - expected) / std::fabs(expected); }
 
+// Within relative of expected, or exactly 0 where expected is.
+void ExpectRelative(double actual, double expected, double relative, const std::string& what)
+{
+    if (expected == 0.0) {
+        EXPECT_EQ(actual, 0.0) << what;
+        return;
+    }
+    EXPECT_LE(RelativeError(actual, expected), relative) << what << ": " << actual << " against " << expected;
+}
+
 // R, 1 - R and the measures against their closed forms, from an ordinary
-// time down to one where 1 - R is far below the rounding of R.
+// time down to one where 1 - R is far below the rounding of R: there the
+// element alone in a cut set (a) has 1 - R(t | works) = qb qc, some 1E-13 of
+// 1 - R, which a difference taken from 1 - R would lose.
 TEST(DecisionDiagram, MeasuresMatchTheClosedFormsAtEveryScale)
 {
     const double a = 1e-4, b = 3e-4, c = 7e-5;
@@ -43,18 +56,29 @@ TEST(DecisionDiagram, MeasuresMatchTheClosedFormsAtEveryScale)
 
         std::vector<double> values;
         EXPECT_LE(RelativeError(DiagramReliability(d, t, values), r), 1e-14) << at;
+        ExpectRelative(DiagramUnreliability(d, t, values), u, 1e-14, at + " U");
         const ImportanceAtTimeOf<int32_t> m = DiagramImportanceAt(d, t);
         EXPECT_LE(RelativeError(m.reliability, r), 1e-14) << at;
-        if (t > 0.0) {
-            EXPECT_LE(RelativeError(m.unreliability, u), 1e-13) << at;
-        }
+        EXPECT_EQ(m.unreliability, DiagramUnreliability(d, t, values)) << at;
         ASSERT_EQ(m.elements.size(), 4u);
 
-        // Element 2 is a, element 0 is b, element 1 is c.
-        const double birnbaum[] = {pa * qc, pa * qb, pb + qb * pc, 0.0};
+        // Element 0 is b, element 1 is c, element 2 is a, element 3 is never decided.
+        const struct {
+            double birnbaum, if_works, if_failed, fails;  // 1 - R(t | ...), the element's 1 - p
+        } expected[] = {{pa * qc, qa, qa + pa * qc, qb},
+                        {pa * qb, qa, qa + pa * qb, qc},
+                        {pb + qb * pc, qb * qc, 1.0, qa},
+                        {0.0, u, u, 0.0}};
         for (int32_t e = 0; e < 4; ++e) {
-            EXPECT_EQ(m.elements[static_cast<size_t>(e)].element, e);
-            EXPECT_NEAR(m.elements[static_cast<size_t>(e)].birnbaum, birnbaum[e], 1e-15) << at << " element " << e;
+            const ImportanceOf<int32_t>& got = m.elements[static_cast<size_t>(e)];
+            const std::string element = at + " element " + std::to_string(e);
+            EXPECT_EQ(got.element, e);
+            ExpectRelative(got.birnbaum, expected[e].birnbaum, 1e-14, element + " birnbaum");
+            if (t == 0.0) continue;
+            ExpectRelative(got.criticality, expected[e].birnbaum * expected[e].fails / u, 1e-13,
+                           element + " criticality");
+            ExpectRelative(got.raw, expected[e].if_failed / u, 1e-13, element + " RAW");
+            ExpectRelative(got.rrw, u / expected[e].if_works, 1e-13, element + " RRW");
         }
         EXPECT_NEAR(m.elements[2].reliability_if_failed, 0.0, 1e-15) << at;  // a is in series with all else
         EXPECT_NEAR(m.elements[0].reliability_if_works, pa, 1e-15) << at;    // b working leaves a alone
@@ -65,17 +89,77 @@ TEST(DecisionDiagram, MeasuresMatchTheClosedFormsAtEveryScale)
             EXPECT_EQ(m.elements[3].criticality, 0.0) << at;
         }
 
+        // From R alone the same measure, to R's rounding.
         DiagramPasses passes;
         std::vector<double> by_variable(3);
         EXPECT_EQ(DiagramBirnbaum(d, t, passes, by_variable.data()), m.reliability) << at;
         for (size_t v = 0; v < 3; ++v)
-            EXPECT_EQ(by_variable[v], m.elements[static_cast<size_t>(d.variable_element[v])].birnbaum) << at;
+            EXPECT_NEAR(by_variable[v], m.elements[static_cast<size_t>(d.variable_element[v])].birnbaum, 1e-15) << at;
     }
     // At t = 0 nothing has failed: every ratio over 1 - R = 0 is infinite or undefined.
     const ImportanceAtTimeOf<int32_t> zero = DiagramImportanceAt(d, 0.0);
     EXPECT_EQ(zero.unreliability, 0.0);
     EXPECT_TRUE(std::isinf(zero.elements[2].raw));
     EXPECT_TRUE(std::isnan(zero.elements[3].raw));
+}
+
+// One variable in parallel per rate, the first decided first: the system
+// fails only when all have, 1 - R = the product of their 1 - p.
+DecisionDiagram Parallel(const std::vector<double>& rates)
+{
+    DecisionDiagram d;
+    int32_t below = kFailedDiagramNode;
+    for (size_t v = rates.size(); v-- > 0;) {
+        d.nodes.push_back({static_cast<int32_t>(v), below, kWorkingDiagramNode});
+        below = kFirstDiagramNode + static_cast<int32_t>(d.nodes.size()) - 1;
+    }
+    d.root = below;
+    d.rates = rates;
+    for (size_t v = 0; v < rates.size(); ++v) d.variable_element.push_back(static_cast<int32_t>(v));
+    d.element_count = static_cast<int32_t>(rates.size());
+    return d;
+}
+
+// 1 - R of parallel elements at 1E-300 and in the subnormals, where 1 - R(t)
+// is 0: positive, and as exact as the doubles hold it (a subnormal near
+// 1E-310 keeps 45 of the 53 bits); every element's RAW 1 / its 1 - p, its
+// criticality 1, its RRW infinite (with it working the system cannot fail),
+// none of them NaN.
+TEST(DecisionDiagram, UnreliabilityKeepsItsDigitsDownToTheSubnormals)
+{
+    const struct {
+        const char* name;
+        int32_t count;
+        double rate;  // of the first; each next one's is 1/16 of it more
+        double relative;
+        bool subnormal;
+    } cases[] = {{"about 1E-300", 15, 7e-21, 1e-14, false}, {"subnormal", 31, 5.4e-11, 1e-11, true}};
+    for (const auto& c : cases) {
+        std::vector<double> rates;
+        for (int32_t i = 0; i < c.count; ++i) rates.push_back(c.rate * (1.0 + i / 16.0));
+        const DecisionDiagram d = Parallel(rates);
+        double u = 1.0;
+        for (double rate : rates) u *= -std::expm1(-rate);
+        ASSERT_GT(u, 1e-312) << c.name;
+        ASSERT_LT(u, 1e-299) << c.name;
+        ASSERT_EQ(u < std::numeric_limits<double>::min(), c.subnormal) << c.name;
+
+        std::vector<double> values;
+        EXPECT_EQ(DiagramReliability(d, 1.0, values), 1.0) << c.name << ": 1 - R has nothing left";
+        const double got = DiagramUnreliability(d, 1.0, values);
+        EXPECT_GT(got, 0.0) << c.name;
+        ExpectRelative(got, u, c.relative, std::string(c.name) + " U");
+        const ImportanceAtTimeOf<int32_t> m = DiagramImportanceAt(d, 1.0);
+        EXPECT_EQ(m.unreliability, got) << c.name;
+        for (int32_t e = 0; e < c.count; ++e) {
+            const ImportanceOf<int32_t>& at = m.elements[static_cast<size_t>(e)];
+            const std::string element = std::string(c.name) + " element " + std::to_string(e);
+            ExpectRelative(at.birnbaum, u / -std::expm1(-rates[e]), c.relative, element + " birnbaum");
+            ExpectRelative(at.raw, 1.0 / -std::expm1(-rates[e]), c.relative, element + " RAW");
+            ExpectRelative(at.criticality, 1.0, c.relative, element + " criticality");
+            EXPECT_TRUE(std::isinf(at.rrw)) << element << ": " << at.rrw;
+        }
+    }
 }
 
 TEST(DecisionDiagram, MttfIsTheIntegralOfTheCurve)

@@ -103,6 +103,17 @@ TEST(NetworkDocument, BuildsTheDiagramOnceAndKeepsItsRefusal)
     EXPECT_EQ(exact.mttf, FrontierDiagram(LabelledGrid(), 0, 8).Mttf());
     ASSERT_EQ(exact.curve.size(), 2u);
     EXPECT_EQ(exact.curve[1].second, first->Reliability(3000.0));
+    // 1 - R at the curve's times only when added: the window shows R alone.
+    EXPECT_TRUE(exact.unreliability.empty());
+    NetworkExact added = exact;
+    AddUnreliability(*first, added);
+    ASSERT_EQ(added.unreliability.size(), 2u);
+    std::vector<double> values;
+    for (size_t i = 0; i < 2; ++i) {
+        EXPECT_EQ(added.unreliability[i].first, exact.curve[i].first);
+        EXPECT_EQ(added.unreliability[i].second, first->Unreliability(exact.curve[i].first, values));
+        EXPECT_NEAR(added.unreliability[i].second, 1.0 - exact.curve[i].second, 1e-15);
+    }
     ASSERT_TRUE(exact.importance);
     EXPECT_EQ(exact.element_names.size(), exact.importance->elements.size());
     EXPECT_EQ(exact.element_names[0], "plant (n0)");

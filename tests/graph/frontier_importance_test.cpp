@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -15,6 +16,7 @@
 #include "document/ten_node_as_general.h"
 #include "model/exact_reliability.h"
 #include "model/importance.h"
+#include "tests/core/failing_states.h"
 #include "tests/graph/graph_fixtures.h"
 #include "tests/model/network_fixtures.h"
 
@@ -98,11 +100,13 @@ TEST(FrontierImportance, MatchesTheTenNodeEngine)
                 ExpectSameMeasures(actual.elements[k], e, 1e-8, at + " " + ElementName(exact.Elements()[e.element]));
                 matched[k] = true;
             }
+            // From R alone the same measure, to R's rounding.
             std::vector<double> birnbaum;
             EXPECT_EQ(FrontierBirnbaum(diagram, t, birnbaum), actual.reliability) << at;
             ASSERT_EQ(birnbaum.size(), diagram.Diagram().rates.size());
             for (size_t v = 0; v < birnbaum.size(); ++v)
-                EXPECT_EQ(birnbaum[v], actual.elements[static_cast<size_t>(diagram.Diagram().variable_element[v])].birnbaum)
+                EXPECT_NEAR(birnbaum[v],
+                            actual.elements[static_cast<size_t>(diagram.Diagram().variable_element[v])].birnbaum, 1e-15)
                     << at << " variable " << v;
             // The converted network's elements off every path: the system does not depend on them.
             for (size_t k = 0; k < matched.size(); ++k)
@@ -165,6 +169,102 @@ TEST(FrontierImportance, MatchesDifferencesOfTheReliabilityInEachElement)
         ExpectClose(e.raw, (1.0 - e.reliability_if_failed) / q, 1e-9, name + " RAW");
         ExpectClose(e.rrw, q / (1.0 - works), 1e-9, name + " RRW");
         ExpectClose(e.criticality, slope * (1.0 - p) / q, 1e-8, name + " criticality");
+    }
+}
+
+double& RateOf(GeneralNetwork& n, const GeneralElement& e)
+{
+    return e.kind == ElementKind::Node ? n.nodes[static_cast<size_t>(e.index)].rate
+                                       : n.links[static_cast<size_t>(e.index)].rate;
+}
+
+// Each of the network's rates at k times 1 + 0.13 k for its k-th element,
+// nodes then links, so that a mixed-up element shows.
+GeneralNetwork Spread(GeneralNetwork n)
+{
+    int32_t k = 0;
+    for (GeneralNode& node : n.nodes) node.rate *= 1.0 + 0.13 * k++;
+    for (GeneralLink& link : n.links) link.rate *= 1.0 + 0.13 * k++;
+    return n;
+}
+
+// count links between two nodes that never fail, the i-th at rate (1 + i / 16).
+GeneralNetwork ParallelLinks(int32_t count, double rate)
+{
+    GeneralNetwork g = NodesOnly(2, 0.0);
+    for (int32_t i = 0; i < count; ++i) AddLink(g, 0, 1, rate * (1.0 + i / 16.0));
+    return g;
+}
+
+// Where 1 - R(t) has few digits or none: the element failing most at
+// 1 - p = 1E-12 (1 - R about 1E-24 where two must fail), and parallel links
+// whose 1 - R is about 1E-300 or a subnormal near 1E-310 (45 bits of the 53
+// left). U and every ratio over it against sums over the failing states
+// alone; the Birnbaum measure to the rounding of 1 - R(t | failed), the
+// smaller of its nodes' children's values.
+TEST(FrontierImportance, MeasuresKeepTheirDigitsWhereRIsNearOne)
+{
+    GeneralNetwork bridge = NodesOnly(4, 1e-5);
+    AddLink(bridge, 0, 1, 3e-5), AddLink(bridge, 0, 2, 5e-5), AddLink(bridge, 1, 2, 2e-5, true),
+        AddLink(bridge, 1, 3, 7e-5), AddLink(bridge, 2, 3, 1e-5);
+    GeneralNetwork series = NodesOnly(3, 1e-5);
+    AddLink(series, 0, 1, 2e-5), AddLink(series, 1, 2, 2e-5);
+    const struct {
+        const char* name;
+        GeneralNetwork network;
+        int32_t start, end;
+        double t;  // 0: where the element failing most has 1 - p = 1E-12
+        double relative;
+    } cases[] = {
+        {"series with its nodes", Spread(series), 0, 2, 0.0, 1e-12},
+        {"three parallel links", ParallelLinks(3, 1e-4), 0, 1, 0.0, 1e-12},
+        {"bridge with its nodes, one link directed", Spread(bridge), 0, 3, 0.0, 1e-12},
+        {"cycle with its nodes", Spread(Cycle(5, 1e-4, 2e-4)), 0, 2, 0.0, 1e-12},
+        {"3 x 3 grid of perfect nodes", Spread(Grid(3, 3, 0.0, 1e-4)), 0, 8, 0.0, 1e-12},
+        {"parallel links at 1E-300", ParallelLinks(15, 7.08e-21), 0, 1, 1.0, 1e-13},
+        {"parallel links in the subnormals", ParallelLinks(16, 2.93e-20), 0, 1, 1.0, 1e-11},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const FrontierDiagram diagram(c.network, c.start, c.end);
+        std::vector<double> rates;
+        GeneralNetwork copy = c.network;
+        for (const GeneralElement& e : diagram.Elements()) rates.push_back(RateOf(copy, e));
+        const double t = c.t > 0.0 ? c.t : 1e-12 / *std::max_element(rates.begin(), rates.end());
+        const ElementOdds odds = OddsAt(rates, t);
+        const FailingStates f = SumFailingStates(odds, [&](uint64_t state) {
+            std::vector<double> lives(c.network.nodes.size() + c.network.links.size(), 1.0);
+            for (size_t i = 0; i < diagram.Elements().size(); ++i) {
+                const GeneralElement& e = diagram.Elements()[i];
+                const size_t place =
+                    e.kind == ElementKind::Node ? size_t(e.index) : c.network.nodes.size() + size_t(e.index);
+                lives[place] = (state >> i & 1) ? 1.0 : 0.0;
+            }
+            return ReferenceTimeToFailure(c.network, lives, c.start, c.end) > 0.5;
+        });
+        ASSERT_GT(f.unreliability, 0.0);
+
+        const GeneralImportanceAtTime at = FrontierImportanceAt(diagram, t);
+        std::vector<double> values;
+        EXPECT_EQ(diagram.Unreliability(t, values), at.unreliability);
+        EXPECT_LE(std::fabs(at.unreliability - f.unreliability), c.relative * f.unreliability)
+            << at.unreliability << " against " << f.unreliability;
+        ASSERT_EQ(at.elements.size(), rates.size());
+        for (size_t i = 0; i < rates.size(); ++i) {
+            const GeneralElementImportance& e = at.elements[i];
+            const std::string name = std::string(e.element.kind == ElementKind::Node ? "node " : "link ") +
+                                     std::to_string(e.element.index);
+            const double rounding = 1e-14 * f.if_failed[i], share = odds.fails[i] / f.unreliability;
+            EXPECT_NEAR(e.birnbaum, f.birnbaum[i], c.relative * f.birnbaum[i] + rounding) << name;
+            EXPECT_NEAR(e.criticality, f.birnbaum[i] * share, (c.relative * f.birnbaum[i] + rounding) * share) << name;
+            EXPECT_NEAR(e.raw, f.if_failed[i] / f.unreliability, c.relative * f.if_failed[i] / f.unreliability) << name;
+            if (f.if_works[i] == 0.0) {
+                EXPECT_EQ(e.rrw, INFINITY) << name << ": with it working the system cannot fail";
+            } else {
+                EXPECT_NEAR(e.rrw, f.unreliability / f.if_works[i], c.relative * f.unreliability / f.if_works[i])
+                    << name;
+            }
+        }
     }
 }
 

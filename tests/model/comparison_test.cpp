@@ -69,8 +69,8 @@ TEST(Comparison, ListOrderChooserMissesItOnTheDefaultNetwork)
         << "Tc " << m.tc << " +- " << m.half_width << ", exact " << m.exact_mttf;
 }
 
-// One link between two nodes: R(t) = e^-(a0 + a1 + l)t exactly, and a trial's
-// survival share can only fall along the line.
+// One link between two nodes: R(t) = e^-(a0 + a1 + l)t exactly, 1 - R(t) to
+// its relative digits, and a trial's survival share can only fall along the line.
 TEST(Comparison, CurvesStandAtTheLinesTimes)
 {
     NetworkDescription n = EmptyNetwork();
@@ -92,6 +92,8 @@ TEST(Comparison, CurvesStandAtTheLinesTimes)
     for (int32_t i = 0; i < c->count; ++i) {
         EXPECT_NEAR(c->exact[i], std::exp(-rate * x[i]), 1e-12);
         EXPECT_NEAR(c->exact[i], line[i].y, 1e-12) << "one path: the line is exact";
+        const double u = -std::expm1(-rate * x[i]);
+        EXPECT_LE(std::fabs(c->unreliability[i] - u), 1e-14 * u) << i;
         if (i > 0) {
             EXPECT_LE(c->survival[i], c->survival[i - 1]);
         }

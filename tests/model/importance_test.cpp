@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <random>
 #include <string>
@@ -9,6 +10,7 @@
 
 #include "core/exception.h"
 #include "model/elements.h"
+#include "tests/core/failing_states.h"
 #include "tests/model/network_fixtures.h"
 #include "tests/model/state_space.h"
 
@@ -63,11 +65,12 @@ TEST(Importance, EveryMeasureAtATimeMatchesBruteForceOverAllStates)
             const double r = BruteReliability(s, p);
             const ImportanceAtTime at = ImportanceAt(exact, t);
             ExpectClose(at.reliability, r, 1e-12, "R");
+            // From R alone the same measure, to R's rounding.
             DiagramPasses passes;
             std::vector<double> by_variable(exact.Diagram().rates.size());
             EXPECT_EQ(DiagramBirnbaum(exact.Diagram(), t, passes, by_variable.data()), at.reliability);
             for (size_t v = 0; v < by_variable.size(); ++v)
-                EXPECT_EQ(by_variable[v], at.elements[exact.Diagram().variable_element[v]].birnbaum) << v;
+                EXPECT_NEAR(by_variable[v], at.elements[exact.Diagram().variable_element[v]].birnbaum, 1e-15) << v;
             ExpectClose(at.unreliability, 1.0 - r, 1e-9, "1 - R");
             ASSERT_EQ(at.elements.size(), brute.size());
             for (size_t i = 0; i < brute.size(); ++i) {
@@ -83,6 +86,55 @@ TEST(Importance, EveryMeasureAtATimeMatchesBruteForceOverAllStates)
                 ExpectClose(e.raw, (1.0 - fails) / (1.0 - r), 1e-9, name + " RAW");
                 ExpectClose(e.rrw, (1.0 - r) / (1.0 - works), 1e-9, name + " RRW");
             }
+        }
+    }
+}
+
+// Within relative of expected, exactly 0 where it is, infinite where it is.
+void ExpectRelative(double actual, double expected, double relative, const std::string& what)
+{
+    if (expected == 0.0 || std::isinf(expected)) {
+        EXPECT_EQ(actual, expected) << what;
+        return;
+    }
+    EXPECT_LE(std::abs(actual - expected), relative * std::abs(expected))
+        << what << ": " << actual << " against " << expected;
+}
+
+// Where the element failing most has 1 - p = 1E-12, 1 - R(t) keeps a few
+// digits at most (none for the parallel pair and the bridge, whose 1 - R is
+// about 1E-24): U and every ratio over it against sums over the failing
+// states alone. The Birnbaum measure is a sum of differences of the nodes'
+// children, each exact to the rounding of the smaller child: relatively
+// exact but for an element whose effect is far below 1 - R(t | failed).
+TEST(Importance, MeasuresKeepTheirDigitsWhereRIsNearOne)
+{
+    for (const SmallNetwork& net : Networks()) {
+        SCOPED_TRACE(std::string(net.name) + " " + std::to_string(net.start) + " -> " + std::to_string(net.end));
+        const ExactReliability exact(net.network, net.start, net.end);
+        const StateSpace s = ReadStateSpace(net.network, net.start, net.end);
+        const std::vector<int32_t> brute = MatchElements(exact, s);
+        const std::vector<double> rates = Rates(s);
+        const double t = 1e-12 / *std::max_element(rates.begin(), rates.end());
+        const ElementOdds odds = OddsAt(rates, t);
+        const FailingStates f = SumFailingStates(odds, [&s](uint64_t state) { return s.works[state] != 0; });
+
+        const ImportanceAtTime at = ImportanceAt(exact, t);
+        ExpectRelative(at.unreliability, f.unreliability, 1e-12, "U");
+        EXPECT_EQ(exact.Unreliability(t), at.unreliability);
+        std::vector<double> values;
+        EXPECT_EQ(DiagramUnreliability(exact.Diagram(), t, values), at.unreliability);
+        for (size_t i = 0; i < brute.size(); ++i) {
+            const ElementImportance& e = at.elements[i];
+            const size_t b = static_cast<size_t>(brute[i]);
+            const std::string name = ElementName(exact.Elements()[i]);
+            const double rounding = 1e-14 * f.if_failed[b];
+            EXPECT_NEAR(e.birnbaum, f.birnbaum[b], 1e-12 * f.birnbaum[b] + rounding) << name;
+            EXPECT_NEAR(e.criticality, f.birnbaum[b] * odds.fails[b] / f.unreliability,
+                        (1e-12 * f.birnbaum[b] + rounding) * odds.fails[b] / f.unreliability)
+                << name;
+            ExpectRelative(e.raw, f.if_failed[b] / f.unreliability, 1e-12, name + " RAW");
+            ExpectRelative(e.rrw, f.unreliability / f.if_works[b], 1e-12, name + " RRW");
         }
     }
 }
