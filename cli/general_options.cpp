@@ -110,7 +110,8 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
                                   "the smallest error for the work), crude (the share of trials), permutation "
                                   "(each trial's order of failures) or turnip (the merge process, for links that "
                                   "go both ways)")
-                               ->type_name("NAME"));
+                               ->type_name("NAME")
+                               ->needs(app.get_option("--times")));
     only.general.push_back(
         AddNumber<int32_t>(app, "--threads", ParseInt32, "is not a valid number of threads",
                            "general network: run on this many threads (default: one per core); the results are "

@@ -323,6 +323,9 @@ TEST(GeneralCli, RareFailuresAreEstimatedWithTheirRelativeError)
     const Result wrong = RunCli(run + " --estimator splitting");
     EXPECT_EQ(wrong.code, 2);
     EXPECT_THAT(wrong.err, HasSubstr("'splitting' is not known; allowed are best, crude, permutation and turnip"));
+    const Result alone = RunCli("--network " + DodecahedronFile() + " --start 0 --end 5 --estimator turnip");
+    EXPECT_EQ(alone.code, 2);
+    EXPECT_THAT(alone.err, HasSubstr("--estimator requires --times"));
     const Result text = RunCli("--network " + DodecahedronFile() + " --start 0 --end 5 --seed 3 --trials 2000 --times 0.01");
     EXPECT_THAT(text.out, HasSubstr("estimator"));
     EXPECT_THAT(text.out, ::testing::ContainsRegex("0.01 +[0-9].[0-9]{6}e-18 "));
