@@ -95,7 +95,7 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
                                         "built-in network"));
     only.general.push_back(app.add_option_function<std::string>(
                                   "--times", [&g](const std::string& text) { g.times = ParseTimes(text); },
-                                  "general network: also give R(t), with its 95 % interval, at these times")
+                                  "general network: also give R(t) and U(t) = 1 - R(t), with their 95 % intervals, at these times")
                                ->type_name("T1,T2,..."));
     only.general.push_back(app.add_option_function<std::string>(
                                   "--estimator",
