@@ -79,11 +79,12 @@ const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range
 }
 
 const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>& times,
-                                                      const MonteCarloControl& control)
+                                                      const MonteCarloControl& control,
+                                                      const RareEventOptions& options)
 {
     const GraphIndex index = GraphIndex::Of(network_);
     CheckRunnable(network_, index, start_, end_);
-    rare_ = velmira::RunRareEvents(index, start_, end_, seed_, trials_.range, times, control);
+    rare_ = velmira::RunRareEvents(index, start_, end_, seed_, trials_.range, times, control, options);
     return rare_;
 }
 

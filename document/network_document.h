@@ -78,7 +78,8 @@ public:
     // The rare-event estimators' samples for the last trials' range and seed at
     // the mission times (each 0 or more). A stopped run keeps a prefix, which
     // the summary pairs with as many of the trials.
-    const RareEventSamples& RunRareEvents(const std::vector<double>& times, const MonteCarloControl& control);
+    const RareEventSamples& RunRareEvents(const std::vector<double>& times, const MonteCarloControl& control,
+                                          const RareEventOptions& options = {});
     bool HasRareEvents() const { return !rare_.times.empty(); }
     // U(t) at those times from estimator (Best: the smallest error for the
     // work) and the MTTF from the orders; throws as SummarizeRareEvents.

@@ -93,7 +93,8 @@ private:
 bool TurnipApplies(const GraphIndex& index) { return !index.directed; }
 
 RareEventSamples RunRareEvents(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
-                               const std::vector<double>& times, const MonteCarloControl& control)
+                               const std::vector<double>& times, const MonteCarloControl& control,
+                               const RareEventOptions& options)
 {
     RareEventSamples result;
     result.range = range;
@@ -104,7 +105,7 @@ RareEventSamples RunRareEvents(const GraphIndex& index, int32_t start, int32_t e
     result.permutation.assign(count * per, 0.0);
     result.mean_time.assign(count, 0.0);
     std::vector<std::vector<double>> birth_rates;
-    if (TurnipApplies(index)) {
+    if (options.turnip && TurnipApplies(index)) {
         birth_rates.resize(per);
         for (size_t i = 0; i < per; ++i) CreationTurnip::BirthRates(index, times[i], birth_rates[i]);
         result.turnip.assign(count * per, 0.0);

@@ -34,9 +34,17 @@ struct RareEventSamples {
 // Whether the turnip can run on this network: links that all go both ways.
 bool TurnipApplies(const GraphIndex& index);
 
+struct RareEventOptions {
+    // The turnip draws every element again at each mission time: on a network
+    // of many thousands of elements a caller in a hurry leaves it out, and
+    // the permutation estimate, which reuses the trials' lifetimes, stays.
+    bool turnip = true;
+};
+
 // The samples of range for the mission times (each finite and above 0; the
 // caller checks them), the trials' seed given.
 RareEventSamples RunRareEvents(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
-                               const std::vector<double>& times, const MonteCarloControl& control = {});
+                               const std::vector<double>& times, const MonteCarloControl& control = {},
+                               const RareEventOptions& options = {});
 
 }  // namespace velmira

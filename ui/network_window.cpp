@@ -28,6 +28,7 @@
 #include "text/number_text.h"
 #include "ui/cut_sets_text.h"
 #include "ui/error_display.h"
+#include "ui/rare_event_view.h"
 
 namespace velmira {
 
@@ -171,13 +172,9 @@ void NetworkWindow::CreateControls()
     results_->setWordWrap(true);
     results_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     column->addWidget(results_);
-    chart_ = new SurvivalChart(panel);
-    chart_->setObjectName(QStringLiteral("survival_chart"));
-    chart_->UseWindowLanguage();
-    chart_->setMinimumHeight(260);
     tabs_ = new QTabWidget(panel);
     tabs_->setObjectName(QStringLiteral("analysis_tabs"));
-    tabs_->addTab(chart_, QStringLiteral("Надёжность"));
+    tabs_->addTab(CreateChartPanel(tabs_), QStringLiteral("Надёжность"));
     tabs_->addTab(CreateFindingsPanel(tabs_), QStringLiteral("Уязвимые элементы"));
     column->addWidget(tabs_, 1);
     splitter->addWidget(view_);
@@ -195,6 +192,39 @@ void NetworkWindow::CreateControls()
     setTabOrder(run_, cancel_);
     setTabOrder(cancel_, view_);
     start_->setFocus();
+}
+
+// The chart under the choice of its view: S(t) and the exact R(t), or U(t)
+// on logarithmic axes once a run has estimated it.
+QWidget* NetworkWindow::CreateChartPanel(QWidget* parent)
+{
+    auto* panel = new QWidget(parent);
+    panel->setObjectName(QStringLiteral("chart_panel"));
+    chart_ = new SurvivalChart(panel);
+    chart_->setObjectName(QStringLiteral("survival_chart"));
+    chart_->UseWindowLanguage();
+    chart_->setMinimumHeight(260);
+    view_survival_ = new QRadioButton(QStringLiteral("R(t)"), panel);
+    view_survival_->setObjectName(QStringLiteral("view_survival"));
+    view_survival_->setChecked(true);
+    view_unreliability_ = new QRadioButton(QStringLiteral("U(t), лог."), panel);
+    view_unreliability_->setObjectName(QStringLiteral("view_unreliability"));
+    view_unreliability_->setToolTip(
+        QStringLiteral("Вероятность отказа U(t) = 1 − R(t) на логарифмических осях, по оценкам для редких отказов"));
+    view_unreliability_->setEnabled(false);
+    auto* choice = new QHBoxLayout;
+    choice->addWidget(new QLabel(QStringLiteral("График:"), panel));
+    choice->addWidget(view_survival_);
+    choice->addWidget(view_unreliability_);
+    choice->addStretch(1);
+    auto* column = new QVBoxLayout(panel);
+    column->setContentsMargins(0, 4, 0, 0);
+    column->addLayout(choice);
+    column->addWidget(chart_, 1);
+    connect(view_unreliability_, &QRadioButton::toggled, this, [this](bool unreliability) {
+        chart_->SetView(unreliability ? ChartView::Unreliability : ChartView::Survival);
+    });
+    return panel;
 }
 
 void NetworkWindow::CreateActions()
@@ -248,7 +278,11 @@ void NetworkWindow::RunClick()
         document_.SetPair(start_->text().trimmed().toStdString(), end_->text().trimmed().toStdString());
         view_->SetPair(document_.Start(), document_.End());
         ForgetFindings();
-        trials_ = std::make_unique<BackgroundTrials>(document_, seed, TrialRange{0, trials}, threads);
+        run_mission_ = MissionTime();
+        RareEventPhase rare;
+        rare.times = [mission = run_mission_](const TrialTimes& done) { return UnreliabilityTimes(done.times, mission); };
+        rare.options = RareOptionsFor(document_.Network());
+        trials_ = std::make_unique<BackgroundTrials>(document_, seed, TrialRange{0, trials}, threads, std::move(rare));
         run_->setEnabled(false);
         cancel_->setEnabled(true);
         progress_->setRange(0, 1000);
@@ -275,9 +309,16 @@ void NetworkWindow::Poll()
         return;
     }
     if (!trials_) return;
-    const int64_t done = trials_->Done(), asked = trials_->Asked();
+    // The estimators of U(t) follow the trials as a second pass of the bar, over the same trials.
+    const bool rare = trials_->CurrentPhase() == BackgroundTrials::Phase::RareEvents;
+    const int64_t done = rare ? trials_->RareDone() : trials_->Done();
+    const int64_t asked = rare ? trials_->RareAsked() : trials_->Asked();
     progress_->setValue(static_cast<int>(asked > 0 ? 1000 * done / asked : 0));
-    progress_->setFormat(QStringLiteral("%1 из %2, осталось %3").arg(done).arg(asked).arg(Seconds(trials_->SecondsLeft())));
+    progress_->setFormat((rare ? QStringLiteral("Оценка U(t): %1 из %2, осталось %3")
+                               : QStringLiteral("%1 из %2, осталось %3"))
+                             .arg(done)
+                             .arg(asked)
+                             .arg(Seconds(trials_->SecondsLeft())));
     if (trials_->Finished()) EndRun();
 }
 
@@ -291,7 +332,7 @@ void NetworkWindow::EndRun()
         const TrialTimes& times = ended->Result();
         progress_->setValue(1000);
         progress_->setFormat(QStringLiteral("%1 из %2").arg(times.range.count).arg(times.asked));
-        ShowResults();
+        ShowResults(*ended);
     });
     emit RunFinished();
 }
@@ -314,11 +355,19 @@ QString NetworkWindow::ResultText(const TrialSummary& summary) const
     return text;
 }
 
-void NetworkWindow::ShowResults()
+std::optional<double> NetworkWindow::MissionTime() const
+{
+    if (time_->text().trimmed().isEmpty()) return std::nullopt;
+    const double t = StrToFloat(time_->text());
+    return t > 0.0 ? std::optional<double>(t) : std::nullopt;
+}
+
+void NetworkWindow::ShowResults(const BackgroundTrials& ended)
 {
     std::vector<double> times;
     if (!time_->text().trimmed().isEmpty()) times.push_back(StrToFloat(time_->text()));
     if (document_.Trials().times.empty()) {
+        ForgetRareEvents();
         results_->setText(QStringLiteral("Прервано до первых испытаний: показывать нечего."));
         return;
     }
@@ -328,7 +377,55 @@ void NetworkWindow::ShowResults()
     const QString pair = QString::fromStdString(DisplayName(document_.StartId(), document_.StartLabel()) + " - " +
                                                 DisplayName(document_.EndId(), document_.EndLabel()));
     chart_->Show(summary, pair + QStringLiteral(", испытаний: ") + QString::number(summary.trials));
+    ShowRareEvents(ended);  // before the exact worker takes the document
     StartExact(summary);
+}
+
+void NetworkWindow::ForgetRareEvents()
+{
+    view_survival_->setChecked(true);
+    view_unreliability_->setEnabled(false);
+    chart_->ShowUnreliability({});
+}
+
+// U(t) from the estimators of the run, in the view the run opens in: U(t)
+// where a mission time was asked for and the failure is rare up to it.
+void NetworkWindow::ShowRareEvents(const BackgroundTrials& ended)
+{
+    ForgetRareEvents();
+    if (!ended.RareEventsRan()) return;  // the trials were stopped, and the stop meant the estimators too
+    try {
+        const RareEventSamples& samples = ended.RareResult();
+        if (samples.range.count == 0) {
+            results_->setText(results_->text() + QStringLiteral("\nОценка U(t) прервана до первых испытаний."));
+            return;
+        }
+        const RareEventSummary summary = document_.RareSummary(Estimator::Best);
+        chart_->ShowUnreliability(summary.chosen);
+        view_unreliability_->setEnabled(true);
+        const bool unreliability = OpensInUnreliability(summary.chosen, run_mission_.has_value());
+        (unreliability ? view_unreliability_ : view_survival_)->setChecked(true);
+        chart_->SetView(unreliability ? ChartView::Unreliability : ChartView::Survival);
+        results_->setText(results_->text() + RareEventText(ended, summary));
+    } catch (const Exception& refusal) {
+        results_->setText(results_->text() + QStringLiteral("\nОценка U(t) не получена: ") +
+                          QString::fromUtf8(refusal.what()));
+    }
+}
+
+QString NetworkWindow::RareEventText(const BackgroundTrials& ended, const RareEventSummary& summary) const
+{
+    QString text;
+    const RareEventSamples& samples = ended.RareResult();
+    if (!samples.Complete())
+        text += QStringLiteral("\nОценка U(t) прервана: по %1 из %2 испытаний.").arg(samples.range.count).arg(samples.asked);
+    if (run_mission_ && !summary.chosen.empty()) {
+        const UnreliabilityEstimate& at = summary.chosen.back();  // the last time is the mission time
+        text += QStringLiteral("\nU(") + FloatToStr(at.time, 6) + QStringLiteral(") = ") + FloatToStr(at.U, 6) +
+                QStringLiteral("  [") + FloatToStr(at.ci95.low, 6) + QStringLiteral("; ") +
+                FloatToStr(at.ci95.high, 6) + QStringLiteral("], ") + EstimatorCaption(at.estimator, true);
+    }
+    return text;
 }
 
 // The exact R(t) beside the trials' curve, at its times, built on its own

@@ -1,7 +1,9 @@
 // The window of a network of any size: its picture, the two nodes a run joins
 // (typed with completion or clicked), the trials run on a worker thread with
 // their progress and a cancel that keeps the finished prefix, the results and
-// the survival chart, and why the connection fails: the importance of every
+// the survival chart or, when the failure is rare, U(t) on logarithmic axes
+// from the rare-event estimators the same worker runs after the trials, and
+// why the connection fails: the importance of every
 // element at the mission time on the picture and in a table, with the
 // minimal cut sets up to an order the user picks. It is a view of a
 // NetworkDocument, which it owns; one window per open network.
@@ -18,6 +20,7 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QString>
 #include <QTabWidget>
@@ -60,12 +63,13 @@ public slots:
     const NetworkFindings* Findings() const { return findings_ ? &*findings_ : nullptr; }
 
 signals:
-    void RunFinished();       // the trials ended, whole or stopped
+    void RunFinished();       // the trials and the estimators of U(t) ended, whole or stopped
     void ExactFinished();     // the exact values are on the chart, or the chart says why not
     void FindingsFinished();  // the vulnerable elements are shown, or the panel says why not
 
 private:
     void CreateControls();
+    QWidget* CreateChartPanel(QWidget* parent);
     QWidget* CreateFindingsPanel(QWidget* parent);
     void StartFindings();
     void ShowFindings(const NetworkFindings& findings);
@@ -85,8 +89,12 @@ private:
     void PairTyped();
     void Poll();
     void EndRun();
-    void ShowResults();
+    void ShowResults(const BackgroundTrials& ended);
     QString ResultText(const TrialSummary& summary) const;
+    void ShowRareEvents(const BackgroundTrials& ended);
+    QString RareEventText(const BackgroundTrials& ended, const RareEventSummary& summary) const;
+    void ForgetRareEvents();
+    std::optional<double> MissionTime() const;  // the time t typed, if above 0
 
     NetworkDocument document_;
     QString path_;
@@ -102,6 +110,8 @@ private:
     QProgressBar* progress_ = nullptr;
     QLabel* results_ = nullptr;
     SurvivalChart* chart_ = nullptr;
+    QRadioButton* view_survival_ = nullptr;
+    QRadioButton* view_unreliability_ = nullptr;
     QTabWidget* tabs_ = nullptr;
     QComboBox* measure_ = nullptr;
     QSpinBox* cut_order_ = nullptr;
@@ -120,6 +130,7 @@ private:
     bool pick_end_next_ = false;  // a click picks the start, the next one the end
     AskPath ask_path_;
     std::optional<TrialSummary> summary_;  // of the trials shown
+    std::optional<double> run_mission_;    // the mission time of the run going or shown
 };
 
 }  // namespace velmira

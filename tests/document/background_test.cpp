@@ -1,7 +1,8 @@
-// A document's trials and its exact values on a thread of their own, polled
-// as the window polls them: the results are the document's own, a stop keeps
-// an unbroken prefix or ends the build, a refusal made on the worker comes
-// back to the caller, and destroying a run still going stops it and waits.
+// A document's trials, the rare-event estimators after them, and its exact
+// values on a thread of their own, polled as the window polls them: the
+// results are the document's own, a stop keeps an unbroken prefix or ends the
+// build, a refusal made on the worker comes back to the caller, and
+// destroying a run still going stops it and waits.
 // Under ThreadSanitizer (./test.sh --thread-sanitize) these are the worker
 // threads' tests without a window.
 #include "document/background_exact.h"
@@ -10,6 +11,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <thread>
 #include <vector>
 
@@ -18,6 +20,7 @@
 #include "graph/frontier_diagram.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/graph_index.h"
+#include "graph/rare_event_run.h"
 #include "tests/graph/frontier_fixtures.h"
 
 namespace velmira {
@@ -110,6 +113,101 @@ TEST(BackgroundTrials, DestroyedWhileRunningStopsAndWaits)
     EXPECT_FALSE(document.Trials().Complete());
     EXPECT_GT(document.Trials().range.count, 0);
     EXPECT_EQ(document.Trials().times.size(), static_cast<size_t>(document.Trials().range.count));
+}
+
+// Mission times that say which trials they were worked out from.
+RareEventPhase TimesAfter(std::vector<double> times, int64_t* trials_seen, bool turnip = true)
+{
+    RareEventPhase rare;
+    rare.times = [times = std::move(times), trials_seen](const TrialTimes& trials) {
+        *trials_seen = trials.Complete() ? trials.range.count : -1;
+        return times;
+    };
+    rare.options.turnip = turnip;
+    return rare;
+}
+
+// The estimators start once the trials are done, at the times worked out
+// from all of them, and give the document's own samples.
+TEST(BackgroundTrials, TheRareEventsFollowTheWholeTrials)
+{
+    const GeneralNetwork network = Grid(4, 4, 1e-4, 2e-4);
+    NetworkDocument document(network, "grid");
+    document.SetPair("n0", "n15");
+    int64_t seen = 0;
+    BackgroundTrials run(document, 3, {0, 4000}, 2, TimesAfter({10.0, 300.0}, &seen));
+    while (!run.Finished()) {
+        if (run.CurrentPhase() == BackgroundTrials::Phase::RareEvents) {
+            EXPECT_EQ(run.Done(), 4000) << "the trials ended first";
+            EXPECT_EQ(run.RareAsked(), 4000);
+            EXPECT_LE(run.RareDone(), 4000);
+        }
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    EXPECT_EQ(seen, 4000);
+    EXPECT_EQ(run.CurrentPhase(), BackgroundTrials::Phase::RareEvents);
+    ASSERT_TRUE(run.RareEventsRan());
+    const RareEventSamples& samples = run.RareResult();
+    EXPECT_TRUE(samples.Complete());
+    EXPECT_EQ(run.RareDone(), 4000);
+    EXPECT_TRUE(document.HasRareEvents());
+
+    NetworkDocument direct(network, "grid");
+    direct.SetPair("n0", "n15");
+    MonteCarloControl one;
+    one.threads = 1;
+    direct.RunMonteCarlo(3, {0, 4000}, one);
+    const RareEventSamples& expected = direct.RunRareEvents({10.0, 300.0}, one);
+    EXPECT_EQ(samples.permutation, expected.permutation);
+    EXPECT_EQ(samples.turnip, expected.turnip);
+    EXPECT_FALSE(samples.turnip.empty());
+    EXPECT_EQ(samples.mean_time, expected.mean_time);
+}
+
+// A stop while the estimators run keeps the samples of an unbroken prefix,
+// with the options the phase was given; the trials stay whole.
+TEST(BackgroundTrials, AStopDuringTheRareEventsKeepsTheirPrefix)
+{
+    const GeneralNetwork network = Grid(60, 60, 1e-4, 2e-4);
+    NetworkDocument document(network, "grid");
+    document.SetPair("n0", "n3599");
+    std::vector<double> times;
+    for (int i = 0; i <= 40; ++i) times.push_back(5000.0 * std::pow(10.0, (i - 40) / 10.0));
+    int64_t seen = 0;
+    BackgroundTrials run(document, 7, {0, 2000}, 2, TimesAfter(times, &seen, false));
+    while (run.RareDone() == 0 && !run.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run.Stop();
+    PollUntilFinished(run);
+    EXPECT_TRUE(run.Result().Complete());
+    const RareEventSamples& kept = run.RareResult();
+    EXPECT_FALSE(kept.Complete());
+    ASSERT_GT(kept.range.count, 0);
+    EXPECT_EQ(kept.asked, 2000);
+    EXPECT_TRUE(kept.turnip.empty());
+    MonteCarloControl one;
+    one.threads = 1;
+    const RareEventSamples whole = RunRareEvents(GraphIndex::Of(network), 0, 3599, 7, {0, kept.range.count}, times, one,
+                                                 RareEventOptions{false});
+    EXPECT_EQ(whole.permutation, kept.permutation);
+    EXPECT_EQ(whole.mean_time, kept.mean_time);
+}
+
+// A stop during the trials meant the whole run: the estimators never start.
+TEST(BackgroundTrials, AStopDuringTheTrialsLeavesTheRareEventsOut)
+{
+    NetworkDocument document(Grid(60, 60, 1e-4, 2e-4), "grid");
+    document.SetPair("n0", "n3599");
+    int64_t seen = 0;
+    BackgroundTrials run(document, 11, {0, 1000000}, 2, TimesAfter({100.0}, &seen));
+    while (run.Done() == 0 && !run.Finished()) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    run.Stop();
+    PollUntilFinished(run);
+    EXPECT_FALSE(run.Result().Complete());
+    EXPECT_EQ(seen, 0) << "the times were never asked for";
+    EXPECT_EQ(run.CurrentPhase(), BackgroundTrials::Phase::Trials);
+    EXPECT_FALSE(run.RareEventsRan());
+    EXPECT_THROW(run.RareResult(), Exception);
+    EXPECT_FALSE(document.HasRareEvents());
 }
 
 TEST(BackgroundExact, GivesTheDocumentsOwnValues)

@@ -164,6 +164,27 @@ TEST(RareEvents, TheSamplesAreTheSameWhateverTheThreadsAndTheParts)
     EXPECT_EQ(joined, whole.turnip);
 }
 
+// Leaving the turnip out leaves the permutation estimate as it was, bit for
+// bit, and its work: the two draw from streams of their own.
+TEST(RareEvents, LeavingTheTurnipOutLeavesThePermutationAsItWas)
+{
+    const GeneralNetwork network = GridWithDiagonals(4, 5, 4, 9, 0.01, 0.1);
+    const GraphIndex index = GraphIndex::Of(network);
+    const std::vector<double> times = {0.01, 0.3};
+    const RareEventSamples both = RunRareEvents(index, 0, 19, 5, {0, 600}, times);
+    const RareEventSamples alone = RunRareEvents(index, 0, 19, 5, {0, 600}, times, {}, RareEventOptions{false});
+    ASSERT_FALSE(both.turnip.empty());
+    EXPECT_TRUE(alone.turnip.empty());
+    EXPECT_EQ(alone.turnip_work, 0);
+    EXPECT_EQ(alone.permutation, both.permutation);
+    EXPECT_EQ(alone.mean_time, both.mean_time);
+    EXPECT_EQ(alone.permutation_work, both.permutation_work);
+    const std::vector<double> trials = RunTrials(index, 0, 19, 5, {0, 600}).times;
+    const RareEventSummary summary = SummarizeRareEvents(trials, alone);
+    for (const auto& all : summary.all) EXPECT_EQ(all.size(), 2u);
+    EXPECT_THROW(SummarizeRareEvents(trials, alone, Estimator::Turnip), Exception);
+}
+
 TEST(RareEvents, TheChoiceFallsOnTheSmallerErrorForTheWork)
 {
     // At q = 1e-6 the trials see no failure, and the turnip's error is the smaller.

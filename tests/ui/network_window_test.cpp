@@ -13,6 +13,8 @@
 #include <QAction>
 #include <QComboBox>
 #include <QPlainTextEdit>
+#include <QProgressBar>
+#include <QRadioButton>
 #include <QSpinBox>
 #include <QDir>
 #include <QFileInfo>
@@ -31,6 +33,8 @@
 #include "files/network_file.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/graph_index.h"
+#include "graph/rare_event_run.h"
+#include "graph/unreliability_estimate.h"
 #include "model/network.h"
 #include "tests/graph/frontier_fixtures.h"
 #include "tests/ui/error_box_watcher.h"
@@ -39,6 +43,7 @@
 #include "ui/mfUnit.h"
 #include "ui/importance_table.h"
 #include "ui/network_window.h"
+#include "ui/rare_event_view.h"
 #include "ui/recent_files.h"
 #include "ui/window_placement.h"
 
@@ -79,6 +84,43 @@ TrialSummary DirectSummary(const GeneralNetwork& network, const std::string& sta
     control.threads = threads;
     document.RunMonteCarlo(seed, {0, trials}, control);
     return document.Summary(times);
+}
+
+// The document's own U(t) for a run with these settings and mission time, as the window should show it.
+RareEventSummary DirectRareSummary(const GeneralNetwork& network, const std::string& start, const std::string& end,
+                                   uint32_t seed, int64_t trials, std::optional<double> mission)
+{
+    NetworkDocument document(network, "direct");
+    document.SetPair(start, end);
+    const TrialTimes& done = document.RunMonteCarlo(seed, {0, trials}, MonteCarloControl{});
+    document.RunRareEvents(UnreliabilityTimes(done.times, mission), MonteCarloControl{}, RareOptionsFor(network));
+    return document.RareSummary(Estimator::Best);
+}
+
+// The chart's U(t) is the estimates that are above 0, at their times, each
+// inside its band; the band is theirs, down to the axis' foot where it reaches 0.
+void ExpectPlotted(const SurvivalChart& chart, const std::vector<UnreliabilityEstimate>& estimates)
+{
+    const QCPGraph* u = chart.UnreliabilityGraph();
+    const QCPGraph* low = chart.UnreliabilityLow();
+    const QCPGraph* high = chart.UnreliabilityHigh();
+    int k = 0;
+    for (const UnreliabilityEstimate& e : estimates) {
+        if (e.U <= 0.0) continue;
+        QVERIFY2(k < u->dataCount(), qPrintable(QString("t = %1 missing").arg(e.time)));
+        QCOMPARE(u->data()->at(k)->key, e.time);
+        QCOMPARE(u->data()->at(k)->value, e.U);
+        QCOMPARE(high->data()->at(k)->value, e.ci95.high);
+        if (e.ci95.low > 0.0) QCOMPARE(low->data()->at(k)->value, e.ci95.low);
+        QVERIFY(low->data()->at(k)->value <= e.U && e.U <= high->data()->at(k)->value);
+        ++k;
+    }
+    QCOMPARE(u->dataCount(), k);
+}
+
+bool Logarithmic(const QCPAxis* axis)
+{
+    return axis->scaleType() == QCPAxis::stLogarithmic && axis->ticker().dynamicCast<QCPAxisTickerLog>();
 }
 
 }  // namespace
@@ -231,7 +273,9 @@ private slots:
                  qPrintable(shown));
         QCOMPARE(window->Document().Trials().times.size(), size_t(3000));
 
-        // The exact curve over the trials' one, and the exact MTTF beside theirs.
+        // The exact curve over the trials' one, and the exact MTTF beside theirs;
+        // the failure being rare by t, the run opened in U(t), and the exact curve is R(t)'s.
+        QTest::mouseClick(Find<QRadioButton>(*window, "view_survival"), Qt::LeftButton);
         const GeneralNetwork& network = window->Document().Network();
         const FrontierDiagram diagram(network, network.FindNode("plant"), network.FindNode("depot"));
         const QString with_exact = Label(*window, "results")->text();
@@ -450,6 +494,183 @@ private slots:
             QVERIFY(!window.Running());
             TypeInto(Field(window, row.field), before);
         }
+    }
+
+    // A mission time by which the failure is rare: after F5 the window shows
+    // U(t) on logarithmic axes, the document's own estimates at four decades
+    // of times up to t, each inside its band, the estimators named; R(t) and
+    // back with a click. Without a mission time a run opens in R(t), and U(t)
+    // goes as far as one trial in ten has failed.
+    void aRareFailureOpensInUnreliabilityOnLogarithmicAxes_data()
+    {
+        QTest::addColumn<bool>("comma");
+        QTest::newRow(".") << false;
+        QTest::newRow(",") << true;
+    }
+
+    void aRareFailureOpensInUnreliabilityOnLogarithmicAxes()
+    {
+        QFETCH(bool, comma);
+        if (comma) UseCommaLocale();
+        std::unique_ptr<NetworkWindow> window(NetworkWindow::Open(QString::fromStdString(kExamples + "/network.graphml")));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(*window);
+        auto* chart = Find<SurvivalChart>(*window, "survival_chart");
+        auto* survival = Find<QRadioButton>(*window, "view_survival");
+        auto* unreliability = Find<QRadioButton>(*window, "view_unreliability");
+        QVERIFY(survival->isChecked());
+        QVERIFY(!unreliability->isEnabled());  // nothing to show before a run
+        TypeInto(Field(*window, "edit_start"), "plant");
+        TypeInto(Field(*window, "edit_end"), "depot");
+        TypeInto(Field(*window, "edit_trials"), "1500");
+        TypeInto(Field(*window, "edit_threads"), "2");
+        TypeInto(Field(*window, "edit_seed"), "5");
+        TypeInto(Field(*window, "edit_time"), FloatToStr(1000.0));
+        QSignalSpy finished(window.get(), &NetworkWindow::RunFinished);
+        QSignalSpy exact_done(window.get(), &NetworkWindow::ExactFinished);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QVERIFY(finished.wait(60000));
+
+        const GeneralNetwork& network = window->Document().Network();
+        const RareEventSummary expected = DirectRareSummary(network, "plant", "depot", 5, 1500, 1000.0);
+        QCOMPARE(expected.chosen.size(), size_t(41));
+        QCOMPARE(expected.chosen.front().time, 0.1);  // four decades below t
+        QCOMPARE(expected.chosen.back().time, 1000.0);
+        QCOMPARE(expected.all[0].size(), size_t(3));  // 24 elements: the turnip is among them
+        QVERIFY(unreliability->isEnabled() && unreliability->isChecked());
+        QCOMPARE(chart->View(), ChartView::Unreliability);
+        QVERIFY(Logarithmic(chart->yAxis) && Logarithmic(chart->xAxis));
+        ExpectPlotted(*chart, expected.chosen);
+        QVERIFY(!chart->ExactGraph() || !chart->ExactGraph()->visible());
+        QCOMPARE(chart->Footnote(), QString());  // no estimate is 0 or as vague as that here
+        QVERIFY2(chart->UnreliabilityGraph()->name().contains(EstimatorCaption(expected.chosen.front().estimator, true)),
+                 qPrintable(chart->UnreliabilityGraph()->name()));
+        const QString results = Label(*window, "results")->text();
+        QVERIFY2(results.contains("U(" + FloatToStr(1000.0, 6) + ") = " + FloatToStr(expected.chosen.back().U, 6)),
+                 qPrintable(results));
+        // The times read in the window's notation: a tenth with its decimal separator.
+        chart->replot();
+        QVERIFY2(chart->xAxis->tickVectorLabels().contains(FloatToStr(0.1)),
+                 qPrintable(QStringList(chart->xAxis->tickVectorLabels().toList()).join(" ")));
+
+        QTest::mouseClick(survival, Qt::LeftButton);
+        QCOMPARE(chart->View(), ChartView::Survival);
+        QCOMPARE(chart->yAxis->scaleType(), QCPAxis::stLinear);
+        QCOMPARE(chart->yAxis->range(), QCPRange(0.0, 1.0));
+        QVERIFY(chart->graph(2)->visible() && !chart->UnreliabilityGraph()->visible());
+        QVERIFY(exact_done.count() == 1 || exact_done.wait(60000));
+        QVERIFY(chart->ExactGraph()->visible());
+        QTest::mouseClick(unreliability, Qt::LeftButton);
+        QCOMPARE(chart->View(), ChartView::Unreliability);
+        QVERIFY(Logarithmic(chart->yAxis));
+        QVERIFY(!chart->ExactGraph()->visible());
+        QSignalSpy found(window.get(), &NetworkWindow::FindingsFinished);
+        QVERIFY(found.count() == 1 || found.wait(60000));
+
+        // No mission time: R(t) as before; U(t) up to where a tenth of the trials failed.
+        Field(*window, "edit_time")->setFocus();
+        Field(*window, "edit_time")->selectAll();
+        QTest::keyClick(Field(*window, "edit_time"), Qt::Key_Delete);
+        QCOMPARE(Field(*window, "edit_time")->text(), QString());
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        QVERIFY(finished.wait(60000));
+        QVERIFY(survival->isChecked());
+        QCOMPARE(chart->View(), ChartView::Survival);
+        QVERIFY(unreliability->isEnabled());
+        std::vector<double> sorted = window->Document().Trials().times;
+        std::sort(sorted.begin(), sorted.end());
+        QTest::mouseClick(unreliability, Qt::LeftButton);
+        QCOMPARE(chart->View(), ChartView::Unreliability);
+        ExpectPlotted(*chart, DirectRareSummary(network, "plant", "depot", 5, 1500, std::nullopt).chosen);
+        QCOMPARE(chart->UnreliabilityGraph()->data()->at(chart->UnreliabilityGraph()->dataCount() - 1)->key,
+                 sorted[size_t(0.1 * (sorted.size() - 1))]);
+        QVERIFY(exact_done.count() == 2 || exact_done.wait(60000));
+    }
+
+    // Past some hundred elements the turnip would take minutes: a grid's U(t)
+    // comes from the permutation estimate alone, as the document's own.
+    void aLargeNetworksEstimatesLeaveTheTurnipOut()
+    {
+        const GeneralNetwork grid = PlacedGrid(11, 11);  // 341 elements
+        NetworkWindow window(NetworkDocument(grid, "grid"), "grid.json");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(window);
+        TypeInto(Field(window, "edit_start"), "n0");
+        TypeInto(Field(window, "edit_end"), "n120");
+        TypeInto(Field(window, "edit_trials"), "1000");
+        TypeInto(Field(window, "edit_time"), FloatToStr(100.0));
+        QSignalSpy finished(&window, &NetworkWindow::RunFinished);
+        QTest::keyClick(&window, Qt::Key_F5);
+        QVERIFY(finished.wait(60000));
+        const RareEventSummary shown = window.Document().RareSummary(Estimator::Best);
+        for (const auto& all : shown.all) QCOMPARE(all.size(), size_t(2));
+        ExpectPlotted(*Find<SurvivalChart>(window, "survival_chart"),
+                      DirectRareSummary(grid, "n0", "n120", 1, 1000, 100.0).chosen);
+        QCOMPARE(Find<SurvivalChart>(window, "survival_chart")->View(), ChartView::Unreliability);
+        QTest::keyClick(&window, Qt::Key_Escape);  // the exact values of the grid are not needed here
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 60000);
+    }
+
+    // The estimators of U(t) run after the trials on the same worker, as the
+    // bar's second pass; the window keeps answering, and Esc keeps the
+    // estimates of an unbroken prefix of the trials, which the chart shows.
+    void escDuringTheEstimatesOfUKeepsTheirPrefix()
+    {
+        std::unique_ptr<NetworkWindow> window(NetworkWindow::Open(QString::fromStdString(kExamples + "/network.graphml")));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(*window);
+        TypeInto(Field(*window, "edit_start"), "plant");
+        TypeInto(Field(*window, "edit_end"), "depot");
+        TypeInto(Field(*window, "edit_trials"), "40000");
+        TypeInto(Field(*window, "edit_threads"), "1");
+        TypeInto(Field(*window, "edit_seed"), "3");
+        TypeInto(Field(*window, "edit_time"), FloatToStr(1000.0));
+        QSignalSpy finished(window.get(), &NetworkWindow::RunFinished);
+        QTest::keyClick(window.get(), Qt::Key_F5);
+        auto* progress = Find<QProgressBar>(*window, "run_progress");
+        QTRY_VERIFY_WITH_TIMEOUT(progress->text().startsWith(QStringLiteral("Оценка U(t): ")) && progress->value() > 0, 60000);
+        QVERIFY2(progress->text().contains(QStringLiteral(" из 40000")), qPrintable(progress->text()));
+
+        QElapsedTimer clock;
+        clock.start();
+        qint64 last = 0, longest = 0;
+        int count = 0;
+        QTimer ticks;
+        ticks.setInterval(10);
+        connect(&ticks, &QTimer::timeout, [&] {
+            const qint64 now = clock.elapsed();
+            longest = std::max(longest, now - last);
+            last = now;
+            ++count;
+        });
+        ticks.start();
+        QTest::qWait(1000);
+        ticks.stop();
+        qInfo("the longest gap between two 10 ms ticks during the estimates of U(t): %lld ms", static_cast<long long>(longest));
+        // As for the trials: the ticks would stop for the whole second on the window's own thread.
+        QVERIFY2(count >= 12 && longest < 500, qPrintable(QString("%1 ticks, %2 ms").arg(count).arg(longest)));
+        QVERIFY(window->Running());
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : window.get(), Qt::Key_Escape);
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+
+        const NetworkDocument& document = window->Document();
+        QVERIFY(document.Trials().Complete());
+        const RareEventSummary shown = document.RareSummary(Estimator::Best);
+        QVERIFY(shown.samples > 0 && shown.samples < 40000);
+        const QString results = Label(*window, "results")->text();
+        QVERIFY2(results.contains(QStringLiteral("Оценка U(t) прервана: по %1 из 40000").arg(shown.samples)), qPrintable(results));
+        // The estimates of the prefix are those a run of the prefix alone gives.
+        const GraphIndex index = GraphIndex::Of(document.Network());
+        const std::vector<double> times = UnreliabilityTimes(document.Trials().times, 1000.0);
+        const RareEventSamples prefix = RunRareEvents(index, document.Start(), document.End(), 3, {0, shown.samples}, times,
+                                                      MonteCarloControl{}, RareOptionsFor(document.Network()));
+        const std::vector<double> trials(document.Trials().times.begin(), document.Trials().times.begin() + shown.samples);
+        const RareEventSummary expected = SummarizeRareEvents(trials, prefix);
+        auto* chart = Find<SurvivalChart>(*window, "survival_chart");
+        QCOMPARE(chart->View(), ChartView::Unreliability);
+        ExpectPlotted(*chart, expected.chosen);
+        QSignalSpy exact_done(window.get(), &NetworkWindow::ExactFinished);
+        QVERIFY(exact_done.wait(60000));
     }
 
     // On a network of 10^5 links the trials run on their worker while the
