@@ -75,8 +75,10 @@ UnreliabilityEstimate OfTrials(const std::vector<double>& times, double t, doubl
 constexpr double kTrustedRelativeError = 0.25;
 
 // Among the estimates to be trusted, the smallest relative variance times
-// work; else the smallest relative error; the crude share where no
-// estimator has seen a failure.
+// work; else the crude share, whose interval holds however few failures the
+// trials saw (on the 100 x 100 grid the permutation estimate gives U(1) near
+// 6E-12 with an interval up to 2E-11, where an end node failing alone makes
+// U at least 1E-5).
 size_t Best(const std::vector<UnreliabilityEstimate>& all)
 {
     size_t best = 0;
@@ -88,12 +90,6 @@ size_t Best(const std::vector<UnreliabilityEstimate>& all)
             best = k;
         }
     }
-    if (std::isfinite(least)) return best;
-    for (size_t k = 0; k < all.size(); ++k)
-        if (all[k].U > 0.0 && all[k].relative_error < least) {
-            least = all[k].relative_error;
-            best = k;
-        }
     return best;
 }
 

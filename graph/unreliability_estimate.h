@@ -2,8 +2,9 @@
 // (the crude share of trials, the permutation estimate, the turnip), each
 // with its 95 % interval and its relative error, and the one to report: the
 // smallest variance for the work, as the run counted it in steps, among those
-// whose interval is within 25 % of U (else the narrowest), so the choice is
-// the same whatever the machine and the number of threads.
+// whose interval is within 25 % of U (else the crude share, whose interval
+// holds however rare the failures), so the choice is the same whatever the
+// machine and the number of threads.
 // The mean time to failure likewise, from the trials and from the orders.
 #pragma once
 

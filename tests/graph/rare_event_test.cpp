@@ -217,11 +217,15 @@ TEST(RareEvents, AnEstimateWithAWideIntervalIsNotTakenForItsSmallVariance)
     EXPECT_LT(Of(summary, 0, Estimator::Permutation).relative_variance * Of(summary, 0, Estimator::Permutation).work,
               Of(summary, 0, Estimator::Turnip).relative_variance * Of(summary, 0, Estimator::Turnip).work);
     EXPECT_EQ(summary.chosen[0].estimator, Estimator::Turnip);
-    // Where no estimate is to be trusted, the narrowest interval is.
+    // Where no estimate is to be trusted, the crude share is, with the
+    // interval that holds even where the trials saw no failure.
     samples.turnip.assign(100, 0.0);
     samples.turnip[3] = 0.5;
     samples.turnip[4] = 0.5;
-    EXPECT_EQ(SummarizeRareEvents(trials, samples).chosen[0].estimator, Estimator::Turnip);
+    const UnreliabilityEstimate crude = SummarizeRareEvents(trials, samples).chosen[0];
+    EXPECT_EQ(crude.estimator, Estimator::Crude);
+    EXPECT_EQ(crude.U, 0.0);
+    EXPECT_GT(crude.ci95.high, 0.02);
 }
 
 TEST(RareEvents, TheTurnipIsRefusedWhereLinksGoOneWay)
