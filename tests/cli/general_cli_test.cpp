@@ -171,49 +171,58 @@ TEST(GeneralCli, RefusesWhatDoesNotApplyWithAMessage)
     }
 }
 
+// velmira-cli run with args in the background and sent Ctrl+C after
+// seconds: its exit status, its standard output and its standard error.
+struct Interrupted {
+    int status = -1;
+    std::string out, err;
+};
+Interrupted RunAndInterrupt(const std::string& args, int seconds, const std::string& name)
+{
+    const std::string out = Scratch(name);
+    const std::string command = std::string(VELMIRA_CLI_PATH) + " " + args + " > " + out + " 2> " + out +
+                                ".err & pid=$!; sleep " + std::to_string(seconds) +
+                                "; kill -INT $pid; wait $pid; echo $?";
+    FILE* pipe = popen(command.c_str(), "r");
+    char status[16] = {};
+    Interrupted run;
+    if (fgets(status, sizeof status, pipe) != nullptr) run.status = std::atoi(status);
+    pclose(pipe);
+    std::ifstream in(out), err_in(out + ".err");
+    std::stringstream text, err;
+    text << in.rdbuf();
+    err << err_in.rdbuf();
+    run.out = text.str();
+    run.err = err.str();
+    return run;
+}
+
 // Ctrl+C ends the run early: the trials done so far are reported, marked as
 // partial, and the tool exits as a program stopped by Ctrl+C does.
 TEST(GeneralCli, CtrlCStopsCleanlyWithAPartialReport)
 {
-    const std::string out = Scratch("stopped.json");
-    const std::string command = std::string(VELMIRA_CLI_PATH) + " --network " + GridFile(60) +
-                                " --start 0 --end 3599 --seed 1 --trials 2000000 --json > " + out + " 2> " +
-                                out + ".err & pid=$!; sleep 4; kill -INT $pid; wait $pid; echo $?";
-    FILE* pipe = popen(command.c_str(), "r");
-    char status[16] = {};
-    ASSERT_NE(fgets(status, sizeof status, pipe), nullptr);
-    pclose(pipe);
-    EXPECT_EQ(std::atoi(status), 130);
-    std::ifstream in(out), err_in(out + ".err");
-    const json j = json::parse(in);
-    std::stringstream err;
-    err << err_in.rdbuf();
+    const Interrupted run = RunAndInterrupt(
+        "--network " + GridFile(60) + " --start 0 --end 3599 --seed 1 --trials 2000000 --json", 4, "stopped.json");
+    EXPECT_EQ(run.status, 130);
+    const json j = json::parse(run.out);
     EXPECT_EQ(j["partial"], true);
     EXPECT_GT(j["trials_done"].get<int64_t>(), 0);
     EXPECT_LT(j["trials_done"].get<int64_t>(), 2000000);
     EXPECT_EQ(j["parameters"]["trials"], 2000000);
-    EXPECT_THAT(err.str(), HasSubstr("stopped by Ctrl+C after"));
-    EXPECT_THAT(err.str(), ::testing::Not(HasSubstr("#"))) << "no progress bar off a terminal";
+    EXPECT_THAT(run.err, HasSubstr("stopped by Ctrl+C after"));
+    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("#"))) << "no progress bar off a terminal";
 }
 
 // Ctrl+C while the rare-event estimators run keeps the samples done: U(t)
 // is reported from them, and the exit status says the run was stopped.
 TEST(GeneralCli, CtrlCDuringTheRareEventSamplesKeepsTheirPrefix)
 {
-    const std::string out = Scratch("rare-stopped.json");
-    const std::string command = std::string(VELMIRA_CLI_PATH) + " --network " + GridFile(20) +
-                                " --start 0 --end 399 --seed 1 --trials 20000 --times 0.5,1,2 --json > " + out + " 2> " +
-                                out + ".err & pid=$!; sleep 3; kill -INT $pid; wait $pid; echo $?";
-    FILE* pipe = popen(command.c_str(), "r");
-    char status[16] = {};
-    ASSERT_NE(fgets(status, sizeof status, pipe), nullptr);
-    pclose(pipe);
-    std::ifstream in(out), err_in(out + ".err");
-    std::stringstream err;
-    err << err_in.rdbuf();
-    ASSERT_EQ(std::atoi(status), 130) << err.str();
-    ASSERT_THAT(err.str(), HasSubstr("rare-event samples; U(t) is from those")) << "stopped in the trials instead";
-    const json j = json::parse(in);
+    const Interrupted run = RunAndInterrupt("--network " + GridFile(20) +
+                                                " --start 0 --end 399 --seed 1 --trials 20000 --times 0.5,1,2 --json",
+                                            3, "rare-stopped.json");
+    ASSERT_EQ(run.status, 130) << run.err;
+    ASSERT_THAT(run.err, HasSubstr("rare-event samples; U(t) is from those")) << "stopped in the trials instead";
+    const json j = json::parse(run.out);
     EXPECT_EQ(j["partial"], false) << "the trials were all done";
     ASSERT_EQ(j["unreliability"].size(), 3u);
     EXPECT_GT(j["unreliability"][0]["U"].get<double>(), 0.0);

@@ -118,6 +118,32 @@ void ExpectPlotted(const SurvivalChart& chart, const std::vector<UnreliabilityEs
     QCOMPARE(u->dataCount(), k);
 }
 
+// The ticks of a 10 ms timer over ms milliseconds of the event loop, and the
+// longest gap between two: work on the window's own thread would stop them.
+struct TickGaps {
+    int count = 0;
+    qint64 longest = 0;
+};
+TickGaps MeasureTicks(int ms)
+{
+    QElapsedTimer clock;
+    clock.start();
+    qint64 last = 0;
+    TickGaps gaps;
+    QTimer ticks;
+    ticks.setInterval(10);
+    QObject::connect(&ticks, &QTimer::timeout, [&] {
+        const qint64 now = clock.elapsed();
+        gaps.longest = std::max(gaps.longest, now - last);
+        last = now;
+        ++gaps.count;
+    });
+    ticks.start();
+    QTest::qWait(ms);
+    ticks.stop();
+    return gaps;
+}
+
 bool Logarithmic(const QCPAxis* axis)
 {
     return axis->scaleType() == QCPAxis::stLogarithmic && axis->ticker().dynamicCast<QCPAxisTickerLog>();
@@ -631,21 +657,9 @@ private slots:
         QTRY_VERIFY_WITH_TIMEOUT(progress->text().startsWith(QStringLiteral("Оценка U(t): ")) && progress->value() > 0, 60000);
         QVERIFY2(progress->text().contains(QStringLiteral(" из 40000")), qPrintable(progress->text()));
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, longest = 0;
-        int count = 0;
-        QTimer ticks;
-        ticks.setInterval(10);
-        connect(&ticks, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-            ++count;
-        });
-        ticks.start();
-        QTest::qWait(1000);
-        ticks.stop();
+        const TickGaps gaps = MeasureTicks(1000);
+        const qint64 longest = gaps.longest;
+        const int count = gaps.count;
         qInfo("the longest gap between two 10 ms ticks during the estimates of U(t): %lld ms", static_cast<long long>(longest));
         // As for the trials: the ticks would stop for the whole second on the window's own thread.
         QVERIFY2(count >= 12 && longest < 500, qPrintable(QString("%1 ticks, %2 ms").arg(count).arg(longest)));
@@ -695,21 +709,9 @@ private slots:
         QTest::keyClick(&window, Qt::Key_F5);
         QVERIFY(window.Running());
 
-        QElapsedTimer clock;
-        clock.start();
-        qint64 last = 0, longest = 0;
-        int count = 0;
-        QTimer ticks;
-        ticks.setInterval(10);
-        connect(&ticks, &QTimer::timeout, [&] {
-            const qint64 now = clock.elapsed();
-            longest = std::max(longest, now - last);
-            last = now;
-            ++count;
-        });
-        ticks.start();
-        QTest::qWait(1500);
-        ticks.stop();
+        const TickGaps gaps = MeasureTicks(1500);
+        const qint64 longest = gaps.longest;
+        const int count = gaps.count;
         qInfo("the longest gap between two 10 ms ticks during the run: %lld ms", static_cast<long long>(longest));
         // A run on the window's own thread would stop the ticks for all of
         // the 1.5 s; how short the gaps are on an idle machine is a
