@@ -225,7 +225,11 @@ TEST(GeneralCli, CtrlCDuringTheRareEventSamplesKeepsTheirPrefix)
     const json j = json::parse(run.out);
     EXPECT_EQ(j["partial"], false) << "the trials were all done";
     ASSERT_EQ(j["unreliability"].size(), 3u);
-    EXPECT_GT(j["unreliability"][0]["U"].get<double>(), 0.0);
+    // However few samples were done, each time has an estimate and an interval above 0.
+    for (const json& u : j["unreliability"]) {
+        EXPECT_GE(u["U"].get<double>(), 0.0) << u;
+        EXPECT_GT(u["U_ci95"][1].get<double>(), 0.0) << u;
+    }
 }
 
 // The frontier diagram's exact values beside the trials: on the built-in
