@@ -17,7 +17,9 @@ constexpr double kTailShare = 0x1p-60;
 // the ratio x / (m + 1) from the one before, so that hundreds of terms cost a
 // multiplication each; the first from Boost, to the last digit. Where the
 // terms rise from below the doubles' range they are followed in logs, and
-// taken up again from Boost once they are back in it.
+// taken up again from Boost once they are back in it. Boost's lgamma, not
+// the C library's, which writes the global signgam: stage sums run on every
+// core at once.
 class PoissonTerms {
 public:
     PoissonTerms(double x, int64_t first) : x_(x), m_(first)
@@ -26,7 +28,7 @@ public:
         in_logs_ = value_ < DBL_MIN && x > static_cast<double>(first) + 1.0;
         if (in_logs_) {
             log_x_ = std::log(x);
-            log_ = -x + static_cast<double>(first) * log_x_ - std::lgamma(static_cast<double>(first) + 1.0);
+            log_ = -x + static_cast<double>(first) * log_x_ - boost::math::lgamma(static_cast<double>(first) + 1.0);
             value_ = 0.0;
         }
     }
