@@ -28,7 +28,6 @@ private:
     const std::vector<double>& rates_;
     std::vector<int32_t> failed_;  // the elements failed by the time to failure, by lifetime
     std::vector<double> stages_;
-    const double* lives_ = nullptr;
 };
 
 }  // namespace velmira
