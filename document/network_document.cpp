@@ -1,6 +1,5 @@
 #include "document/network_document.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/exception.h"
@@ -90,15 +89,7 @@ const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>
 
 RareEventSummary NetworkDocument::RareSummary(Estimator estimator) const
 {
-    const int64_t n = std::min(rare_.range.count, trials_.range.count);
-    RareEventSamples samples = rare_;
-    const size_t per = samples.times.size();
-    samples.range.count = n;
-    samples.permutation.resize(size_t(n) * per);
-    samples.mean_time.resize(size_t(n));
-    if (!samples.turnip.empty()) samples.turnip.resize(size_t(n) * per);
-    const std::vector<double> trials(trials_.times.begin(), trials_.times.begin() + n);
-    return SummarizeRareEvents(trials, samples, estimator);
+    return SummarizeRareEvents(trials_.times, rare_, estimator);
 }
 
 void NetworkDocument::TakeMerged(const PartialRun& whole)

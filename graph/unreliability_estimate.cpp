@@ -1,5 +1,6 @@
 #include "graph/unreliability_estimate.h"
 
+#include <algorithm>
 #include <cmath>
 #include <limits>
 
@@ -52,14 +53,13 @@ UnreliabilityEstimate OfSamples(const std::vector<double>& values, size_t stride
     return e;
 }
 
-UnreliabilityEstimate OfTrials(const std::vector<double>& times, double t, double work)
+UnreliabilityEstimate OfTrials(const std::vector<double>& times, int64_t n, double t, double work)
 {
     UnreliabilityEstimate e;
     e.estimator = Estimator::Crude;
     e.work = work;
     int64_t failed = 0;
-    for (double x : times) failed += x <= t ? 1 : 0;
-    const int64_t n = static_cast<int64_t>(times.size());
+    for (int64_t i = 0; i < n; ++i) failed += times[size_t(i)] <= t ? 1 : 0;
     const double share = n > 0 ? double(failed) / double(n) : 0.0;
     e.U = share;
     e.ci95 = ProportionInterval95(failed, n);
@@ -93,10 +93,9 @@ size_t Best(const std::vector<UnreliabilityEstimate>& all)
     return best;
 }
 
-MeanTimeEstimate MeanOf(const std::vector<double>& values)
+MeanTimeEstimate MeanOf(const std::vector<double>& values, int64_t n)
 {
-    const UnreliabilityEstimate e =
-        OfSamples(values, 1, 0, static_cast<int64_t>(values.size()), 0.0, Estimator::Permutation);
+    const UnreliabilityEstimate e = OfSamples(values, 1, 0, n, 0.0, Estimator::Permutation);
     const double half = e.U * (std::isfinite(e.relative_error) ? e.relative_error : 0.0);
     return {e.U, {e.U - half, e.U + half}, Estimator::Permutation};
 }
@@ -106,10 +105,8 @@ MeanTimeEstimate MeanOf(const std::vector<double>& values)
 RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, const RareEventSamples& samples,
                                      Estimator forced)
 {
-    const int64_t n = samples.range.count;
-    if (static_cast<int64_t>(trial_times.size()) != n)
-        throw Exception("The rare-event samples (" + std::to_string(n) + ") and the trials (" +
-                        std::to_string(trial_times.size()) + ") must be of one range");
+    // A run stopped in its samples pairs them with as many of the trials.
+    const int64_t n = std::min(samples.range.count, static_cast<int64_t>(trial_times.size()));
     if (forced == Estimator::Turnip && samples.turnip.empty())
         throw Exception("The turnip needs links that go both ways; this network has directed links: choose crude "
                         "or permutation",
@@ -117,10 +114,10 @@ RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, con
     RareEventSummary summary;
     summary.samples = n;
     const size_t per = samples.times.size();
-    const double scale = 1.0 / double(std::max<int64_t>(n, 1));
+    const double scale = 1.0 / double(std::max<int64_t>(samples.range.count, 1));  // the work is the run's
     for (size_t i = 0; i < per; ++i) {
         std::vector<UnreliabilityEstimate> all;
-        all.push_back(OfTrials(trial_times, samples.times[i], double(samples.trial_work) * scale));
+        all.push_back(OfTrials(trial_times, n, samples.times[i], double(samples.trial_work) * scale));
         all.push_back(OfSamples(samples.permutation, per, i, n, double(samples.permutation_work) * scale,
                                 Estimator::Permutation));
         if (!samples.turnip.empty())
@@ -134,7 +131,7 @@ RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, con
         summary.chosen.push_back(all[pick]);
         summary.all.push_back(std::move(all));
     }
-    summary.mttf = MeanOf(samples.mean_time);
+    summary.mttf = MeanOf(samples.mean_time, n);
     return summary;
 }
 

@@ -47,8 +47,9 @@ struct RareEventSummary {
     MeanTimeEstimate mttf;  // from the orders: never wider than the trials' own
 };
 
-// trial_times are the trials' times to failure for the same range as
-// samples; forced other than Best reports that estimator (Exception where the
+// trial_times are the trials' times to failure from the first of samples'
+// range on; the two are summed over the samples and trials both have (a run
+// stopped in its samples keeps fewer); forced other than Best reports that estimator (Exception where the
 // run has none of it, as the turnip on directed links).
 RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, const RareEventSamples& samples,
                                      Estimator forced = Estimator::Best);
