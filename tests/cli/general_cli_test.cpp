@@ -374,24 +374,76 @@ TEST(GeneralCli, PastTheExactLimitsTheTrialsStandAlone)
     EXPECT_THAT(merged.err, HasSubstr("holds at most 255"));
 }
 
-// GNU parallel runs the parts as a batch system would; merged, they are the whole run.
-TEST(GeneralCli, GnuParallelRunsThePartsOfOneRun)
+// GNU parallel runs the parts as a batch system would; merged, they are the
+// whole run. The same parts come from the Slurm array scripts in docs/slurm,
+// run as sbatch runs their tasks: one per array index, told by the environment.
+class SplitRunEngines : public testing::Test {
+protected:
+    const std::string run = "--network " + kExamples + "/network.graphml --start plant --end depot --seed 7" +
+                            " --trials 20000 --times 1000";
+    const std::string report = " --network " + kExamples + "/network.graphml --times 1000 --json";
+    const std::string slurm = kExamples + "/../slurm/";
+
+    json Whole() const
+    {
+        const Result whole = RunCli(run + " --json");
+        EXPECT_EQ(whole.code, 0) << whole.err;
+        return Results(whole.out);
+    }
+
+    // The array's tasks first to last, as Slurm may run them: at once.
+    Result SlurmTasks(const std::string& folder, int count, int min, const std::string& cli = VELMIRA_CLI_PATH) const
+    {
+        const std::string task_env = "SLURM_ARRAY_TASK_ID={} SLURM_ARRAY_TASK_COUNT=" + std::to_string(count) +
+                                     " SLURM_ARRAY_TASK_MIN=" + std::to_string(min) + " SLURM_ARRAY_TASK_MAX=" +
+                                     std::to_string(min + count - 1) + " SLURM_CPUS_PER_TASK=2";
+        std::string ids;
+        for (int k = min; k < min + count; ++k) ids += " " + std::to_string(k);
+        return RunShell("mkdir -p " + folder + " && parallel --will-cite env " + task_env + " VELMIRA_CLI=" + cli +
+                        " VELMIRA_PART_DIR=" + folder + " bash " + slurm + "velmira-part.sbatch " + run + " :::" + ids);
+    }
+};
+
+TEST_F(SplitRunEngines, GnuParallelRunsThePartsOfOneRun)
 {
-    const std::string network = "--network " + kExamples + "/network.graphml --start plant --end depot --seed 7";
-    const std::string command = "cd " + ProcessScratch() + " && parallel --will-cite " + VELMIRA_CLI_PATH + " " +
-                                network + " --trials 20000 --times 1000 --quiet --part {}/4 --part-out p{}.json ::: 1 2 3 4 2>&1";
-    FILE* pipe = popen(command.c_str(), "r");
-    std::string said;
-    char buffer[256];
-    while (fgets(buffer, sizeof buffer, pipe) != nullptr) said += buffer;
-    ASSERT_EQ(pclose(pipe), 0) << command << "\n" << said;
-    std::string parts;
-    for (int k = 4; k >= 1; --k) parts += " " + Scratch("p" + std::to_string(k) + ".json");
-    const Result merged = RunCli("--merge" + parts + " --network " + kExamples + "/network.graphml --times 1000 --json");
+    const Result parts = RunShell("cd " + ProcessScratch() + " && parallel --will-cite " + VELMIRA_CLI_PATH + " " +
+                                  run + " --quiet --part {}/4 --part-out p{}.json ::: 1 2 3 4");
+    ASSERT_EQ(parts.code, 0) << parts.out << parts.err;
+    std::string files;
+    for (int k = 4; k >= 1; --k) files += " " + Scratch("p" + std::to_string(k) + ".json");
+    const Result merged = RunCli("--merge" + files + report);
     ASSERT_EQ(merged.code, 0) << merged.err;
-    const Result whole = RunCli(network + " --trials 20000 --times 1000 --json");
-    ASSERT_EQ(whole.code, 0) << whole.err;
-    EXPECT_EQ(Results(merged.out), Results(whole.out));
+    EXPECT_EQ(Results(merged.out), Whole());
+}
+
+TEST_F(SplitRunEngines, SlurmArrayScriptsRunThePartsOfOneRun)
+{
+    const std::string folder = Scratch("slurm");
+    const Result parts = SlurmTasks(folder, 5, 1);
+    ASSERT_EQ(parts.code, 0) << parts.out << parts.err;
+    const Result merged = RunShell("env VELMIRA_CLI=" + std::string(VELMIRA_CLI_PATH) + " VELMIRA_PART_DIR=" + folder +
+                                   " bash " + slurm + "velmira-merge.sbatch" + report);
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    EXPECT_EQ(Results(merged.out), Whole());
+}
+
+// An array not numbered from 1 would leave parts out: refused before any runs.
+// So is a merge with no parts to merge, and a script run outside an array.
+TEST_F(SplitRunEngines, SlurmScriptsRefuseWhatWouldLoseParts)
+{
+    const std::string folder = Scratch("slurm-gap");
+    const Result gap = SlurmTasks(folder, 3, 2);
+    EXPECT_NE(gap.code, 0);
+    EXPECT_THAT(gap.err, HasSubstr("numbered 1 to N without gaps"));
+    EXPECT_TRUE(std::filesystem::is_empty(folder));
+
+    const Result none = RunShell("env VELMIRA_PART_DIR=" + folder + " bash " + slurm + "velmira-merge.sbatch" + report);
+    EXPECT_EQ(none.code, 2);
+    EXPECT_THAT(none.err, HasSubstr("no velmira-part-*.json in " + folder));
+
+    const Result outside = RunShell("env -u SLURM_ARRAY_TASK_ID bash " + slurm + "velmira-part.sbatch " + run);
+    EXPECT_NE(outside.code, 0);
+    EXPECT_THAT(outside.err, HasSubstr("not a task of a job array"));
 }
 
 // Nodes named by the file's ids, shown with their labels; a label names a

@@ -51,14 +51,11 @@ struct Result {
     std::string err;
 };
 
-// prefix: shell commands before the tool's, such as a resource limit.
-inline Result RunCli(const std::string& args, const std::string& prefix = "")
+// A shell command line, its standard error kept apart from its output.
+inline Result RunShell(const std::string& command_line)
 {
     const std::string err_file = ScratchPath("stderr.txt");
-    // No display and no platform named: the tool must draw on its own, and its
-    // output must keep "." in a comma locale.
-    const std::string command = prefix + "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 " +
-                                std::string(VELMIRA_CLI_PATH) + " " + args + " 2>" + err_file;
+    const std::string command = "(" + command_line + ") 2>" + err_file;
     FILE* pipe = popen(command.c_str(), "r");
     std::string out;
     std::array<char, 4096> buffer;
@@ -68,6 +65,15 @@ inline Result RunCli(const std::string& args, const std::string& prefix = "")
     std::ifstream err_in(err_file);
     std::string err((std::istreambuf_iterator<char>(err_in)), std::istreambuf_iterator<char>());
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out, err};
+}
+
+// prefix: shell commands before the tool's, such as a resource limit.
+inline Result RunCli(const std::string& args, const std::string& prefix = "")
+{
+    // No display and no platform named: the tool must draw on its own, and its
+    // output must keep "." in a comma locale.
+    return RunShell(prefix + "env -u DISPLAY -u WAYLAND_DISPLAY -u QT_QPA_PLATFORM LC_ALL=ru_RU.UTF-8 " +
+                    std::string(VELMIRA_CLI_PATH) + " " + args);
 }
 
 }  // namespace velmira
