@@ -162,6 +162,10 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
                                         "general network, with --exact or --importance: a network past the exact "
                                         "engine's budget ends the run (exit 1) instead of leaving the trials' "
                                         "results alone with a note"));
+    only.general.push_back(app.add_flag_callback(
+        "--no-reduce", [&g] { g.reduce = false; },
+        "general network: run the trials and the exact engine on the network as read, without first dropping "
+        "what lies off every path between the two nodes and merging links in series and in parallel"));
     for (CLI::Option* option : only.general) option->group(kGeneralGroup);
 }
 

@@ -122,6 +122,12 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     const TrialSummary& s = *r.summary;
     out << "Network        " << r.network << "\n";
     if (r.node_count >= 0) out << "Elements       " << r.node_count << " nodes, " << r.link_count << " links\n";
+    if (r.reduction) {
+        const ReductionCounts& c = *r.reduction;
+        out << "Reduced to     " << c.nodes_after << " nodes, " << c.links_after << " links (" << c.dropped_nodes
+            << " nodes and " << c.dropped_links << " links off every path dropped, " << c.series_nodes
+            << " nodes taken into links in series, " << c.parallel_links << " links into links in parallel)\n";
+    }
     out << "Start node     " << DisplayName(r.start, r.start_label) << "\n"
         << "End node       " << DisplayName(r.end, r.end_label) << "\n"
         << "Trials         " << s.trials;
@@ -165,6 +171,13 @@ void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
     for (size_t i = 0; i < r.times.size(); ++i) out << (i ? ", " : "") << JsonNumber(r.times[i]);
     out << "]}";
     if (r.node_count >= 0) out << ", \"node_count\": " << r.node_count << ", \"link_count\": " << r.link_count;
+    if (r.reduction) {
+        const ReductionCounts& c = *r.reduction;
+        out << ", \"reduction\": {\"nodes_before\": " << c.nodes_before << ", \"links_before\": " << c.links_before
+            << ", \"nodes_after\": " << c.nodes_after << ", \"links_after\": " << c.links_after
+            << ", \"dropped_nodes\": " << c.dropped_nodes << ", \"dropped_links\": " << c.dropped_links
+            << ", \"series_nodes\": " << c.series_nodes << ", \"parallel_links\": " << c.parallel_links << "}";
+    }
     out << ", \"trials_done\": " << s.trials << ", \"partial\": " << (r.partial ? "true" : "false");
     out << ", \"statistics\": {\"Tc\": " << JsonNumber(s.Tc) << ", \"Tmin\": " << JsonNumber(s.Tmin)
         << ", \"Tmax\": " << JsonNumber(s.Tmax) << "}, \"Tc_ci95\": ";

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "document/network_exact.h"
+#include "graph/network_reduction.h"
 #include "graph/trial_summary.h"
 #include "graph/unreliability_estimate.h"
 
@@ -37,6 +38,7 @@ struct GeneralReport {
     const NetworkExact* exact = nullptr;  // with --exact or --importance, when the engine gave it; its
                                           // unreliability added (AddUnreliability)
     std::string exact_note;               // why it did not
+    const ReductionCounts* reduction = nullptr;  // what the network was reduced to, where it was
 };
 
 void WriteGeneralText(std::ostream& out, const GeneralReport& report);

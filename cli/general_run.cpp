@@ -61,7 +61,7 @@ std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDo
         for (const SurvivalPoint& p : summary.survival) x.push_back(p.x);
     try {
         NetworkExact exact = document.ExactAt(x, o.common.importance, o.common.importance_time);
-        AddUnreliability(document.ExactDiagram(), exact);
+        AddUnreliability(document.CurveDiagram(), exact);
         return exact;
     } catch (const ExactLimitError& e) {
         if (o.exact_strict) throw;
@@ -106,6 +106,8 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     report.rare = rare ? &*rare : nullptr;
     report.exact = exact ? &*exact : nullptr;
     report.exact_note = exact_note;
+    // The reduction is reported where it served: the trials run here, or the exact values.
+    if ((with_notes || exact) && document.Reduction()) report.reduction = &document.Reduction()->counts;
     if (o.common.json)
         WriteGeneralJson(std::cout, report);
     else
@@ -123,6 +125,7 @@ int Merge(const GeneralOptions& o)
     NetworkDocument document = o.source.file.empty()
                                    ? NetworkDocument("merged from " + std::to_string(parts.size()) + " parts")
                                    : NetworkDocument(ReadNetwork(o.source), o.source.file);
+    document.SetReduction(o.reduce);
     document.TakeMerged(whole);
     Report(o, document, whole.trials, false);
     return kExitRun;
@@ -138,6 +141,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         document.emplace(ReadNetwork(o.source), o.source.file.empty() ? "built-in" : o.source.file);
         if (!o.common.save_network_file.empty()) WriteGeneralNetworkFile(o.common.save_network_file, document->Network());
         document->SetPair(o.start, o.end);
+        document->SetReduction(o.reduce);
         for (const std::string& note : document->Network().notes) std::cerr << "velmira-cli: " << note << "\n";
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";

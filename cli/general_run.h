@@ -32,6 +32,7 @@ struct GeneralOptions {
     std::vector<std::string> merge_files;
     bool quiet = false;
     Estimator estimator = Estimator::Best;  // which estimator gives U(t) at the times
+    bool reduce = true;  // trials and exact values on the pair's reduction (graph/network_reduction.h)
     bool exact_strict = false;  // a diagram past its budget ends the run (exit 1) instead of a note
 };
 

@@ -170,6 +170,12 @@ ImportanceOf<int32_t> Measures(int32_t element, double b, double summed_if_works
 
 }  // namespace
 
+ImportanceOf<int32_t> ElementMeasures(int32_t element, double b, double summed_if_works, double p, double q_p,
+                                      double r, double q)
+{
+    return Measures(element, b, summed_if_works, p, q_p, r, q);
+}
+
 void SurvivalsAt(const DecisionDiagram& diagram, double t, Survivals& out)
 {
     const size_t variables = diagram.rates.size();
@@ -178,6 +184,12 @@ void SurvivalsAt(const DecisionDiagram& diagram, double t, Survivals& out)
     for (size_t v = 0; v < variables; ++v) {
         out.works[v] = std::exp(-diagram.rates[v] * t);
         out.fails[v] = -std::expm1(-diagram.rates[v] * t);
+    }
+    for (size_t v = 0; v < diagram.compounds.size(); ++v) {
+        if (diagram.compounds[v].terms.empty()) continue;
+        const SurvivalPair p = CompoundSurvivalAt(diagram.compounds[v], t);
+        out.works[v] = p.works;
+        out.fails[v] = p.fails;
     }
 }
 

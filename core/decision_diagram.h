@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "core/compound_survival.h"
+
 namespace velmira {
 
 // A node is named 0 (the system has failed), 1 (it works) or
@@ -29,10 +31,14 @@ struct DecisionDiagram {
     std::vector<double> rates;              // failure rate per variable, in the diagram's order
     std::vector<int32_t> variable_element;  // per variable, its element's index in the engine's element list
     int32_t element_count = 0;              // elements of that list; one no variable stands for has measures of 0
+    // Empty, or per variable: the survival of a variable that stands for a
+    // compound of parts (graph/network_reduction.h); one with no terms, and
+    // every variable when empty, survives e^(-rate t).
+    std::vector<CompoundSurvival> compounds;
 };
 
 // Each variable's survival p = e^(-rate t) and its complement, computed as
-// -expm1 so that it keeps its digits for small rate t.
+// -expm1 so that it keeps its digits for small rate t; a compound's from its terms.
 struct Survivals {
     std::vector<double> works, fails;
 };
@@ -97,6 +103,13 @@ struct ImportanceAtTimeOf {
     double unreliability;  // 1 - R(t), summed on its own so it keeps its digits when R(t) is near 1
     std::vector<ImportanceOf<Element>> elements;  // in the order of the engine's element list
 };
+
+// One element's measures from its Birnbaum measure b, its 1 - R(t | works)
+// summed from the failing end, its survival p and complement q_p, and the
+// system's R and 1 - R, by the closed forms DiagramImportanceAt uses: for an
+// element a variable stands for only in part (graph/reduced_importance.h).
+ImportanceOf<int32_t> ElementMeasures(int32_t element, double b, double summed_if_works, double p, double q_p,
+                                      double r, double q);
 
 // All measures at t >= 0, the elements named by their index in the engine's
 // list (element_count of them). RAW and RRW keep their relative digits

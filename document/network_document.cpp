@@ -1,11 +1,14 @@
 #include "document/network_document.h"
 
+#include <cmath>
 #include <utility>
 
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
 #include "files/network_file.h"
 #include "graph/graph_index.h"
+#include "graph/least_rate_path.h"
+#include "graph/reduced_trials.h"
 
 namespace velmira {
 
@@ -66,6 +69,53 @@ void NetworkDocument::ForgetRun()
     exact_.reset();
     exact_refusal_ = nullptr;
     exact_mttf_.reset();
+    reduction_.reset();
+    reduced_exact_.reset();
+    reduced_refusal_ = nullptr;
+}
+
+void NetworkDocument::SetReduction(bool on)
+{
+    ForgetRun();
+    reduce_ = on;
+}
+
+const NetworkReduction* NetworkDocument::Reduction() const
+{
+    if (!reduce_ || !has_network_ || start_ < 0) return nullptr;
+    if (!reduction_) {
+        reduction_ = ReduceNetwork(network_, start_, end_);
+        // A pair that never fails, or past the largest rate, is refused on the network as read.
+        if (reduction_->reduced) {
+            const double rate = FindLeastRatePath(network_, start_, end_).rate;
+            if (rate == 0.0 || !std::isfinite(rate)) reduction_->reduced = false;
+        }
+    }
+    return reduction_->reduced ? &*reduction_ : nullptr;
+}
+
+const FrontierDiagram& NetworkDocument::CurveDiagram(const FrontierBudget& budget) const
+{
+    const NetworkReduction* reduction = Reduction();
+    if (!reduction) return ExactDiagram(budget);
+    if (reduced_refusal_) std::rethrow_exception(reduced_refusal_);
+    if (!reduced_exact_) {
+        try {
+            auto diagram = std::make_unique<FrontierDiagram>(reduction->network, reduction->start, reduction->end, budget);
+            std::vector<int32_t> elements;
+            const int32_t nodes = static_cast<int32_t>(reduction->network.nodes.size());
+            for (const GeneralElement& e : diagram->VariableOrder())
+                elements.push_back(e.kind == ElementKind::Node ? e.index : nodes + e.index);
+            if (reduction->HasCompounds()) diagram->SetCompoundSurvivals(VariableSurvivals(*reduction, elements));
+            reduced_exact_ = std::move(diagram);
+        } catch (const DiagramStopped&) {
+            throw;
+        } catch (const Exception&) {
+            reduced_refusal_ = std::current_exception();
+            throw;
+        }
+    }
+    return *reduced_exact_;
 }
 
 const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range, const MonteCarloControl& control)
@@ -73,7 +123,10 @@ const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range
     const GraphIndex index = GraphIndex::Of(network_);
     CheckRunnable(network_, index, start_, end_);
     seed_ = seed;
-    trials_ = RunTrials(index, start_, end_, seed, range, control);
+    if (const NetworkReduction* reduction = Reduction())
+        trials_ = RunReducedTrials(*reduction, seed, range, control);
+    else
+        trials_ = RunTrials(index, start_, end_, seed, range, control);
     return trials_;
 }
 
@@ -144,15 +197,18 @@ const FrontierDiagram& NetworkDocument::ExactDiagram(const FrontierBudget& budge
 NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_importance,
                                       std::optional<double> importance_at, const FrontierBudget& budget) const
 {
-    const FrontierDiagram& diagram = ExactDiagram(budget);
-    NetworkExact exact = ExactOf(diagram, network_, x, with_importance, importance_at, budget.stop);
+    const FrontierDiagram& diagram = CurveDiagram(budget);
+    const NetworkReduction* reduction = Reduction();
+    NetworkExact exact = reduction ? ReducedExactOf(diagram, *reduction, network_, x, with_importance, importance_at,
+                                                    budget.stop)
+                                   : ExactOf(diagram, network_, x, with_importance, importance_at, budget.stop);
     exact_mttf_ = exact.mttf;
     return exact;
 }
 
 double NetworkDocument::ExactMttf(const FrontierBudget& budget) const
 {
-    if (!exact_mttf_) exact_mttf_ = ExactDiagram(budget).Mttf(budget.stop);
+    if (!exact_mttf_) exact_mttf_ = CurveDiagram(budget).Mttf(budget.stop);
     return *exact_mttf_;
 }
 

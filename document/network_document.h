@@ -22,6 +22,7 @@
 #include "graph/rare_event_run.h"
 #include "graph/unreliability_estimate.h"
 #include "graph/general_network.h"
+#include "graph/network_reduction.h"
 #include "graph/trial_summary.h"
 
 namespace velmira {
@@ -61,6 +62,20 @@ public:
     const std::string& EndId() const { return end_id_; }
     const std::string& StartLabel() const;  // "" where the node has none or no network is known
     const std::string& EndLabel() const;
+
+    // Whether the trials and the exact values (ExactAt, ExactMttf) are worked
+    // out on the pair's reduction (graph/network_reduction.h): the trials'
+    // times are the same bit for bit, the exact values to their last digits.
+    // Off until set. The findings (FindingsAt: importance, MTTF effects, cut
+    // sets) are read from the whole network's diagram either way. Forgets
+    // the trials and what is known exactly.
+    void SetReduction(bool on);
+    // The pair's reduction when on and the network reduces, else null (also
+    // for a pair the engines refuse, so that they name the network as read).
+    const NetworkReduction* Reduction() const;
+    // The diagram ExactAt reads: the reduced network's where Reduction()
+    // gives one (its compounds' survivals set), else ExactDiagram(budget).
+    const FrontierDiagram& CurveDiagram(const FrontierBudget& budget = kFrontierBudget) const;
 
     // The trials of range of the run seeded seed, after checking that the
     // pair can be run (throws as CheckRunnable does). A run control stopped
@@ -125,6 +140,10 @@ private:
     mutable std::unique_ptr<const FrontierDiagram> exact_;
     mutable std::exception_ptr exact_refusal_;  // thrown again as it was, its type and category kept
     mutable std::optional<double> exact_mttf_;
+    bool reduce_ = false;
+    mutable std::optional<NetworkReduction> reduction_;
+    mutable std::unique_ptr<const FrontierDiagram> reduced_exact_;
+    mutable std::exception_ptr reduced_refusal_;
 };
 
 }  // namespace velmira

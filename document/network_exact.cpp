@@ -1,17 +1,14 @@
 #include "document/network_exact.h"
 
+#include "graph/reduced_importance.h"
+
 namespace velmira {
 
-NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
-                     bool with_importance, std::optional<double> importance_at, const std::atomic<bool>* stop)
+namespace {
+
+// The names and rates a report shows beside each element of the measures.
+void NameElements(const GeneralNetwork& network, NetworkExact& exact)
 {
-    NetworkExact exact;
-    exact.mttf = diagram.Mttf(stop);
-    exact.diagram_size = diagram.DiagramSize();
-    std::vector<double> values;
-    for (double t : x) exact.curve.emplace_back(t, diagram.Reliability(t, values));
-    if (!with_importance) return exact;
-    exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf));
     for (const GeneralElementImportance& e : exact.importance->elements) {
         if (e.element.kind == ElementKind::Node) {
             exact.element_names.push_back(DisplayName(network.nodes[size_t(e.element.index)]));
@@ -23,6 +20,38 @@ NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& netwo
             exact.element_rates.push_back(link.rate);
         }
     }
+}
+
+NetworkExact CurveOf(const FrontierDiagram& diagram, const std::vector<double>& x, const std::atomic<bool>* stop)
+{
+    NetworkExact exact;
+    exact.mttf = diagram.Mttf(stop);
+    exact.diagram_size = diagram.DiagramSize();
+    std::vector<double> values;
+    for (double t : x) exact.curve.emplace_back(t, diagram.Reliability(t, values));
+    return exact;
+}
+
+}  // namespace
+
+NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
+                     bool with_importance, std::optional<double> importance_at, const std::atomic<bool>* stop)
+{
+    NetworkExact exact = CurveOf(diagram, x, stop);
+    if (!with_importance) return exact;
+    exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf));
+    NameElements(network, exact);
+    return exact;
+}
+
+NetworkExact ReducedExactOf(const FrontierDiagram& reduced, const NetworkReduction& reduction,
+                            const GeneralNetwork& network, const std::vector<double>& x, bool with_importance,
+                            std::optional<double> importance_at, const std::atomic<bool>* stop)
+{
+    NetworkExact exact = CurveOf(reduced, x, stop);
+    if (!with_importance) return exact;
+    exact.importance = ReducedImportanceAt(reduced, reduction, network, importance_at.value_or(exact.mttf));
+    NameElements(network, exact);
     return exact;
 }
 

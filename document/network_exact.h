@@ -15,6 +15,7 @@
 #include "graph/frontier_diagram.h"
 #include "graph/frontier_importance.h"
 #include "graph/general_network.h"
+#include "graph/network_reduction.h"
 
 namespace velmira {
 
@@ -35,6 +36,13 @@ struct NetworkExact {
 NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
                      bool with_importance, std::optional<double> importance_at,
                      const std::atomic<bool>* stop = nullptr);
+
+// The same from reduced, the diagram of reduction of network
+// (graph/network_reduction.h): the measures are those of network's own
+// elements, in the order its own diagram would list them.
+NetworkExact ReducedExactOf(const FrontierDiagram& reduced, const NetworkReduction& reduction,
+                            const GeneralNetwork& network, const std::vector<double>& x, bool with_importance,
+                            std::optional<double> importance_at, const std::atomic<bool>* stop = nullptr);
 
 // 1 - R at the curve's times into exact.unreliability, from diagram (the
 // one exact was made of). Apart from ExactOf: each time costs one more pass

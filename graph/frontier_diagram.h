@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/decision_diagram.h"
@@ -60,6 +61,11 @@ public:
     // whether or not the system depends on it (Diagram().variable_element
     // indexes it).
     const std::vector<GeneralElement>& Elements() const { return elements_; }
+
+    // Gives the variables survivals other than e^(-rate t): per variable (in
+    // VariableOrder()), a compound's terms, or none for the plain exponential.
+    // For a diagram built on a reduced network (graph/network_reduction.h).
+    void SetCompoundSurvivals(std::vector<CompoundSurvival> by_variable) { diagram_.compounds = std::move(by_variable); }
 
     // Measurements of the construction.
     int64_t DiagramSize() const { return static_cast<int64_t>(diagram_.nodes.size()); }  // decision nodes, reduced
