@@ -106,8 +106,9 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     report.rare = rare ? &*rare : nullptr;
     report.exact = exact ? &*exact : nullptr;
     report.exact_note = exact_note;
-    // The reduction is reported where it served: the trials run here, or the exact values.
-    if ((with_notes || exact) && document.Reduction()) report.reduction = &document.Reduction()->counts;
+    // The reduction is reported beside the exact values, whose last digits it
+    // changes; the trials' times it leaves as they were, bit for bit.
+    if (exact && document.Reduction()) report.reduction = &document.Reduction()->counts;
     if (o.common.json)
         WriteGeneralJson(std::cout, report);
     else

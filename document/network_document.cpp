@@ -8,6 +8,7 @@
 #include "files/network_file.h"
 #include "graph/graph_index.h"
 #include "graph/least_rate_path.h"
+#include "graph/reduced_diagram.h"
 #include "graph/reduced_trials.h"
 
 namespace velmira {
@@ -101,13 +102,7 @@ const FrontierDiagram& NetworkDocument::CurveDiagram(const FrontierBudget& budge
     if (reduced_refusal_) std::rethrow_exception(reduced_refusal_);
     if (!reduced_exact_) {
         try {
-            auto diagram = std::make_unique<FrontierDiagram>(reduction->network, reduction->start, reduction->end, budget);
-            std::vector<int32_t> elements;
-            const int32_t nodes = static_cast<int32_t>(reduction->network.nodes.size());
-            for (const GeneralElement& e : diagram->VariableOrder())
-                elements.push_back(e.kind == ElementKind::Node ? e.index : nodes + e.index);
-            if (reduction->HasCompounds()) diagram->SetCompoundSurvivals(VariableSurvivals(*reduction, elements));
-            reduced_exact_ = std::move(diagram);
+            reduced_exact_ = BuildReducedDiagram(*reduction, budget);
         } catch (const DiagramStopped&) {
             throw;
         } catch (const Exception&) {

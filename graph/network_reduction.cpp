@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <cmath>
 #include <deque>
-#include <unordered_map>
 #include <utility>
 
 namespace velmira {
@@ -112,6 +111,60 @@ std::vector<char> LinksOnPaths(const GeneralNetwork& network, int32_t start, int
 
 enum class Kind : uint8_t { Leaf, Series, Parallel };
 
+// The one live link between each pair of nodes, in an open-addressed table
+// sized for every link the reduction can make (the links, and one per node
+// taken into a series), so that it never grows and stays at most half full,
+// removed entries included: one probe sequence a look-up, and no allocation.
+class PairTable {
+public:
+    explicit PairTable(size_t most)
+    {
+        size_t size = 16;
+        while (size < 2 * most) size *= 2;
+        slots_.assign(size, Slot{kEmpty, -1});
+    }
+    // The link between a and b, or -1.
+    int32_t Find(uint64_t key) const
+    {
+        for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].key == key) return slots_[i].link;
+            if (slots_[i].key == kEmpty) return -1;
+        }
+    }
+    void Insert(uint64_t key, int32_t link)
+    {
+        size_t i = Home(key);
+        while (slots_[i].key != kEmpty && slots_[i].key != kRemoved) i = (i + 1) & (slots_.size() - 1);
+        slots_[i] = Slot{key, link};
+    }
+    void Remove(uint64_t key)
+    {
+        for (size_t i = Home(key);; i = (i + 1) & (slots_.size() - 1)) {
+            if (slots_[i].key == key) {
+                slots_[i].key = kRemoved;
+                return;
+            }
+            if (slots_[i].key == kEmpty) return;
+        }
+    }
+
+private:
+    static constexpr uint64_t kEmpty = ~uint64_t{0};
+    static constexpr uint64_t kRemoved = ~uint64_t{0} - 1;
+    struct Slot {
+        uint64_t key;
+        int32_t link;
+    };
+    // splitmix64's finaliser: neighbouring pairs land far apart.
+    size_t Home(uint64_t x) const
+    {
+        x = (x ^ (x >> 30)) * 0xbf58476d1ce4e5b9ULL;
+        x = (x ^ (x >> 27)) * 0x94d049bb133111ebULL;
+        return static_cast<size_t>(x ^ (x >> 31)) & (slots_.size() - 1);
+    }
+    std::vector<Slot> slots_;
+};
+
 // An expression over original elements while the reduction runs; a series
 // never holds a series, nor a parallel a parallel: they are merged.
 struct Term {
@@ -122,7 +175,10 @@ struct Term {
 
 class Reducer {
 public:
-    Reducer(const GeneralNetwork& network, int32_t start, int32_t end) : network_(network), start_(start), end_(end) {}
+    Reducer(const GeneralNetwork& network, int32_t start, int32_t end)
+        : network_(network), start_(start), end_(end), between_(network.links.size() + network.nodes.size())
+    {
+    }
     NetworkReduction Run(const std::vector<char>& on_paths);
 
 private:
@@ -148,7 +204,7 @@ private:
     std::vector<std::vector<int32_t>> incident_;  // per node, its links (dead ones left until scanned)
     std::vector<int32_t> degree_;
     std::vector<char> node_alive_;
-    std::unordered_map<uint64_t, int32_t> between_;  // a pair's one live link
+    PairTable between_;
     std::deque<int32_t> queue_;
     ReductionCounts counts_;
 };
@@ -189,16 +245,16 @@ uint64_t Reducer::Key(int32_t a, int32_t b)
 // A link a - b standing for term, taken into the live link between them if any.
 void Reducer::AddLink(int32_t a, int32_t b, int32_t term)
 {
-    const auto found = between_.find(Key(a, b));
-    if (found != between_.end()) {
-        Working& beside = links_[size_t(found->second)];
+    const int32_t found = between_.Find(Key(a, b));
+    if (found >= 0) {
+        Working& beside = links_[size_t(found)];
         beside.term = Merge(Kind::Parallel, beside.term, term);
         ++counts_.parallel_links;
         return;
     }
     const int32_t id = static_cast<int32_t>(links_.size());
     links_.push_back(Working{a, b, term});
-    between_.emplace(Key(a, b), id);
+    between_.Insert(Key(a, b), id);
     for (int32_t v : {a, b}) {
         incident_[size_t(v)].push_back(id);
         ++degree_[size_t(v)];
@@ -209,7 +265,7 @@ void Reducer::Kill(int32_t link)
 {
     Working& l = links_[size_t(link)];
     l.alive = false;
-    between_.erase(Key(l.a, l.b));
+    between_.Remove(Key(l.a, l.b));
     for (int32_t v : {l.a, l.b}) {
         --degree_[size_t(v)];
         if (v != start_ && v != end_ && degree_[size_t(v)] <= 2) queue_.push_back(v);
@@ -256,6 +312,9 @@ NetworkReduction Reducer::Run(const std::vector<char>& on_paths)
     node_alive_.assign(size_t(node_count), 0);
     counts_.nodes_before = node_count;
     counts_.links_before = static_cast<int64_t>(network_.links.size());
+    // Each node taken into a series adds a link and two terms at most.
+    links_.reserve(network_.links.size() + network_.nodes.size());
+    terms_.reserve(2 * (network_.links.size() + network_.nodes.size()));
     for (size_t l = 0; l < network_.links.size(); ++l) {
         if (!on_paths[l]) continue;
         const GeneralLink& link = network_.links[l];

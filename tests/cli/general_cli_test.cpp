@@ -269,6 +269,52 @@ TEST(GeneralCli, ExactValuesStandBesideTheTrials)
     EXPECT_EQ(j["exact"]["unreliability"].size(), j["survival"].size());
 }
 
+// A ring of chains from a to d with a doubled link and a tree hanging off b:
+// the run reduces it, says so, and gives the trials of the whole network bit
+// for bit and its exact values and importance to their last digits.
+TEST(GeneralCli, ReducesTheNetworkUnlessToldNotTo)
+{
+    const std::string path = Scratch("chains.edges");
+    std::ofstream(path) << "node a 1e-5\nnode b 2e-4\nnode c 1e-4\nnode d 1e-5\nnode e 1e-4\nnode f 1e-4\n"
+                           "a b 1e-4\nb c 2e-4\nc d 1e-4\nd e 3e-4\ne a 1e-4\na c 1e-4\na c 5e-4\nb f 1e-3\n";
+    const std::string run = "--network " + path + " --start a --end d --seed 3 --trials 5000 --importance 1000 --json";
+    const Result reduced = RunCli(run), whole = RunCli(run + " --no-reduce");
+    ASSERT_EQ(reduced.code, 0) << reduced.err;
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    const json r = json::parse(reduced.out), w = json::parse(whole.out);
+    EXPECT_FALSE(w.contains("reduction"));
+    const json counts = r["reduction"];
+    EXPECT_EQ(counts["nodes_before"], 6);
+    EXPECT_EQ(counts["links_before"], 8);
+    EXPECT_EQ(counts["dropped_nodes"], 1) << "f";
+    EXPECT_EQ(counts["dropped_links"], 1);
+    EXPECT_EQ(counts["series_nodes"], 3) << "b, then c, then e";
+    EXPECT_EQ(counts["parallel_links"], 3) << "a - c doubled, a - b - c beside it, a - e - d beside a - c - d";
+    EXPECT_EQ(counts["nodes_after"], 2);
+    EXPECT_EQ(counts["links_after"], 1);
+    for (const char* key : {"statistics", "survival", "survival_ci95", "Tc_ci95"}) EXPECT_EQ(r[key], w[key]) << key;
+    EXPECT_FALSE(json::parse(RunCli("--network " + path + " --start a --end d --seed 3 --trials 100 --json").out)
+                     .contains("reduction"))
+        << "reported beside the exact values only: the trials are the same either way";
+    const double mttf = w["exact"]["MTTF"].get<double>();
+    EXPECT_NEAR(r["exact"]["MTTF"].get<double>(), mttf, 1e-12 * mttf);
+    ASSERT_EQ(r["importance"].size(), w["importance"].size()) << "every element of the network as read";
+    for (const json& e : w["importance"]) {
+        const auto same = std::find_if(r["importance"].begin(), r["importance"].end(), [&e](const json& x) {
+            return x["kind"] == e["kind"] && x["index"] == e["index"];
+        });
+        ASSERT_NE(same, r["importance"].end()) << e["element"];
+        EXPECT_EQ((*same)["element"], e["element"]);
+        for (const char* measure : {"birnbaum", "criticality", "raw", "rrw"})
+            EXPECT_NEAR((*same)[measure].get<double>(), e[measure].get<double>(),
+                        1e-12 * std::max(1.0, std::fabs(e[measure].get<double>())))
+                << e["element"] << " " << measure;
+    }
+    const Result text = RunCli("--network " + path + " --start a --end d --seed 3 --trials 100 --exact");
+    EXPECT_THAT(text.out, HasSubstr("Reduced to     2 nodes, 1 links (1 nodes and 1 links off every path dropped, 3 "
+                                    "nodes taken into links in series, 3 links into links in parallel)\n"));
+}
+
 // Two parallel links between nodes that never fail, at a time where their
 // 1 - p are 1E-12 and 2E-12: 1 - R = 2E-24, which R, 1 to the last bit, no
 // longer holds; the exact object and the text give it all the same.

@@ -17,6 +17,7 @@
 #include "graph/frontier_importance.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/graph_index.h"
+#include "graph/reduced_diagram.h"
 #include "graph/reduced_importance.h"
 #include "graph/reduced_trials.h"
 #include "tests/graph/graph_fixtures.h"
@@ -173,18 +174,6 @@ void ExpectRelative(double actual, double expected, double tolerance, const std:
     EXPECT_NEAR(actual, expected, tolerance * std::max(1.0, std::fabs(expected))) << what;
 }
 
-// The reduced diagram with its compounds' survivals, as the document builds it.
-std::unique_ptr<FrontierDiagram> ReducedDiagram(const NetworkReduction& r)
-{
-    auto diagram = std::make_unique<FrontierDiagram>(r.network, r.start, r.end);
-    std::vector<int32_t> elements;
-    for (const GeneralElement& e : diagram->VariableOrder())
-        elements.push_back(e.kind == ElementKind::Node ? e.index
-                                                       : static_cast<int32_t>(r.network.nodes.size()) + e.index);
-    diagram->SetCompoundSurvivals(VariableSurvivals(r, elements));
-    return diagram;
-}
-
 class Reduction : public testing::TestWithParam<Case> {};
 
 TEST_P(Reduction, GivesTheUnreducedValuesAndImportanceToTwelveDigits)
@@ -197,7 +186,7 @@ TEST_P(Reduction, GivesTheUnreducedValuesAndImportanceToTwelveDigits)
     ASSERT_EQ(r.reduced, c.reduces);
     if (!r.reduced) return;
     EXPECT_LE(r.counts.nodes_after + r.counts.links_after, r.counts.nodes_before + r.counts.links_before);
-    const std::unique_ptr<FrontierDiagram> reduced = ReducedDiagram(r);
+    const std::unique_ptr<FrontierDiagram> reduced = BuildReducedDiagram(r);
     std::vector<double> values;
     for (double t : {0.0, 0.3 * c.t, c.t, 4.0 * c.t}) {
         ExpectRelative(reduced->Reliability(t), whole.Reliability(t), 1e-12, "R at " + std::to_string(t));
