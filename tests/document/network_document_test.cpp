@@ -202,5 +202,54 @@ TEST(NetworkDocument, AStoppedAnalysisIsNoRefusal)
     ASSERT_FALSE(f.cut_sets.by_order[1].empty()) << "the corner's two links are a cut set of order 2";
 }
 
+// The grid with a tree hanging off its centre and a link doubled: reduced,
+// the trials are the whole network's bit for bit, the exact values and each
+// element's measures to twelve digits; the findings read the whole diagram.
+TEST(NetworkDocument, ReducedRunsKeepTheTrialsAndTheExactValues)
+{
+    GeneralNetwork network = LabelledGrid();
+    network.nodes.push_back({"leaf", 1e-4, {}, {}, {}});
+    network.links.push_back({4, 9, 3e-4, false});
+    network.links.push_back({0, 1, 5e-4, false});
+    NetworkDocument reduced(network, "grid"), whole(network, "grid");
+    reduced.SetReduction(true);
+    reduced.SetPair("plant", "depot");
+    whole.SetPair("plant", "depot");
+    ASSERT_NE(reduced.Reduction(), nullptr);
+    EXPECT_EQ(whole.Reduction(), nullptr) << "off until set";
+    EXPECT_EQ(reduced.Reduction()->counts.dropped_nodes, 1);
+    EXPECT_EQ(reduced.Reduction()->counts.parallel_links, 1);
+
+    EXPECT_EQ(reduced.RunMonteCarlo(4, {10, 4000}, {}).times, whole.RunMonteCarlo(4, {10, 4000}, {}).times);
+    const NetworkExact r = reduced.ExactAt({0.0, 800.0, 3000.0}, true, 1000.0);
+    const NetworkExact w = whole.ExactAt({0.0, 800.0, 3000.0}, true, 1000.0);
+    EXPECT_LT(r.diagram_size, w.diagram_size);
+    EXPECT_NEAR(r.mttf, w.mttf, 1e-12 * w.mttf);
+    for (size_t i = 0; i < w.curve.size(); ++i) EXPECT_NEAR(r.curve[i].second, w.curve[i].second, 1e-12) << i;
+    ASSERT_EQ(r.importance->elements.size(), w.importance->elements.size());
+    EXPECT_EQ(r.element_names, w.element_names);
+    for (size_t i = 0; i < w.importance->elements.size(); ++i) {
+        EXPECT_EQ(r.importance->elements[i].element, w.importance->elements[i].element);
+        EXPECT_NEAR(r.importance->elements[i].birnbaum, w.importance->elements[i].birnbaum, 1e-12) << i;
+        EXPECT_NEAR(r.importance->elements[i].raw, w.importance->elements[i].raw, 1e-12 * w.importance->elements[i].raw)
+            << i;
+    }
+    NetworkExact added = r;
+    AddUnreliability(reduced.CurveDiagram(), added);
+    EXPECT_NEAR(added.unreliability[1].second, 1.0 - w.curve[1].second, 1e-12);
+
+    const NetworkFindings f = reduced.FindingsAt(1000.0, 2), g = whole.FindingsAt(1000.0, 2);
+    EXPECT_EQ(f.elements, g.elements);
+    ASSERT_EQ(f.cut_sets.by_order.size(), g.cut_sets.by_order.size());
+    for (size_t k = 0; k < g.cut_sets.by_order.size(); ++k)
+        EXPECT_EQ(f.cut_sets.by_order[k].size(), g.cut_sets.by_order[k].size()) << "order " << k + 1;
+
+    network.links[0].directed = true;
+    NetworkDocument directed(network, "grid");
+    directed.SetReduction(true);
+    directed.SetPair("plant", "depot");
+    EXPECT_EQ(directed.Reduction(), nullptr) << "a network with directed links is left whole";
+}
+
 }  // namespace
 }  // namespace velmira
