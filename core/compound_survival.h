@@ -1,9 +1,7 @@
-// The survival of an element that stands for several exponential parts in
-// series and in parallel: a small expression, kept in postfix order, whose
-// works and fails are each built from products and sums of positive terms,
-// so that both keep their relative digits (1 - R of a parallel pair of
-// rates 1E-9 at t = 1 is 1E-18, not 0). A part can be pinned as working or
-// failed, which is what the chain rule of the importance measures needs.
+// The survival of an element that stands for exponential parts in series and
+// in parallel, a postfix expression whose works and fails are each sums of
+// positive products, so both keep their relative digits; a part can be pinned
+// working or failed, as the chain rule of the importance measures needs.
 #pragma once
 
 #include <cstdint>

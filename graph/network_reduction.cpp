@@ -26,7 +26,7 @@ namespace {
 bool Sound(const GeneralNetwork& network, int32_t start, int32_t end)
 {
     const auto is_node = [&network](int32_t v) { return v >= 0 && size_t(v) < network.nodes.size(); };
-    if (!is_node(start) || !is_node(end) || start == end || network.HasDirectedLinks()) return false;
+    if (!is_node(start) || !is_node(end) || start == end) return false;
     const auto good = [](double rate) { return std::isfinite(rate) && rate >= 0.0; };
     for (const GeneralNode& node : network.nodes)
         if (!good(node.rate)) return false;
@@ -450,9 +450,89 @@ NetworkReduction Reducer::Finish()
 
 }  // namespace
 
+namespace {
+
+// The nodes a search from from reaches, following each link the way it goes
+// (backwards: against it).
+std::vector<char> Reached(const GeneralNetwork& network, int32_t from, bool backwards)
+{
+    std::vector<std::vector<int32_t>> next(network.nodes.size());
+    for (const GeneralLink& link : network.links) {
+        const int32_t tail = backwards ? link.to : link.from, head = backwards ? link.from : link.to;
+        next[size_t(tail)].push_back(head);
+        if (!link.directed) next[size_t(head)].push_back(tail);
+    }
+    std::vector<char> seen(network.nodes.size(), 0);
+    std::vector<int32_t> stack{from};
+    seen[size_t(from)] = 1;
+    while (!stack.empty()) {
+        const int32_t u = stack.back();
+        stack.pop_back();
+        for (int32_t w : next[size_t(u)])
+            if (!seen[size_t(w)]) {
+                seen[size_t(w)] = 1;
+                stack.push_back(w);
+            }
+    }
+    return seen;
+}
+
+// With directed links only what no path from start to end can use goes: a
+// node start does not reach or that does not reach end, a link that does not
+// lead from the first kind to the second. Chains and parallels stay as they
+// are (two directions may meet at a node of two links): each element stands
+// for itself.
+NetworkReduction PruneDirected(const GeneralNetwork& network, int32_t start, int32_t end)
+{
+    const std::vector<char> ahead = Reached(network, start, false), behind = Reached(network, end, true);
+    if (!ahead[size_t(end)]) return {};
+    const auto usable = [&](const GeneralLink& l) {
+        return (ahead[size_t(l.from)] && behind[size_t(l.to)]) ||
+               (!l.directed && ahead[size_t(l.to)] && behind[size_t(l.from)]);
+    };
+    NetworkReduction r;
+    r.network.coordinates = network.coordinates;
+    std::vector<int32_t> renamed(network.nodes.size(), -1);
+    const int32_t node_count = static_cast<int32_t>(network.nodes.size());
+    const auto leaf = [&r](int32_t element, double rate) {
+        ReducedElement e;
+        e.parts.push_back(element);
+        e.survival.terms.push_back({CompoundStep::Exponential, 1});
+        e.survival.part_rates.push_back(rate);
+        r.elements.push_back(std::move(e));
+    };
+    for (int32_t v = 0; v < node_count; ++v) {
+        r.original_rates.push_back(network.nodes[size_t(v)].rate);
+        if (!ahead[size_t(v)] || !behind[size_t(v)]) continue;
+        renamed[size_t(v)] = static_cast<int32_t>(r.network.nodes.size());
+        r.network.nodes.push_back(network.nodes[size_t(v)]);
+        leaf(v, network.nodes[size_t(v)].rate);
+    }
+    for (size_t l = 0; l < network.links.size(); ++l) {
+        const GeneralLink& link = network.links[l];
+        r.original_rates.push_back(link.rate);
+        if (!usable(link)) continue;
+        r.network.links.push_back({renamed[size_t(link.from)], renamed[size_t(link.to)], link.rate, link.directed});
+        leaf(node_count + static_cast<int32_t>(l), link.rate);
+    }
+    r.start = renamed[size_t(start)];
+    r.end = renamed[size_t(end)];
+    r.counts.nodes_before = node_count;
+    r.counts.links_before = static_cast<int64_t>(network.links.size());
+    r.counts.nodes_after = static_cast<int64_t>(r.network.nodes.size());
+    r.counts.links_after = static_cast<int64_t>(r.network.links.size());
+    r.counts.dropped_nodes = r.counts.nodes_before - r.counts.nodes_after;
+    r.counts.dropped_links = r.counts.links_before - r.counts.links_after;
+    r.reduced = r.counts.dropped_nodes > 0 || r.counts.dropped_links > 0;
+    return r;
+}
+
+}  // namespace
+
 NetworkReduction ReduceNetwork(const GeneralNetwork& network, int32_t start, int32_t end)
 {
     if (!Sound(network, start, end)) return {};
+    if (network.HasDirectedLinks()) return PruneDirected(network, start, end);
     const std::vector<char> on_paths = LinksOnPaths(network, start, end);
     if (on_paths.empty()) return {};
     return Reducer(network, start, end).Run(on_paths);

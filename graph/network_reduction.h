@@ -1,13 +1,11 @@
-// Exact reductions of a network between two nodes, before either engine:
-// what lies off every path between them (blocks off the block-cut tree's
-// path, dangling trees) is dropped; a node of two links becomes, with them,
-// one link in series; links between the same two nodes become one in
-// parallel; repeated to a fixed point in linear time. Every element of the
-// reduced network stands for a series-parallel compound of original
-// elements: its survival at t for the exact engine, and a trial's lifetime
-// (the least of a series, the largest of a parallel) folded from the
-// original lifetimes, so that a reduced trial's time to failure equals the
-// unreduced one bit for bit. Networks with directed links are left whole.
+// Exact reductions of a network between two nodes, in linear time and to a
+// fixed point: what no path between them crosses is dropped, a node of two
+// links goes with them into a link in series, links between the same nodes
+// into one in parallel. Each reduced element stands for a series-parallel
+// compound of original ones: its survival for the exact engine, and its trial
+// lifetime folded from theirs (least in series, largest in parallel), so a
+// reduced trial gives the unreduced time bit for bit. Of a network with
+// directed links only what no path from start to end can use is dropped.
 #pragma once
 
 #include <cstdint>
@@ -39,7 +37,7 @@ struct ReductionCounts {
 };
 
 struct NetworkReduction {
-    // Whether network below is in use; false for directed links, a start or
+    // Whether network below is in use; false for a start or
     // end that is not a node or the same node, a fault the engines refuse
     // (a rate or a link's end), the two nodes not joined, or nothing reduced.
     bool reduced = false;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <optional>
 #include <vector>
 
 #include <omp.h>
@@ -9,6 +10,7 @@
 #include "graph/bottleneck_union.h"
 #include "graph/graph_index.h"
 #include "graph/lifetimes.h"
+#include "graph/maximin.h"
 
 namespace velmira {
 
@@ -25,22 +27,28 @@ int64_t ChunkOf(const NetworkReduction& reduction)
 class ReducedSearch {
 public:
     ReducedSearch(const NetworkReduction& reduction, const GraphIndex& index)
-        : reduction_(reduction), fold_(reduction), search_(index), lives_(reduction.original_rates.size()),
+        : reduction_(reduction), fold_(reduction), lives_(reduction.original_rates.size()),
           folded_(reduction.elements.size())
     {
+        if (index.directed)
+            maximin_.emplace(index);
+        else
+            union_.emplace(index);
     }
     double Run(uint32_t seed, int64_t trial)
     {
         DrawLifetimes(seed, trial, reduction_.original_rates.data(), static_cast<int64_t>(lives_.size()),
                       lives_.data());
         fold_.Fold(lives_.data(), folded_.data());
-        return search_.TimeToFailure(folded_.data(), reduction_.start, reduction_.end);
+        return union_ ? union_->TimeToFailure(folded_.data(), reduction_.start, reduction_.end)
+                      : maximin_->TimeToFailure(folded_.data(), reduction_.start, reduction_.end);
     }
 
 private:
     const NetworkReduction& reduction_;
     LifetimeFold fold_;
-    BottleneckUnion search_;
+    std::optional<BottleneckUnion> union_;  // where every link goes both ways
+    std::optional<MaximinSearch> maximin_;
     std::vector<double> lives_, folded_;
 };
 

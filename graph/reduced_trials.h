@@ -14,7 +14,7 @@
 namespace velmira {
 
 // As RunTrials between the reduction's start and end; reduction.reduced must
-// hold (an undirected network). The caller checks the unreduced network with
+// hold. The caller checks the unreduced network with
 // CheckRunnable first, so that a refusal names it as it was read.
 TrialTimes RunReducedTrials(const NetworkReduction& reduction, uint32_t seed, TrialRange range,
                             const MonteCarloControl& control = {});

@@ -248,7 +248,7 @@ TEST(NetworkDocument, ReducedRunsKeepTheTrialsAndTheExactValues)
     NetworkDocument directed(network, "grid");
     directed.SetReduction(true);
     directed.SetPair("plant", "depot");
-    EXPECT_EQ(directed.Reduction(), nullptr) << "a network with directed links is left whole";
+    EXPECT_EQ(directed.Reduction(), nullptr) << "directed links: only what no path uses would go, and here none";
 }
 
 }  // namespace

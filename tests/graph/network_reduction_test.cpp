@@ -112,6 +112,20 @@ GeneralNetwork DominantLinkInABridge()
     return n;
 }
 
+// A cycle from 0 to 3 with one link directed 2 -> 3, a node 6 whose link
+// leads into 1 only and a node 7 that 2 leads to and nothing leaves: neither
+// is on any path from 0 to 3.
+GeneralNetwork DirectedWithDeadEnds()
+{
+    GeneralNetwork n = Cycle(6, 1e-4, 2e-4);
+    n.links[2].directed = true;
+    n.nodes.push_back({"in", 1e-4, {}, {}, {}});
+    n.nodes.push_back({"out", 1e-4, {}, {}, {}});
+    AddLink(n, 6, 1, 3e-4, true);
+    AddLink(n, 2, 7, 3e-4, true);
+    return n;
+}
+
 GeneralNetwork Example(const std::string& file)
 {
     return ReadGeneralNetworkFile(std::string(VELMIRA_EXAMPLES_DIR) + "/" + file, GeneralReadOptions{});
@@ -148,6 +162,7 @@ std::vector<Case> Cases()
         {"grid with offshoots", GridWithOffshoots, 0, Node(8), 1000.0},
         {"nested compounds", NestedCompounds, 0, Node(5), 300.0},
         {"a dominant link in a bridge", DominantLinkInABridge, 0, Node(5), 1.0},
+        {"directed with dead ends", DirectedWithDeadEnds, 0, Node(3), 1000.0},
         {"grid 4 x 4 subdivided by 3", [] { return Subdivided(Grid(4, 4, 1e-4, 1e-4), 3, 5e-5); }, 0, Node(15),
          800.0},
         {"grid 4 x 4", [] { return Grid(4, 4, 1e-4, 2e-4); }, 0, Last, 1000.0},
@@ -271,7 +286,12 @@ TEST(NetworkReduction, LeavesWholeWhatItMustNotOrNeedNotReduce)
 {
     GeneralNetwork directed = Cycle(6, 1e-4, 1e-4);
     directed.links[2].directed = true;
-    EXPECT_FALSE(ReduceNetwork(directed, 0, 3).reduced) << "directed links";
+    EXPECT_FALSE(ReduceNetwork(directed, 0, 3).reduced)
+        << "directed links: no chain is merged, and every element here is on a path";
+    const NetworkReduction pruned = ReduceNetwork(DirectedWithDeadEnds(), 0, 3);
+    EXPECT_EQ(pruned.counts.dropped_nodes, 2);
+    EXPECT_EQ(pruned.counts.dropped_links, 2);
+    EXPECT_EQ(pruned.counts.series_nodes, 0);
     GeneralNetwork apart = Grid(2, 2, 1e-4, 1e-4);
     apart.nodes.push_back({"alone", 1e-4, {}, {}, {}});
     EXPECT_FALSE(ReduceNetwork(apart, 0, 4).reduced) << "not joined: the engines say so";
