@@ -59,10 +59,12 @@ void LinearTable()
     for (int32_t side : {25, 50, 100, 200, 400}) {
         const GeneralNetwork n = Subdivided(Grid(side, side, 1e-4, 1e-4), 3, 1e-4);
         const int64_t elements = static_cast<int64_t>(n.nodes.size() + n.links.size());
-        NetworkReduction r;
+        // Each into a reduction of its own: freeing the last one is not the reduction's cost.
+        std::vector<NetworkReduction> kept(3);
         double best = 1e300;
-        for (int repeat = 0; repeat < 3; ++repeat)
-            best = std::min(best, Seconds([&] { r = ReduceNetwork(n, 0, side * side - 1); }));
+        for (NetworkReduction& into : kept)
+            best = std::min(best, Seconds([&] { into = ReduceNetwork(n, 0, side * side - 1); }));
+        const NetworkReduction& r = kept.back();
         std::printf("| %d x %d | %lld | %.1f ms | %.0f ns | %lld |\n", side, side, static_cast<long long>(elements),
                     best * 1e3, best * 1e9 / double(elements),
                     static_cast<long long>(r.counts.nodes_after + r.counts.links_after));

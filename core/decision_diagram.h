@@ -32,8 +32,8 @@ struct DecisionDiagram {
     std::vector<int32_t> variable_element;  // per variable, its element's index in the engine's element list
     int32_t element_count = 0;              // elements of that list; one no variable stands for has measures of 0
     // Empty, or per variable: the survival of a variable that stands for a
-    // compound of parts (graph/network_reduction.h); one with no terms, and
-    // every variable when empty, survives e^(-rate t).
+    // compound of parts (a link of a reduced network); one with no terms,
+    // and every variable when empty, survives e^(-rate t).
     std::vector<CompoundSurvival> compounds;
 };
 
