@@ -210,20 +210,23 @@ TEST_P(Reduction, GivesTheUnreducedValuesAndImportanceToTwelveDigits)
     }
     ExpectRelative(reduced->Mttf(), whole.Mttf(), 1e-12, "MTTF");
 
-    const GeneralImportanceAtTime expected = FrontierImportanceAt(whole, c.t);
-    const GeneralImportanceAtTime got = ReducedImportanceAt(*reduced, r, network, c.t);
-    ASSERT_EQ(got.elements.size(), expected.elements.size());
-    for (size_t i = 0; i < got.elements.size(); ++i) {
-        const GeneralElementImportance &a = got.elements[i], &b = expected.elements[i];
-        ASSERT_EQ(a.element, b.element);
-        const std::string what = (a.element.kind == ElementKind::Node ? "node " : "link ") +
-                                 std::to_string(a.element.index);
-        ExpectRelative(a.birnbaum, b.birnbaum, 1e-12, what + " birnbaum");
-        ExpectRelative(a.criticality, b.criticality, 1e-12, what + " criticality");
-        ExpectRelative(a.raw, b.raw, 1e-12, what + " RAW");
-        ExpectRelative(a.rrw, b.rrw, 1e-12, what + " RRW");
-        ExpectRelative(a.reliability_if_works, b.reliability_if_works, 1e-12, what + " R if works");
-        ExpectRelative(a.reliability_if_failed, b.reliability_if_failed, 1e-12, what + " R if failed");
+    // At t = 0 every ratio divides by 1 - R = 0: the same infinities and NaNs.
+    for (double t : {c.t, 0.0}) {
+        const GeneralImportanceAtTime expected = FrontierImportanceAt(whole, t);
+        const GeneralImportanceAtTime got = ReducedImportanceAt(*reduced, r, network, t);
+        ASSERT_EQ(got.elements.size(), expected.elements.size());
+        for (size_t i = 0; i < got.elements.size(); ++i) {
+            const GeneralElementImportance &a = got.elements[i], &b = expected.elements[i];
+            ASSERT_EQ(a.element, b.element);
+            const std::string what = (a.element.kind == ElementKind::Node ? "node " : "link ") +
+                                     std::to_string(a.element.index) + " at " + std::to_string(t);
+            ExpectRelative(a.birnbaum, b.birnbaum, 1e-12, what + " birnbaum");
+            ExpectRelative(a.criticality, b.criticality, 1e-12, what + " criticality");
+            ExpectRelative(a.raw, b.raw, 1e-12, what + " RAW");
+            ExpectRelative(a.rrw, b.rrw, 1e-12, what + " RRW");
+            ExpectRelative(a.reliability_if_works, b.reliability_if_works, 1e-12, what + " R if works");
+            ExpectRelative(a.reliability_if_failed, b.reliability_if_failed, 1e-12, what + " R if failed");
+        }
     }
 }
 
