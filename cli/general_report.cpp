@@ -115,6 +115,12 @@ void WriteJsonRare(std::ostream& out, const RareEventSummary& rare)
         << ", " << JsonNumber(m.ci95.high) << "], \"estimator\": " << JsonString(EstimatorName(m.estimator)) << "}";
 }
 
+// "1 link", "2 links".
+std::string Counted(int64_t count, const char* noun)
+{
+    return std::to_string(count) + " " + noun + (count == 1 ? "" : "s");
+}
+
 }  // namespace
 
 void WriteGeneralText(std::ostream& out, const GeneralReport& r)
@@ -124,9 +130,10 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     if (r.node_count >= 0) out << "Elements       " << r.node_count << " nodes, " << r.link_count << " links\n";
     if (r.reduction) {
         const ReductionCounts& c = *r.reduction;
-        out << "Reduced to     " << c.nodes_after << " nodes, " << c.links_after << " links (" << c.dropped_nodes
-            << " nodes and " << c.dropped_links << " links off every path dropped, " << c.series_nodes
-            << " nodes taken into links in series, " << c.parallel_links << " links into links in parallel)\n";
+        out << "Reduced to     " << Counted(c.nodes_after, "node") << ", " << Counted(c.links_after, "link") << " ("
+            << Counted(c.dropped_nodes, "node") << " and " << Counted(c.dropped_links, "link")
+            << " off every path dropped, " << Counted(c.series_nodes, "node") << " taken into links in series, "
+            << Counted(c.parallel_links, "link") << " into links in parallel)\n";
     }
     out << "Start node     " << DisplayName(r.start, r.start_label) << "\n"
         << "End node       " << DisplayName(r.end, r.end_label) << "\n"

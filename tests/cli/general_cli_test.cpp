@@ -311,7 +311,7 @@ TEST(GeneralCli, ReducesTheNetworkUnlessToldNotTo)
                 << e["element"] << " " << measure;
     }
     const Result text = RunCli("--network " + path + " --start a --end d --seed 3 --trials 100 --exact");
-    EXPECT_THAT(text.out, HasSubstr("Reduced to     2 nodes, 1 links (1 nodes and 1 links off every path dropped, 3 "
+    EXPECT_THAT(text.out, HasSubstr("Reduced to     2 nodes, 1 link (1 node and 1 link off every path dropped, 3 "
                                     "nodes taken into links in series, 3 links into links in parallel)\n"));
 }
 
