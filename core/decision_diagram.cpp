@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
 #include <limits>
 #include <string>
 
@@ -34,6 +35,62 @@ void Upward(const DecisionDiagram& diagram, const Survivals& s, double failed_va
     const double* fails = s.fails.data();
     double* out = v + kFirstDiagramNode;
     for (const DiagramNode& n : diagram.nodes) *out++ = fails[n.variable] * v[n.low] + works[n.variable] * v[n.high];
+}
+
+// Doubles in a vector from a 64-byte boundary on, so that each node's block
+// of values fills one cache line.
+double* CacheLineAligned(std::vector<double>& storage, size_t doubles)
+{
+    constexpr size_t kLine = 64, kPerLine = kLine / sizeof(double);
+    storage.resize(doubles + kPerLine);
+    const auto address = reinterpret_cast<uintptr_t>(storage.data());
+    return storage.data() + (kLine - address % kLine) % kLine / sizeof(double);
+}
+
+// The survivals of every variable at each time of a block, as SurvivalsAt
+// computes them for one time; a lane past count is given t = 0.
+void BlockSurvivals(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass)
+{
+    constexpr size_t L = kDiagramTimeBlock;
+    const size_t variables = diagram.rates.size();
+    pass.works.resize(variables * L);
+    pass.fails.resize(variables * L);
+    for (size_t v = 0; v < variables; ++v)
+        for (size_t l = 0; l < L; ++l) {
+            const double t = l < count ? times[l] : 0.0;
+            pass.works[v * L + l] = std::exp(-diagram.rates[v] * t);
+            pass.fails[v * L + l] = -std::expm1(-diagram.rates[v] * t);
+        }
+}
+
+// Upward for a block of times, node by node with every time of the block
+// side by side: the children's values of all the times come in one line.
+void BlockUpward(const DecisionDiagram& diagram, DiagramBlockPass& pass, const std::atomic<bool>* stop,
+                 const std::string& stopped)
+{
+    constexpr size_t L = kDiagramTimeBlock;
+    // The stop flag between chunks: a few milliseconds of the sweep each.
+    constexpr size_t kChunk = size_t(1) << 20;
+    double* v = CacheLineAligned(pass.values, (diagram.nodes.size() + kFirstDiagramNode) * L);
+    std::fill(v + kFailedDiagramNode * L, v + (kFailedDiagramNode + 1) * L, 0.0);
+    std::fill(v + kWorkingDiagramNode * L, v + (kWorkingDiagramNode + 1) * L, 1.0);
+    const double* works = pass.works.data();
+    const double* fails = pass.fails.data();
+    const DiagramNode* nodes = diagram.nodes.data();
+    for (size_t begin = 0; begin < diagram.nodes.size(); begin += kChunk) {
+        ThrowIfStopped(stop, stopped);
+        const size_t end = std::min(diagram.nodes.size(), begin + kChunk);
+        for (size_t k = begin; k < end; ++k) {
+            const DiagramNode& n = nodes[k];
+            const double* f = fails + size_t(n.variable) * L;
+            const double* w = works + size_t(n.variable) * L;
+            const double* low = v + size_t(n.low) * L;
+            const double* high = v + size_t(n.high) * L;
+            double out[L];
+            for (size_t l = 0; l < L; ++l) out[l] = f[l] * low[l] + w[l] * high[l];
+            std::copy(out, out + L, v + (k + kFirstDiagramNode) * L);
+        }
+    }
 }
 
 // The probability that the walk from the root, each element drawn at its
@@ -198,6 +255,18 @@ double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<
     return values[static_cast<size_t>(diagram.root)];
 }
 
+void DiagramReliabilityBlock(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass,
+                             double* reliabilities, const std::atomic<bool>* stop, const std::string& stopped)
+{
+    if (count > kDiagramTimeBlock)
+        throw Exception("A block of " + std::to_string(count) + " times was asked of the diagram; a pass takes at most " +
+                        std::to_string(kDiagramTimeBlock));
+    BlockSurvivals(diagram, times, count, pass);
+    BlockUpward(diagram, pass, stop, stopped);
+    const double* v = CacheLineAligned(pass.values, (diagram.nodes.size() + kFirstDiagramNode) * kDiagramTimeBlock);
+    for (size_t l = 0; l < count; ++l) reliabilities[l] = v[size_t(diagram.root) * kDiagramTimeBlock + l];
+}
+
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum)
 {
     SurvivalsAt(diagram, t, passes.at);
@@ -205,6 +274,44 @@ double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& 
     Downward(diagram, passes.at, passes.values, passes.reach, birnbaum);
     return passes.values[static_cast<size_t>(diagram.root)];
 }
+
+namespace {
+
+// Below this many nodes a pass costs little beside the survivals of its
+// time, and a block's points past where the rule stops would cost more than
+// the sweeps saved.
+constexpr size_t kBlockedMttfNodes = 4096;
+
+// The time scale of the MTTF's rule; see DiagramMttf.
+double MedianScale(const DecisionDiagram& diagram, double least_path_rate, std::vector<double>& values)
+{
+    double scale = 1.0 / least_path_rate;
+    for (int32_t doubling = 0; doubling < 64 && DiagramReliability(diagram, scale, values) > 0.5; ++doubling)
+        scale *= 2.0;
+    return scale;
+}
+
+// The same scale, the doublings a block at a time.
+double MedianScaleInBlocks(const DecisionDiagram& diagram, double least_path_rate, DiagramBlockPass& pass,
+                           const std::atomic<bool>* stop, const std::string& stopped)
+{
+    constexpr size_t kDoublings = 64;
+    double scale = 1.0 / least_path_rate;
+    double times[kDiagramTimeBlock], r[kDiagramTimeBlock];
+    for (size_t done = 0; done < kDoublings;) {
+        const size_t count = std::min(kDiagramTimeBlock, kDoublings - done);
+        times[0] = scale;
+        for (size_t i = 1; i < count; ++i) times[i] = times[i - 1] * 2.0;
+        DiagramReliabilityBlock(diagram, times, count, pass, r, stop, stopped);
+        for (size_t i = 0; i < count; ++i)
+            if (!(r[i] > 0.5)) return times[i];
+        scale = times[count - 1] * 2.0;
+        done += count;
+    }
+    return scale;
+}
+
+}  // namespace
 
 double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system,
                    const std::atomic<bool>* stop)
@@ -214,16 +321,24 @@ double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const
     // time R falls to 1/2 costs a few evaluations; measured in that unit the
     // bulk of the integral lies near 1, and the rule needs half the points it
     // needs in units of 1 / rate (on a 6 x 6 grid, 140 against 269).
-    std::vector<double> values;
-    double scale = 1.0 / least_path_rate;
-    for (int32_t doubling = 0; doubling < 64 && DiagramReliability(diagram, scale, values) > 0.5; ++doubling)
-        scale *= 2.0;
-    return MeanTimeToFailure(
-        [&](double t) {
-            ThrowIfStopped(stop, "The mean time to failure " + system + " was stopped while it was integrated");
-            return DiagramReliability(diagram, t, values);
+    const std::string stopped = "The mean time to failure " + system + " was stopped while it was integrated";
+    if (diagram.nodes.size() < kBlockedMttfNodes) {
+        std::vector<double> values;
+        const double scale = MedianScale(diagram, least_path_rate, values);
+        return MeanTimeToFailure(
+            [&](double t) {
+                ThrowIfStopped(stop, stopped);
+                return DiagramReliability(diagram, t, values);
+            },
+            scale, system);
+    }
+    DiagramBlockPass pass;
+    const double scale = MedianScaleInBlocks(diagram, least_path_rate, pass, stop, stopped);
+    return MeanTimeToFailureInBlocks(
+        [&](const double* times, size_t count, double* r) {
+            DiagramReliabilityBlock(diagram, times, count, pass, r, stop, stopped);
         },
-        scale, system);
+        kDiagramTimeBlock, scale, system);
 }
 
 double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values)

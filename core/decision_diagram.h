@@ -6,6 +6,7 @@
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -46,6 +47,27 @@ void CheckMissionTime(double t);
 // pages are not mapped anew each time.
 double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values);
 
+// The times one block pass evaluates at once: per diagram node a value for
+// each, side by side in one cache line.
+constexpr size_t kDiagramTimeBlock = 8;
+
+// What a block pass keeps, so that a caller evaluating many blocks maps its
+// pages once: per variable its survivals at each time of the block, per node
+// its values.
+struct DiagramBlockPass {
+    std::vector<double> works, fails, values;
+};
+
+// R(t) at times[0..count), count at most kDiagramTimeBlock, in one pass over
+// the diagram, into reliabilities: each the same double DiagramReliability
+// gives at its time (the same operations in the same order, time by time).
+// A large diagram is one memory sweep for the block instead of one a time.
+// stop, when given and set, ends the pass within about a million nodes with
+// DiagramStopped(stopped).
+void DiagramReliabilityBlock(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass,
+                             double* reliabilities, const std::atomic<bool>* stop = nullptr,
+                             const std::string& stopped = std::string());
+
 // U(t) = 1 - R(t) the same way, summed from the failing end rather than
 // taken from R: every term is a product of probabilities, so U keeps its
 // relative digits down to the smallest double (1E-300 or a subnormal 1E-310
@@ -72,7 +94,9 @@ double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& 
 // scale of the median lifetime, found by doubling from 1 / least_path_rate,
 // the total rate of the path whose elements fail least. Throws
 // ExactLimitError when it cannot be given within kMttfTolerance, and
-// DiagramStopped once stop (when given) is set.
+// DiagramStopped once stop (when given) is set. A large diagram is read a
+// block of the rule's points per pass (DiagramReliabilityBlock), a small one
+// a point per pass; the value is the same double either way.
 double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system,
                    const std::atomic<bool>* stop = nullptr);
 
