@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdint>
+#include <cstring>
 #include <limits>
 #include <string>
 
@@ -47,11 +48,83 @@ double* CacheLineAligned(std::vector<double>& storage, size_t doubles)
     return storage.data() + (kLine - address % kLine) % kLine / sizeof(double);
 }
 
-// The survivals of every variable at each time of a block, as SurvivalsAt
-// computes them for one time; a lane past count is given t = 0.
-void BlockSurvivals(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass)
+// The slots' values of a sweep are read at random: they should stay in the
+// cache. A sweep takes as many times as keep them within this (on the 10 x
+// 10 grid's 387 483 slots, 2 times a sweep take 16 ms a time, 4 take 35 ms,
+// one pass a time 31 ms).
+constexpr size_t kSweepValueBytes = size_t(8) << 20;
+
+// The diagram's nodes as steps over slots: a node's slot is freed once its
+// last parent (the highest-numbered, parents coming after their children)
+// has read it, and the freed slot taken first is the one freed last, still
+// in the cache. A child freed by a node may hold that node's own value: a
+// step reads its children before it writes. The last parents are found from
+// the root down, a bit a node, so that the pass stays in the cache too.
+void BuildSlotSteps(const DecisionDiagram& diagram, DiagramBlockPass& pass)
 {
-    constexpr size_t L = kDiagramTimeBlock;
+    constexpr uint8_t kFreesLow = 1, kFreesHigh = 2, kReadByNothing = 4;
+    const size_t count = diagram.nodes.size();
+    std::vector<uint8_t> frees(count, 0);
+    std::vector<bool> read(count, false);
+    const auto first_reader = [&](int32_t child) {
+        if (child < kFirstDiagramNode || read[size_t(child - kFirstDiagramNode)]) return false;
+        read[size_t(child - kFirstDiagramNode)] = true;
+        return true;
+    };
+    for (size_t k = count; k-- > 0;) {
+        const DiagramNode& n = diagram.nodes[k];
+        if (!read[k] && int32_t(k) + kFirstDiagramNode != diagram.root) frees[k] |= kReadByNothing;
+        if (first_reader(n.low)) frees[k] |= kFreesLow;
+        if (first_reader(n.high)) frees[k] |= kFreesHigh;
+    }
+    std::vector<int32_t> slot_of(count), free;
+    int32_t slots = kFirstDiagramNode;
+    const auto slot = [&](int32_t node) { return node < kFirstDiagramNode ? node : slot_of[size_t(node - kFirstDiagramNode)]; };
+    pass.steps.resize(count);
+    for (size_t k = 0; k < count; ++k) {
+        const DiagramNode& n = diagram.nodes[k];
+        DiagramSlotStep& step = pass.steps[k];
+        step.variable = n.variable;
+        step.low = slot(n.low);
+        step.high = slot(n.high);
+        if (frees[k] & kFreesLow) free.push_back(step.low);
+        if (frees[k] & kFreesHigh) free.push_back(step.high);
+        if (free.empty()) {
+            step.out = slots++;
+        } else {
+            step.out = free.back();
+            free.pop_back();
+        }
+        slot_of[k] = step.out;
+        if (frees[k] & kReadByNothing) free.push_back(step.out);
+    }
+    pass.slot_count = slots;
+    pass.root_slot = slot(diagram.root);
+    pass.lanes = kDiagramTimeBlock;
+    while (pass.lanes > 2 && size_t(slots) * pass.lanes * sizeof(double) > kSweepValueBytes) pass.lanes /= 2;
+}
+
+// The values of one slot at L times, as one vector: the compiler's
+// vectorizer does not see that a step's output and its children never
+// overlap, so the lanes are spelt as a vector. Each lane is the scalar
+// pass's product and sum (no contraction: -ffp-contract=off).
+template <size_t L>
+struct LanesOf {
+    typedef double Type __attribute__((vector_size(L * sizeof(double))));
+    static_assert(sizeof(Type) == L * sizeof(double), "one double a lane");
+};
+template <size_t L>
+using Lanes = typename LanesOf<L>::Type;
+
+// One sweep of the steps at up to L times (count of them; a lane past count
+// is given t = 0) into reliabilities: the survivals of every variable at
+// each time as SurvivalsAt computes them, then Upward over the slots, every
+// time side by side, so that a step's children's values of all its times
+// come in one or two lines.
+template <size_t L>
+void Sweep(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass,
+           double* reliabilities, const std::atomic<bool>* stop, const std::string& stopped)
+{
     const size_t variables = diagram.rates.size();
     pass.works.resize(variables * L);
     pass.fails.resize(variables * L);
@@ -61,36 +134,29 @@ void BlockSurvivals(const DecisionDiagram& diagram, const double* times, size_t 
             pass.works[v * L + l] = std::exp(-diagram.rates[v] * t);
             pass.fails[v * L + l] = -std::expm1(-diagram.rates[v] * t);
         }
-}
-
-// Upward for a block of times, node by node with every time of the block
-// side by side: the children's values of all the times come in one line.
-void BlockUpward(const DecisionDiagram& diagram, DiagramBlockPass& pass, const std::atomic<bool>* stop,
-                 const std::string& stopped)
-{
-    constexpr size_t L = kDiagramTimeBlock;
     // The stop flag between chunks: a few milliseconds of the sweep each.
     constexpr size_t kChunk = size_t(1) << 20;
-    double* v = CacheLineAligned(pass.values, (diagram.nodes.size() + kFirstDiagramNode) * L);
+    double* v = CacheLineAligned(pass.values, size_t(pass.slot_count) * L);
     std::fill(v + kFailedDiagramNode * L, v + (kFailedDiagramNode + 1) * L, 0.0);
     std::fill(v + kWorkingDiagramNode * L, v + (kWorkingDiagramNode + 1) * L, 1.0);
     const double* works = pass.works.data();
     const double* fails = pass.fails.data();
-    const DiagramNode* nodes = diagram.nodes.data();
-    for (size_t begin = 0; begin < diagram.nodes.size(); begin += kChunk) {
+    const DiagramSlotStep* steps = pass.steps.data();
+    for (size_t begin = 0; begin < pass.steps.size(); begin += kChunk) {
         ThrowIfStopped(stop, stopped);
-        const size_t end = std::min(diagram.nodes.size(), begin + kChunk);
+        const size_t end = std::min(pass.steps.size(), begin + kChunk);
         for (size_t k = begin; k < end; ++k) {
-            const DiagramNode& n = nodes[k];
-            const double* f = fails + size_t(n.variable) * L;
-            const double* w = works + size_t(n.variable) * L;
-            const double* low = v + size_t(n.low) * L;
-            const double* high = v + size_t(n.high) * L;
-            double out[L];
-            for (size_t l = 0; l < L; ++l) out[l] = f[l] * low[l] + w[l] * high[l];
-            std::copy(out, out + L, v + (k + kFirstDiagramNode) * L);
+            const DiagramSlotStep& n = steps[k];
+            Lanes<L> f, w, low, high;
+            std::memcpy(&f, fails + size_t(n.variable) * L, sizeof f);
+            std::memcpy(&w, works + size_t(n.variable) * L, sizeof w);
+            std::memcpy(&low, v + size_t(n.low) * L, sizeof low);
+            std::memcpy(&high, v + size_t(n.high) * L, sizeof high);
+            const Lanes<L> out = f * low + w * high;
+            std::memcpy(v + size_t(n.out) * L, &out, sizeof out);
         }
     }
+    for (size_t l = 0; l < count; ++l) reliabilities[l] = v[size_t(pass.root_slot) * L + l];
 }
 
 // The probability that the walk from the root, each element drawn at its
@@ -261,10 +327,14 @@ void DiagramReliabilityBlock(const DecisionDiagram& diagram, const double* times
     if (count > kDiagramTimeBlock)
         throw Exception("A block of " + std::to_string(count) + " times was asked of the diagram; a pass takes at most " +
                         std::to_string(kDiagramTimeBlock));
-    BlockSurvivals(diagram, times, count, pass);
-    BlockUpward(diagram, pass, stop, stopped);
-    const double* v = CacheLineAligned(pass.values, (diagram.nodes.size() + kFirstDiagramNode) * kDiagramTimeBlock);
-    for (size_t l = 0; l < count; ++l) reliabilities[l] = v[size_t(diagram.root) * kDiagramTimeBlock + l];
+    if (pass.steps.size() != diagram.nodes.size() || pass.slot_count == 0) BuildSlotSteps(diagram, pass);
+    const size_t lanes = pass.lanes >= 8 ? 8 : pass.lanes >= 4 ? 4 : 2;
+    for (size_t from = 0; from < count; from += lanes) {
+        const size_t n = std::min(lanes, count - from);
+        if (lanes == 8) Sweep<8>(diagram, times + from, n, pass, reliabilities + from, stop, stopped);
+        else if (lanes == 4) Sweep<4>(diagram, times + from, n, pass, reliabilities + from, stop, stopped);
+        else Sweep<2>(diagram, times + from, n, pass, reliabilities + from, stop, stopped);
+    }
 }
 
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum)
@@ -276,11 +346,6 @@ double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& 
 }
 
 namespace {
-
-// Below this many nodes a pass costs little beside the survivals of its
-// time, and a block's points past where the rule stops would cost more than
-// the sweeps saved.
-constexpr size_t kBlockedMttfNodes = 4096;
 
 // The time scale of the MTTF's rule; see DiagramMttf.
 double MedianScale(const DecisionDiagram& diagram, double least_path_rate, std::vector<double>& values)
@@ -299,7 +364,7 @@ double MedianScaleInBlocks(const DecisionDiagram& diagram, double least_path_rat
     double scale = 1.0 / least_path_rate;
     double times[kDiagramTimeBlock], r[kDiagramTimeBlock];
     for (size_t done = 0; done < kDoublings;) {
-        const size_t count = std::min(kDiagramTimeBlock, kDoublings - done);
+        const size_t count = std::min(pass.lanes, kDoublings - done);
         times[0] = scale;
         for (size_t i = 1; i < count; ++i) times[i] = times[i - 1] * 2.0;
         DiagramReliabilityBlock(diagram, times, count, pass, r, stop, stopped);
@@ -333,12 +398,13 @@ double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const
             scale, system);
     }
     DiagramBlockPass pass;
+    BuildSlotSteps(diagram, pass);
     const double scale = MedianScaleInBlocks(diagram, least_path_rate, pass, stop, stopped);
     return MeanTimeToFailureInBlocks(
         [&](const double* times, size_t count, double* r) {
             DiagramReliabilityBlock(diagram, times, count, pass, r, stop, stopped);
         },
-        kDiagramTimeBlock, scale, system);
+        pass.lanes, scale, system);
 }
 
 double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values)

@@ -47,22 +47,36 @@ void CheckMissionTime(double t);
 // pages are not mapped anew each time.
 double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values);
 
-// The times one block pass evaluates at once: per diagram node a value for
-// each, side by side in one cache line.
+// The most times one block pass is asked for at once.
 constexpr size_t kDiagramTimeBlock = 8;
 
-// What a block pass keeps, so that a caller evaluating many blocks maps its
-// pages once: per variable its survivals at each time of the block, per node
-// its values.
+// A node of the diagram as a block pass reads it: its children's values and
+// its own are held in slots, a slot free again once the node's last parent
+// has read it, so that the values in use stay few enough for the cache.
+struct DiagramSlotStep {
+    int32_t variable;
+    int32_t low, high;  // the children's slots (0 and 1 hold the constants)
+    int32_t out;        // the node's own
+};
+
+// What a block pass keeps, for one diagram: its steps, built at the first
+// block, per variable its survivals at each time of the block, per slot its
+// values. A caller evaluating many blocks of one diagram keeps one.
 struct DiagramBlockPass {
+    std::vector<DiagramSlotStep> steps;
+    int32_t slot_count = 0, root_slot = 0;
+    size_t lanes = 0;  // the times a sweep takes, 8, 4 or 2: fewer where the slots are many
     std::vector<double> works, fails, values;
 };
 
-// R(t) at times[0..count), count at most kDiagramTimeBlock, in one pass over
-// the diagram, into reliabilities: each the same double DiagramReliability
-// gives at its time (the same operations in the same order, time by time).
-// A large diagram is one memory sweep for the block instead of one a time.
-// stop, when given and set, ends the pass within about a million nodes with
+// R(t) at times[0..count), count at most kDiagramTimeBlock, into
+// reliabilities: each the same double DiagramReliability gives at its time
+// (the same operations in the same order, time by time). One sweep over the
+// steps serves pass.lanes times, their values side by side in each slot, the
+// survivals of every variable computed once a time; the slots are reused as
+// soon as they are read for the last time (DiagramSlotStep), so that the
+// values in use take a few MB where one a node would take hundreds. stop,
+// when given and set, ends the pass within about a million nodes with
 // DiagramStopped(stopped).
 void DiagramReliabilityBlock(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass,
                              double* reliabilities, const std::atomic<bool>* stop = nullptr,
@@ -88,6 +102,12 @@ struct DiagramPasses {
 // near 1. t is not checked: a quadrature's points are finite and 0 or more, a
 // caller's are checked with CheckMissionTime.
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum);
+
+// Below this many nodes a pass over the diagram costs little beside the
+// survivals of its time and its values stay in the cache: DiagramMttf reads
+// such a diagram a time per pass (a 6 x 6 grid's 20 668 nodes: 3.6 ms, in
+// blocks 4.6 ms; a 7 x 7 grid's 108 700: 17 ms, in blocks 15 ms).
+constexpr size_t kBlockedMttfNodes = 65536;
 
 // The integral of R over [0, inf) by the checked quadrature of
 // MeanTimeToFailure (system names the system in its messages), on the time

@@ -216,18 +216,23 @@ TEST(DecisionDiagram, BlockPassEqualsTheSingleTimePassBitForBit)
     } cases[] = {{"series of parallel", SeriesOfParallel(1e-4, 3e-4, 7e-5)},
                  {"parallel", Parallel({0.5, 2.0, 7.0, 30.0})},
                  {"layered", Layered(30, 400, 7)}};
-    for (const auto& c : cases) {
-        std::vector<double> values;
-        DiagramBlockPass pass;
-        for (size_t count = 1; count <= kDiagramTimeBlock; ++count)
-            for (size_t from = 0; from + count <= times.size(); from += count) {
-                double r[kDiagramTimeBlock];
-                DiagramReliabilityBlock(c.diagram, &times[from], count, pass, r);
-                for (size_t l = 0; l < count; ++l)
-                    EXPECT_EQ(r[l], DiagramReliability(c.diagram, times[from + l], values))
-                        << c.name << " t = " << times[from + l] << ", lane " << l << " of " << count;
-            }
-    }
+    // A diagram of many slots takes fewer times a sweep; each width is tried on each diagram.
+    for (const auto& c : cases)
+        for (size_t lanes : {8, 4, 2}) {
+            std::vector<double> values;
+            DiagramBlockPass pass;
+            double r[kDiagramTimeBlock];
+            DiagramReliabilityBlock(c.diagram, times.data(), 1, pass, r);
+            pass.lanes = lanes;
+            for (size_t count = 1; count <= kDiagramTimeBlock; ++count)
+                for (size_t from = 0; from + count <= times.size(); from += count) {
+                    DiagramReliabilityBlock(c.diagram, &times[from], count, pass, r);
+                    for (size_t l = 0; l < count; ++l)
+                        EXPECT_EQ(r[l], DiagramReliability(c.diagram, times[from + l], values))
+                            << c.name << " t = " << times[from + l] << ", lane " << l << " of " << count << ", "
+                            << lanes << " a sweep";
+                }
+        }
     double r[kDiagramTimeBlock + 1];
     DiagramBlockPass pass;
     EXPECT_THROW(DiagramReliabilityBlock(cases[0].diagram, times.data(), kDiagramTimeBlock + 1, pass, r), Exception);
@@ -242,8 +247,10 @@ TEST(DecisionDiagram, MttfInBlocksEqualsTheSingleTimeIntegralBitForBit)
         DecisionDiagram diagram;
         double least_path_rate;
     } cases[] = {{"layered, 12 000 nodes", Layered(40, 300, 3), 3e-4},
-                 {"layered, 60 000 nodes", Layered(60, 1000, 11), 1e-4},
+                 {"layered, 80 000 nodes", Layered(81, 1000, 11), 1e-4},
+                 {"layered, 300 000 nodes", Layered(151, 2000, 5), 2e-4},
                  {"series of parallel", SeriesOfParallel(1e-4, 3e-4, 7e-5), 1e-4 + 7e-5}};
+    EXPECT_GE(cases[1].diagram.nodes.size(), kBlockedMttfNodes);
     for (const auto& c : cases) {
         const double single = SingleTimeMttf(c.diagram, c.least_path_rate);
         EXPECT_GT(single, 0.0) << c.name;
@@ -255,7 +262,8 @@ TEST(DecisionDiagram, MttfInBlocksEqualsTheSingleTimeIntegralBitForBit)
 // in blocks, with the message the caller gave.
 TEST(DecisionDiagram, StopEndsTheBlockPasses)
 {
-    const DecisionDiagram d = Layered(40, 300, 3);
+    const DecisionDiagram d = Layered(81, 1000, 11);
+    ASSERT_GE(d.nodes.size(), kBlockedMttfNodes);
     std::atomic<bool> stop{true};
     DiagramBlockPass pass;
     const double times[] = {1.0, 2.0};
@@ -267,13 +275,13 @@ TEST(DecisionDiagram, StopEndsTheBlockPasses)
         EXPECT_STREQ(e.what(), "stopped in the test");
     }
     try {
-        DiagramMttf(d, 3e-4, "of the test system", &stop);
+        DiagramMttf(d, 1e-4, "of the test system", &stop);
         ADD_FAILURE() << "the MTTF ran on";
     } catch (const DiagramStopped& e) {
         EXPECT_STREQ(e.what(), "The mean time to failure of the test system was stopped while it was integrated");
     }
     stop = false;
-    EXPECT_EQ(DiagramMttf(d, 3e-4, "of the test system", &stop), SingleTimeMttf(d, 3e-4));
+    EXPECT_EQ(DiagramMttf(d, 1e-4, "of the test system", &stop), SingleTimeMttf(d, 1e-4));
 }
 
 TEST(DecisionDiagram, ConstantDiagramsAndRefusedTimes)

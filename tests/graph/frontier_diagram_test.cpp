@@ -547,10 +547,10 @@ TEST(FrontierDiagram, MttfInBlocksEqualsTheSingleTimeIntegralBitForBit)
     const struct {
         GeneralNetwork network;
         int32_t end;
-    } cases[] = {{Grid(6, 6, 1e-4, 2e-4), 35}, {Grid(5, 8, 1e-5, 2e-5), 39}, {Grid(8, 8, 0.0, 3e-4), 63}};
+    } cases[] = {{Grid(7, 7, 1e-4, 2e-4), 48}, {Grid(7, 8, 1e-5, 2e-5), 55}, {Grid(9, 9, 0.0, 3e-4), 80}};
     for (const auto& c : cases) {
         const FrontierDiagram diagram(c.network, 0, c.end);
-        EXPECT_GT(diagram.DiagramSize(), 4096) << c.end;
+        EXPECT_GE(diagram.DiagramSize(), int64_t(kBlockedMttfNodes)) << c.end;
         EXPECT_EQ(diagram.Mttf(), SingleTimeMttf(diagram.Diagram(), diagram.LeastPathRate())) << c.end;
         std::atomic<bool> stop{true};
         EXPECT_THROW(diagram.Mttf(&stop), DiagramStopped) << c.end;
