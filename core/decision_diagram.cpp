@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "core/diagram_stopped.h"
@@ -77,13 +78,16 @@ void BuildSlotSteps(const DecisionDiagram& diagram, DiagramBlockPass& pass)
         if (first_reader(n.low)) frees[k] |= kFreesLow;
         if (first_reader(n.high)) frees[k] |= kFreesHigh;
     }
-    std::vector<int32_t> slot_of(count), free;
+    // Written before read, node by node: left unset, not zeroed (some 300 MB on the 10 x 10 grid).
+    const std::unique_ptr<int32_t[]> slot_of(new int32_t[count]);
+    std::vector<int32_t> free;
     int32_t slots = kFirstDiagramNode;
     const auto slot = [&](int32_t node) { return node < kFirstDiagramNode ? node : slot_of[size_t(node - kFirstDiagramNode)]; };
-    pass.steps.resize(count);
+    pass.steps.clear();
+    pass.steps.reserve(count);
     for (size_t k = 0; k < count; ++k) {
         const DiagramNode& n = diagram.nodes[k];
-        DiagramSlotStep& step = pass.steps[k];
+        DiagramSlotStep step;
         step.variable = n.variable;
         step.low = slot(n.low);
         step.high = slot(n.high);
@@ -97,6 +101,7 @@ void BuildSlotSteps(const DecisionDiagram& diagram, DiagramBlockPass& pass)
         }
         slot_of[k] = step.out;
         if (frees[k] & kReadByNothing) free.push_back(step.out);
+        pass.steps.push_back(step);
     }
     pass.slot_count = slots;
     pass.root_slot = slot(diagram.root);
