@@ -41,7 +41,8 @@ void Upward(const DecisionDiagram& diagram, const Survivals& s, double failed_va
 
 // Doubles in a vector from a 64-byte boundary on, so that each node's block
 // of values fills one cache line.
-double* CacheLineAligned(std::vector<double>& storage, size_t doubles)
+template <typename Storage>
+double* CacheLineAligned(Storage& storage, size_t doubles)
 {
     constexpr size_t kLine = 64, kPerLine = kLine / sizeof(double);
     storage.resize(doubles + kPerLine);
@@ -53,7 +54,7 @@ double* CacheLineAligned(std::vector<double>& storage, size_t doubles)
 // cache. A sweep takes as many times as keep them within this (on the 10 x
 // 10 grid's 387 483 slots, 2 times a sweep take 16 ms a time, 4 take 35 ms,
 // one pass a time 31 ms).
-constexpr size_t kSweepValueBytes = size_t(8) << 20;
+constexpr size_t kSweepValueBytes = size_t(64) << 20;
 
 // The diagram's nodes as steps over slots: a node's slot is freed once its
 // last parent (the highest-numbered, parents coming after their children)
@@ -141,6 +142,9 @@ void Sweep(const DecisionDiagram& diagram, const double* times, size_t count, Di
         }
     // The stop flag between chunks: a few milliseconds of the sweep each.
     constexpr size_t kChunk = size_t(1) << 20;
+    // The children's values are read at random among the slots: asked for
+    // this many steps ahead, they have come from the outer cache when read.
+    constexpr size_t kPrefetchAhead = 32;
     double* v = CacheLineAligned(pass.values, size_t(pass.slot_count) * L);
     std::fill(v + kFailedDiagramNode * L, v + (kFailedDiagramNode + 1) * L, 0.0);
     std::fill(v + kWorkingDiagramNode * L, v + (kWorkingDiagramNode + 1) * L, 1.0);
@@ -151,6 +155,11 @@ void Sweep(const DecisionDiagram& diagram, const double* times, size_t count, Di
         ThrowIfStopped(stop, stopped);
         const size_t end = std::min(pass.steps.size(), begin + kChunk);
         for (size_t k = begin; k < end; ++k) {
+            if (k + kPrefetchAhead < end) {
+                const DiagramSlotStep& ahead = steps[k + kPrefetchAhead];
+                __builtin_prefetch(v + size_t(ahead.low) * L);
+                __builtin_prefetch(v + size_t(ahead.high) * L);
+            }
             const DiagramSlotStep& n = steps[k];
             Lanes<L> f, w, low, high;
             std::memcpy(&f, fails + size_t(n.variable) * L, sizeof f);

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include "core/large_page_allocator.h"
+
 namespace velmira {
 
 // A node is named 0 (the system has failed), 1 (it works) or
@@ -63,10 +65,11 @@ struct DiagramSlotStep {
 // block, per variable its survivals at each time of the block, per slot its
 // values. A caller evaluating many blocks of one diagram keeps one.
 struct DiagramBlockPass {
-    std::vector<DiagramSlotStep> steps;
+    std::vector<DiagramSlotStep, LargePageAllocator<DiagramSlotStep>> steps;
     int32_t slot_count = 0, root_slot = 0;
     size_t lanes = 0;  // the times a sweep takes, 8, 4 or 2: fewer where the slots are many
-    std::vector<double> works, fails, values;
+    std::vector<double> works, fails;
+    std::vector<double, LargePageAllocator<double>> values;
 };
 
 // R(t) at times[0..count), count at most kDiagramTimeBlock, into
@@ -103,11 +106,11 @@ struct DiagramPasses {
 // caller's are checked with CheckMissionTime.
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum);
 
-// Below this many nodes a pass over the diagram costs little beside the
-// survivals of its time and its values stay in the cache: DiagramMttf reads
-// such a diagram a time per pass (a 6 x 6 grid's 20 668 nodes: 3.6 ms, in
-// blocks 4.6 ms; a 7 x 7 grid's 108 700: 17 ms, in blocks 15 ms).
-constexpr size_t kBlockedMttfNodes = 65536;
+// Below this many nodes a pass over the diagram stays in the outer cache,
+// and DiagramMttf reads it a time per pass: the 8 x 8 grid's 560 004 nodes
+// take 0.12 s so, 0.14 s in blocks; the 9 x 9 grid's 2.8 M take 0.9 s so,
+// 0.4 s in blocks.
+constexpr size_t kBlockedMttfNodes = size_t(1) << 20;
 
 // The integral of R over [0, inf) by the checked quadrature of
 // MeanTimeToFailure (system names the system in its messages), on the time

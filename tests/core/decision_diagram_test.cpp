@@ -246,11 +246,10 @@ TEST(DecisionDiagram, MttfInBlocksEqualsTheSingleTimeIntegralBitForBit)
         const char* name;
         DecisionDiagram diagram;
         double least_path_rate;
-    } cases[] = {{"layered, 12 000 nodes", Layered(40, 300, 3), 3e-4},
-                 {"layered, 80 000 nodes", Layered(81, 1000, 11), 1e-4},
-                 {"layered, 300 000 nodes", Layered(151, 2000, 5), 2e-4},
+    } cases[] = {{"layered, 1.05 M nodes", Layered(301, 3500, 11), 1e-4},
+                 {"layered, 12 000 nodes", Layered(40, 300, 3), 3e-4},
                  {"series of parallel", SeriesOfParallel(1e-4, 3e-4, 7e-5), 1e-4 + 7e-5}};
-    EXPECT_GE(cases[1].diagram.nodes.size(), kBlockedMttfNodes);
+    EXPECT_GE(cases[0].diagram.nodes.size(), kBlockedMttfNodes);
     for (const auto& c : cases) {
         const double single = SingleTimeMttf(c.diagram, c.least_path_rate);
         EXPECT_GT(single, 0.0) << c.name;
@@ -262,7 +261,7 @@ TEST(DecisionDiagram, MttfInBlocksEqualsTheSingleTimeIntegralBitForBit)
 // in blocks, with the message the caller gave.
 TEST(DecisionDiagram, StopEndsTheBlockPasses)
 {
-    const DecisionDiagram d = Layered(81, 1000, 11);
+    const DecisionDiagram d = Layered(301, 3500, 11);
     ASSERT_GE(d.nodes.size(), kBlockedMttfNodes);
     std::atomic<bool> stop{true};
     DiagramBlockPass pass;

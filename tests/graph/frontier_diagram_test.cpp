@@ -547,7 +547,7 @@ TEST(FrontierDiagram, MttfInBlocksEqualsTheSingleTimeIntegralBitForBit)
     const struct {
         GeneralNetwork network;
         int32_t end;
-    } cases[] = {{Grid(7, 7, 1e-4, 2e-4), 48}, {Grid(7, 8, 1e-5, 2e-5), 55}, {Grid(9, 9, 0.0, 3e-4), 80}};
+    } cases[] = {{Grid(8, 10, 1e-4, 2e-4), 79}, {Grid(10, 10, 0.0, 3e-4), 99}};
     for (const auto& c : cases) {
         const FrontierDiagram diagram(c.network, 0, c.end);
         EXPECT_GE(diagram.DiagramSize(), int64_t(kBlockedMttfNodes)) << c.end;
