@@ -144,7 +144,7 @@ void Sweep(const DecisionDiagram& diagram, const double* times, size_t count, Di
     constexpr size_t kChunk = size_t(1) << 20;
     // The children's values are read at random among the slots: asked for
     // this many steps ahead, they have come from the outer cache when read.
-    constexpr size_t kPrefetchAhead = 32;
+    constexpr size_t kPrefetchAhead = 64;
     double* v = CacheLineAligned(pass.values, size_t(pass.slot_count) * L);
     std::fill(v + kFailedDiagramNode * L, v + (kFailedDiagramNode + 1) * L, 0.0);
     std::fill(v + kWorkingDiagramNode * L, v + (kWorkingDiagramNode + 1) * L, 1.0);
