@@ -39,8 +39,8 @@ void Upward(const DecisionDiagram& diagram, const Survivals& s, double failed_va
     for (const DiagramNode& n : diagram.nodes) *out++ = fails[n.variable] * v[n.low] + works[n.variable] * v[n.high];
 }
 
-// Doubles in a vector from a 64-byte boundary on, so that each node's block
-// of values fills one cache line.
+// Doubles in a vector from a 64-byte boundary on, so that each slot's values
+// (8 times) fill one cache line.
 template <typename Storage>
 double* CacheLineAligned(Storage& storage, size_t doubles)
 {
@@ -51,9 +51,9 @@ double* CacheLineAligned(Storage& storage, size_t doubles)
 }
 
 // The slots' values of a sweep are read at random: they should stay in the
-// cache. A sweep takes as many times as keep them within this (on the 10 x
-// 10 grid's 387 483 slots, 2 times a sweep take 16 ms a time, 4 take 35 ms,
-// one pass a time 31 ms).
+// outer cache. A sweep takes as many times as keep them within this: the 10 x
+// 10 grid's 387 483 slots take 25 MB at 8 times, a sweep of them 0.1 s where
+// one pass a time takes 30 to 60 ms; 16 times a sweep were slower than one.
 constexpr size_t kSweepValueBytes = size_t(64) << 20;
 
 // The diagram's nodes as steps over slots: a node's slot is freed once its

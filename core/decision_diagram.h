@@ -1,8 +1,9 @@
 // The reduced ordered binary decision diagram both exact engines emit (the
 // ten-node path table's and any network's frontier), and what is read from it
-// once built: R(t), 1 - R(t) summed on its own from the failing end, and the
-// importance measures, whose ratios over 1 - R keep their relative digits
-// however near 1 R is. A built diagram is read only.
+// once built: R(t) (one time a pass, or a block of times a sweep), 1 - R(t)
+// summed on its own from the failing end, and the importance measures, whose
+// ratios over 1 - R keep their relative digits however near 1 R is. A built
+// diagram is read only.
 #pragma once
 
 #include <atomic>
