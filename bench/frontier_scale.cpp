@@ -2,13 +2,18 @@
 // the side of a square grid, corner to corner, every node and link failing
 // and with perfect nodes, as a Markdown table and, with --plot FILE, a plot
 // of both on a log scale. --max-side N (default 10) and --max-perfect N
-// (default 12) bound the sides.
+// (default 12) bound the sides. --mttf N,N,... instead times the MTTF of
+// those grids (every element failing) one pass a time and a block a pass.
+#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <sstream>
+#include <string>
 #include <vector>
 
 #include "graph/frontier_diagram.h"
+#include "tests/core/single_time_mttf.h"
 #include "tests/graph/frontier_fixtures.h"
 
 #ifdef VELMIRA_SCALE_PLOT
@@ -17,8 +22,45 @@
 
 using namespace velmira;
 
+namespace {
+
+template <typename Work>
+double Seconds(const Work& work, double& value)
+{
+    const auto began = std::chrono::steady_clock::now();
+    value = work();
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
+}
+
+// The MTTF of each n x n grid corner to corner, every node and link failing,
+// one pass over the diagram a time (as it was integrated before the block
+// passes) and as FrontierDiagram::Mttf gives it now.
+int MttfTable(const char* sides)
+{
+    std::printf("| grid | diagram nodes | build s | MTTF s, a pass a time | MTTF s, a block a pass | MTTF | same bits |\n"
+                "|---|---:|---:|---:|---:|---:|---|\n");
+    std::stringstream list(sides);
+    std::string side;
+    while (std::getline(list, side, ',')) {
+        const int32_t n = std::atoi(side.c_str());
+        const FrontierDiagram d(Grid(n, n, 1e-5, 2e-5), 0, n * n - 1);
+        double single = 0.0, blocked = 0.0;
+        const double single_s = Seconds([&] { return SingleTimeMttf(d.Diagram(), d.LeastPathRate()); }, single);
+        const double blocked_s = Seconds([&] { return d.Mttf(); }, blocked);
+        std::printf("| %d x %d | %lld | %.3g | %.3g | %.3g | %.17g | %s |\n", n, n,
+                    static_cast<long long>(d.DiagramSize()), d.BuildSeconds(), single_s, blocked_s, blocked,
+                    single == blocked ? "yes" : "no");
+        std::fflush(stdout);
+    }
+    return 0;
+}
+
+}  // namespace
+
 int main(int argc, char** argv)
 {
+    for (int i = 1; i + 1 < argc; i += 2)
+        if (!std::strcmp(argv[i], "--mttf")) return MttfTable(argv[i + 1]);
     int32_t max_side = 10, max_perfect = 12;
     const char* plot = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {

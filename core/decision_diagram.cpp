@@ -3,7 +3,10 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
+#include <cstdint>
+#include <cstring>
 #include <limits>
+#include <memory>
 #include <string>
 
 #include "core/diagram_stopped.h"
@@ -34,6 +37,140 @@ void Upward(const DecisionDiagram& diagram, const Survivals& s, double failed_va
     const double* fails = s.fails.data();
     double* out = v + kFirstDiagramNode;
     for (const DiagramNode& n : diagram.nodes) *out++ = fails[n.variable] * v[n.low] + works[n.variable] * v[n.high];
+}
+
+// Doubles in a vector from a 64-byte boundary on, so that each slot's values
+// (8 times) fill one cache line.
+template <typename Storage>
+double* CacheLineAligned(Storage& storage, size_t doubles)
+{
+    constexpr size_t kLine = 64, kPerLine = kLine / sizeof(double);
+    storage.resize(doubles + kPerLine);
+    const auto address = reinterpret_cast<uintptr_t>(storage.data());
+    return storage.data() + (kLine - address % kLine) % kLine / sizeof(double);
+}
+
+// The slots' values of a sweep are read at random: they should stay in the
+// outer cache. A sweep takes as many times as keep them within this: the 10 x
+// 10 grid's 387 483 slots take 25 MB at 8 times, a sweep of them 0.1 s where
+// one pass a time takes 30 to 60 ms; 16 times a sweep were slower than one.
+constexpr size_t kSweepValueBytes = size_t(64) << 20;
+
+// The diagram's nodes as steps over slots: a node's slot is freed once its
+// last parent (the highest-numbered, parents coming after their children)
+// has read it, and the freed slot taken first is the one freed last, still
+// in the cache. A child freed by a node may hold that node's own value: a
+// step reads its children before it writes. The last parents are found from
+// the root down, a bit a node, so that the pass stays in the cache too.
+void BuildSlotSteps(const DecisionDiagram& diagram, DiagramBlockPass& pass)
+{
+    constexpr uint8_t kFreesLow = 1, kFreesHigh = 2, kReadByNothing = 4;
+    const size_t count = diagram.nodes.size();
+    std::vector<uint8_t> frees(count, 0);
+    std::vector<bool> read(count, false);
+    const auto first_reader = [&](int32_t child) {
+        if (child < kFirstDiagramNode || read[size_t(child - kFirstDiagramNode)]) return false;
+        read[size_t(child - kFirstDiagramNode)] = true;
+        return true;
+    };
+    for (size_t k = count; k-- > 0;) {
+        const DiagramNode& n = diagram.nodes[k];
+        if (!read[k] && int32_t(k) + kFirstDiagramNode != diagram.root) frees[k] |= kReadByNothing;
+        if (first_reader(n.low)) frees[k] |= kFreesLow;
+        if (first_reader(n.high)) frees[k] |= kFreesHigh;
+    }
+    // Written before read, node by node: left unset, not zeroed (some 300 MB on the 10 x 10 grid).
+    const std::unique_ptr<int32_t[]> slot_of(new int32_t[count]);
+    std::vector<int32_t> free;
+    int32_t slots = kFirstDiagramNode;
+    const auto slot = [&](int32_t node) { return node < kFirstDiagramNode ? node : slot_of[size_t(node - kFirstDiagramNode)]; };
+    pass.steps.clear();
+    pass.steps.reserve(count);
+    for (size_t k = 0; k < count; ++k) {
+        const DiagramNode& n = diagram.nodes[k];
+        DiagramSlotStep step;
+        step.variable = n.variable;
+        step.low = slot(n.low);
+        step.high = slot(n.high);
+        if (frees[k] & kFreesLow) free.push_back(step.low);
+        if (frees[k] & kFreesHigh) free.push_back(step.high);
+        if (free.empty()) {
+            step.out = slots++;
+        } else {
+            step.out = free.back();
+            free.pop_back();
+        }
+        slot_of[k] = step.out;
+        if (frees[k] & kReadByNothing) free.push_back(step.out);
+        pass.steps.push_back(step);
+    }
+    pass.slot_count = slots;
+    pass.root_slot = slot(diagram.root);
+    pass.lanes = kDiagramTimeBlock;
+    while (pass.lanes > 2 && size_t(slots) * pass.lanes * sizeof(double) > kSweepValueBytes) pass.lanes /= 2;
+}
+
+// The values of one slot at L times, as one vector: the compiler's
+// vectorizer does not see that a step's output and its children never
+// overlap, so the lanes are spelt as a vector. Each lane is the scalar
+// pass's product and sum (no contraction: -ffp-contract=off).
+template <size_t L>
+struct LanesOf {
+    typedef double Type __attribute__((vector_size(L * sizeof(double))));
+    static_assert(sizeof(Type) == L * sizeof(double), "one double a lane");
+};
+template <size_t L>
+using Lanes = typename LanesOf<L>::Type;
+
+// One sweep of the steps at up to L times (count of them; a lane past count
+// is given t = 0) into reliabilities: the survivals of every variable at
+// each time as SurvivalsAt computes them, then Upward over the slots, every
+// time side by side, so that a step's children's values of all its times
+// come in one or two lines.
+template <size_t L>
+void Sweep(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass,
+           double* reliabilities, const std::atomic<bool>* stop, const std::string& stopped)
+{
+    const size_t variables = diagram.rates.size();
+    pass.works.resize(variables * L);
+    pass.fails.resize(variables * L);
+    for (size_t v = 0; v < variables; ++v)
+        for (size_t l = 0; l < L; ++l) {
+            const double t = l < count ? times[l] : 0.0;
+            pass.works[v * L + l] = std::exp(-diagram.rates[v] * t);
+            pass.fails[v * L + l] = -std::expm1(-diagram.rates[v] * t);
+        }
+    // The stop flag between chunks: a few milliseconds of the sweep each.
+    constexpr size_t kChunk = size_t(1) << 20;
+    // The children's values are read at random among the slots: asked for
+    // this many steps ahead, they have come from the outer cache when read.
+    constexpr size_t kPrefetchAhead = 64;
+    double* v = CacheLineAligned(pass.values, size_t(pass.slot_count) * L);
+    std::fill(v + kFailedDiagramNode * L, v + (kFailedDiagramNode + 1) * L, 0.0);
+    std::fill(v + kWorkingDiagramNode * L, v + (kWorkingDiagramNode + 1) * L, 1.0);
+    const double* works = pass.works.data();
+    const double* fails = pass.fails.data();
+    const DiagramSlotStep* steps = pass.steps.data();
+    for (size_t begin = 0; begin < pass.steps.size(); begin += kChunk) {
+        ThrowIfStopped(stop, stopped);
+        const size_t end = std::min(pass.steps.size(), begin + kChunk);
+        for (size_t k = begin; k < end; ++k) {
+            if (k + kPrefetchAhead < end) {
+                const DiagramSlotStep& ahead = steps[k + kPrefetchAhead];
+                __builtin_prefetch(v + size_t(ahead.low) * L);
+                __builtin_prefetch(v + size_t(ahead.high) * L);
+            }
+            const DiagramSlotStep& n = steps[k];
+            Lanes<L> f, w, low, high;
+            std::memcpy(&f, fails + size_t(n.variable) * L, sizeof f);
+            std::memcpy(&w, works + size_t(n.variable) * L, sizeof w);
+            std::memcpy(&low, v + size_t(n.low) * L, sizeof low);
+            std::memcpy(&high, v + size_t(n.high) * L, sizeof high);
+            const Lanes<L> out = f * low + w * high;
+            std::memcpy(v + size_t(n.out) * L, &out, sizeof out);
+        }
+    }
+    for (size_t l = 0; l < count; ++l) reliabilities[l] = v[size_t(pass.root_slot) * L + l];
 }
 
 // The probability that the walk from the root, each element drawn at its
@@ -210,6 +347,22 @@ double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<
     return values[static_cast<size_t>(diagram.root)];
 }
 
+void DiagramReliabilityBlock(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass,
+                             double* reliabilities, const std::atomic<bool>* stop, const std::string& stopped)
+{
+    if (count > kDiagramTimeBlock)
+        throw Exception("A block of " + std::to_string(count) + " times was asked of the diagram; a pass takes at most " +
+                        std::to_string(kDiagramTimeBlock));
+    if (pass.steps.size() != diagram.nodes.size() || pass.slot_count == 0) BuildSlotSteps(diagram, pass);
+    const size_t lanes = pass.lanes >= 8 ? 8 : pass.lanes >= 4 ? 4 : 2;
+    for (size_t from = 0; from < count; from += lanes) {
+        const size_t n = std::min(lanes, count - from);
+        if (lanes == 8) Sweep<8>(diagram, times + from, n, pass, reliabilities + from, stop, stopped);
+        else if (lanes == 4) Sweep<4>(diagram, times + from, n, pass, reliabilities + from, stop, stopped);
+        else Sweep<2>(diagram, times + from, n, pass, reliabilities + from, stop, stopped);
+    }
+}
+
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum)
 {
     SurvivalsAt(diagram, t, passes.at);
@@ -217,6 +370,39 @@ double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& 
     Downward(diagram, passes.at, passes.values, passes.reach, birnbaum);
     return passes.values[static_cast<size_t>(diagram.root)];
 }
+
+namespace {
+
+// The time scale of the MTTF's rule; see DiagramMttf.
+double MedianScale(const DecisionDiagram& diagram, double least_path_rate, std::vector<double>& values)
+{
+    double scale = 1.0 / least_path_rate;
+    for (int32_t doubling = 0; doubling < 64 && DiagramReliability(diagram, scale, values) > 0.5; ++doubling)
+        scale *= 2.0;
+    return scale;
+}
+
+// The same scale, the doublings a block at a time.
+double MedianScaleInBlocks(const DecisionDiagram& diagram, double least_path_rate, DiagramBlockPass& pass,
+                           const std::atomic<bool>* stop, const std::string& stopped)
+{
+    constexpr size_t kDoublings = 64;
+    double scale = 1.0 / least_path_rate;
+    double times[kDiagramTimeBlock], r[kDiagramTimeBlock];
+    for (size_t done = 0; done < kDoublings;) {
+        const size_t count = std::min(pass.lanes, kDoublings - done);
+        times[0] = scale;
+        for (size_t i = 1; i < count; ++i) times[i] = times[i - 1] * 2.0;
+        DiagramReliabilityBlock(diagram, times, count, pass, r, stop, stopped);
+        for (size_t i = 0; i < count; ++i)
+            if (!(r[i] > 0.5)) return times[i];
+        scale = times[count - 1] * 2.0;
+        done += count;
+    }
+    return scale;
+}
+
+}  // namespace
 
 double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system,
                    const std::atomic<bool>* stop)
@@ -226,16 +412,25 @@ double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const
     // time R falls to 1/2 costs a few evaluations; measured in that unit the
     // bulk of the integral lies near 1, and the rule needs half the points it
     // needs in units of 1 / rate (on a 6 x 6 grid, 140 against 269).
-    std::vector<double> values;
-    double scale = 1.0 / least_path_rate;
-    for (int32_t doubling = 0; doubling < 64 && DiagramReliability(diagram, scale, values) > 0.5; ++doubling)
-        scale *= 2.0;
-    return MeanTimeToFailure(
-        [&](double t) {
-            ThrowIfStopped(stop, "The mean time to failure " + system + " was stopped while it was integrated");
-            return DiagramReliability(diagram, t, values);
+    const std::string stopped = "The mean time to failure " + system + " was stopped while it was integrated";
+    if (diagram.nodes.size() < kBlockedMttfNodes) {
+        std::vector<double> values;
+        const double scale = MedianScale(diagram, least_path_rate, values);
+        return MeanTimeToFailure(
+            [&](double t) {
+                ThrowIfStopped(stop, stopped);
+                return DiagramReliability(diagram, t, values);
+            },
+            scale, system);
+    }
+    DiagramBlockPass pass;
+    BuildSlotSteps(diagram, pass);
+    const double scale = MedianScaleInBlocks(diagram, least_path_rate, pass, stop, stopped);
+    return MeanTimeToFailureInBlocks(
+        [&](const double* times, size_t count, double* r) {
+            DiagramReliabilityBlock(diagram, times, count, pass, r, stop, stopped);
         },
-        scale, system);
+        pass.lanes, scale, system);
 }
 
 double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values)

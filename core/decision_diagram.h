@@ -1,16 +1,19 @@
 // The reduced ordered binary decision diagram both exact engines emit (the
 // ten-node path table's and any network's frontier), and what is read from it
-// once built: R(t), 1 - R(t) summed on its own from the failing end, and the
-// importance measures, whose ratios over 1 - R keep their relative digits
-// however near 1 R is. A built diagram is read only.
+// once built: R(t) (one time a pass, or a block of times a sweep), 1 - R(t)
+// summed on its own from the failing end, and the importance measures, whose
+// ratios over 1 - R keep their relative digits however near 1 R is. A built
+// diagram is read only.
 #pragma once
 
 #include <atomic>
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "core/compound_survival.h"
+#include "core/large_page_allocator.h"
 
 namespace velmira {
 
@@ -52,6 +55,42 @@ void CheckMissionTime(double t);
 // pages are not mapped anew each time.
 double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values);
 
+// The most times one block pass is asked for at once.
+constexpr size_t kDiagramTimeBlock = 8;
+
+// A node of the diagram as a block pass reads it: its children's values and
+// its own are held in slots, a slot free again once the node's last parent
+// has read it, so that the values in use stay few enough for the cache.
+struct DiagramSlotStep {
+    int32_t variable;
+    int32_t low, high;  // the children's slots (0 and 1 hold the constants)
+    int32_t out;        // the node's own
+};
+
+// What a block pass keeps, for one diagram: its steps, built at the first
+// block, per variable its survivals at each time of the block, per slot its
+// values. A caller evaluating many blocks of one diagram keeps one.
+struct DiagramBlockPass {
+    std::vector<DiagramSlotStep, LargePageAllocator<DiagramSlotStep>> steps;
+    int32_t slot_count = 0, root_slot = 0;
+    size_t lanes = 0;  // the times a sweep takes, 8, 4 or 2: fewer where the slots are many
+    std::vector<double> works, fails;
+    std::vector<double, LargePageAllocator<double>> values;
+};
+
+// R(t) at times[0..count), count at most kDiagramTimeBlock, into
+// reliabilities: each the same double DiagramReliability gives at its time
+// (the same operations in the same order, time by time). One sweep over the
+// steps serves pass.lanes times, their values side by side in each slot, the
+// survivals of every variable computed once a time; the slots are reused as
+// soon as they are read for the last time (DiagramSlotStep), so that the
+// values in use take a few MB where one a node would take hundreds. stop,
+// when given and set, ends the pass within about a million nodes with
+// DiagramStopped(stopped).
+void DiagramReliabilityBlock(const DecisionDiagram& diagram, const double* times, size_t count, DiagramBlockPass& pass,
+                             double* reliabilities, const std::atomic<bool>* stop = nullptr,
+                             const std::string& stopped = std::string());
+
 // U(t) = 1 - R(t) the same way, summed from the failing end rather than
 // taken from R: every term is a product of probabilities, so U keeps its
 // relative digits down to the smallest double (1E-300 or a subnormal 1E-310
@@ -73,12 +112,20 @@ struct DiagramPasses {
 // caller's are checked with CheckMissionTime.
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum);
 
+// Below this many nodes a pass over the diagram stays in the outer cache,
+// and DiagramMttf reads it a time per pass: the 8 x 8 grid's 560 004 nodes
+// take 0.12 s so, 0.14 s in blocks; the 9 x 9 grid's 2.8 M take 0.9 s so,
+// 0.4 s in blocks.
+constexpr size_t kBlockedMttfNodes = size_t(1) << 20;
+
 // The integral of R over [0, inf) by the checked quadrature of
 // MeanTimeToFailure (system names the system in its messages), on the time
 // scale of the median lifetime, found by doubling from 1 / least_path_rate,
 // the total rate of the path whose elements fail least. Throws
 // ExactLimitError when it cannot be given within kMttfTolerance, and
-// DiagramStopped once stop (when given) is set.
+// DiagramStopped once stop (when given) is set. A large diagram is read a
+// block of the rule's points per pass (DiagramReliabilityBlock), a small one
+// a point per pass; the value is the same double either way.
 double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const std::string& system,
                    const std::atomic<bool>* stop = nullptr);
 

@@ -3,6 +3,7 @@
 // rule's own error estimate below kMttfTolerance of it; otherwise a refusal.
 #pragma once
 
+#include <cstddef>
 #include <functional>
 #include <string>
 
@@ -20,5 +21,19 @@ constexpr double kMttfTolerance = 1e-9;
 // Another positive integrand may be given a tolerance of its own.
 double MeanTimeToFailure(const std::function<double(double)>& survival, double scale, const std::string& system,
                          double tolerance = kMttfTolerance);
+
+// A survival curve evaluated at several times at once: values[i] = R(times[i])
+// for i < count.
+using SurvivalBlock = std::function<void(const double* times, size_t count, double* values)>;
+
+// MeanTimeToFailure's integral, the same double, for a curve that costs less
+// a time when evaluated at several times together. The rule's points are
+// known before it asks for them (row after row, each row in increasing
+// order), so where it asks for a point not yet evaluated, that point and the
+// next ones it would ask for, up to block_size of them, are evaluated in one
+// call; those past where it stops are evaluated and not used. Every value
+// the rule sees is survival's at s * scale, as MeanTimeToFailure's are.
+double MeanTimeToFailureInBlocks(const SurvivalBlock& survival, size_t block_size, double scale,
+                                 const std::string& system, double tolerance = kMttfTolerance);
 
 }  // namespace velmira

@@ -47,10 +47,14 @@ public:
     // (DiagramUnreliability): its relative digits kept however near 1 R(t) is.
     double Unreliability(double t, std::vector<double>& values) const;
     // The integral of R over [0, inf) by the checked quadrature of
-    // MeanTimeToFailure: some hundred evaluations, each time it is called.
+    // MeanTimeToFailure: some hundred evaluations, each time it is called,
+    // a large diagram read a block of them per pass (DiagramMttf).
     // Throws ExactLimitError when it cannot be given within kMttfTolerance,
     // DiagramStopped once stop (when given) is set.
     double Mttf(const std::atomic<bool>* stop = nullptr) const;
+    // The total rate of the path whose elements fail least: 1 / it is where
+    // the MTTF's time scale is sought from.
+    double LeastPathRate() const { return least_path_rate_; }
 
     // The diagram itself, for analyses that walk it (importance); its
     // variables are numbered in the order they are decided, its elements are

@@ -2,12 +2,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cmath>
 #include <limits>
+#include <random>
 #include <string>
 #include <vector>
 
+#include "core/diagram_stopped.h"
 #include "core/exception.h"
+#include "tests/core/single_time_mttf.h"
 
 using namespace velmira;
 
@@ -25,6 +29,37 @@ DecisionDiagram SeriesOfParallel(double a, double b, double c)
     d.rates = {a, b, c};
     d.variable_element = {2, 0, 1};
     d.element_count = 4;
+    return d;
+}
+
+// A diagram of many nodes for the block passes: per_level nodes on each of
+// levels variables, each node's children drawn from the levels below it (the
+// last ones nearest, so that shared children are common); variable 0 is in
+// series, its one node failing to kFailedDiagramNode, so R falls to 0.
+DecisionDiagram Layered(int32_t levels, int32_t per_level, uint32_t seed)
+{
+    DecisionDiagram d;
+    std::mt19937 rng(seed);
+    std::vector<int32_t> below = {kFailedDiagramNode, kWorkingDiagramNode};
+    for (int32_t v = levels - 1; v >= 1; --v) {
+        std::vector<int32_t> level;
+        for (int32_t i = 0; i < per_level; ++i) {
+            std::uniform_int_distribution<size_t> pick(below.size() > 64 ? below.size() - 64 : 0, below.size() - 1);
+            int32_t low = below[pick(rng)], high = below[pick(rng)];
+            if (low == high) high = below[(pick(rng) + 1) % below.size()];
+            if (low == high) continue;
+            d.nodes.push_back({v, low, high});
+            level.push_back(static_cast<int32_t>(d.nodes.size()) - 1 + kFirstDiagramNode);
+        }
+        below.insert(below.end(), level.begin(), level.end());
+    }
+    d.nodes.push_back({0, kFailedDiagramNode, below.back()});
+    d.root = static_cast<int32_t>(d.nodes.size()) - 1 + kFirstDiagramNode;
+    for (int32_t v = 0; v < levels; ++v) {
+        d.rates.push_back(1e-4 * (1 + v % 7));
+        d.variable_element.push_back(v);
+    }
+    d.element_count = levels;
     return d;
 }
 
@@ -167,6 +202,85 @@ TEST(DecisionDiagram, MttfIsTheIntegralOfTheCurve)
     const double a = 1e-4, b = 3e-4, c = 7e-5;
     const double expected = 1.0 / (a + b) + 1.0 / (a + c) - 1.0 / (a + b + c);
     EXPECT_LE(RelativeError(DiagramMttf(SeriesOfParallel(a, b, c), a + c, "the test system"), expected), 1e-9);
+}
+
+// Every lane of a block pass is the single-time pass's double at its time,
+// whatever the block's length and whichever lanes come before it: from t = 0
+// through 1 - R below the rounding of R to R itself far below it.
+TEST(DecisionDiagram, BlockPassEqualsTheSingleTimePassBitForBit)
+{
+    const std::vector<double> times = {0.0, 1e-9, 3.0, 2000.0, 40000.0, 1e5, 7.5e5, 1e7, 2.5e3, 1e-300, 12345.678};
+    const struct {
+        const char* name;
+        DecisionDiagram diagram;
+    } cases[] = {{"series of parallel", SeriesOfParallel(1e-4, 3e-4, 7e-5)},
+                 {"parallel", Parallel({0.5, 2.0, 7.0, 30.0})},
+                 {"layered", Layered(30, 400, 7)}};
+    // A diagram of many slots takes fewer times a sweep; each width is tried on each diagram.
+    for (const auto& c : cases)
+        for (size_t lanes : {8, 4, 2}) {
+            std::vector<double> values;
+            DiagramBlockPass pass;
+            double r[kDiagramTimeBlock];
+            DiagramReliabilityBlock(c.diagram, times.data(), 1, pass, r);
+            pass.lanes = lanes;
+            for (size_t count = 1; count <= kDiagramTimeBlock; ++count)
+                for (size_t from = 0; from + count <= times.size(); from += count) {
+                    DiagramReliabilityBlock(c.diagram, &times[from], count, pass, r);
+                    for (size_t l = 0; l < count; ++l)
+                        EXPECT_EQ(r[l], DiagramReliability(c.diagram, times[from + l], values))
+                            << c.name << " t = " << times[from + l] << ", lane " << l << " of " << count << ", "
+                            << lanes << " a sweep";
+                }
+        }
+    double r[kDiagramTimeBlock + 1];
+    DiagramBlockPass pass;
+    EXPECT_THROW(DiagramReliabilityBlock(cases[0].diagram, times.data(), kDiagramTimeBlock + 1, pass, r), Exception);
+}
+
+// A diagram large enough to be read in blocks gives the MTTF of one pass a
+// time to the last bit, as does a small one read a point at a time.
+TEST(DecisionDiagram, MttfInBlocksEqualsTheSingleTimeIntegralBitForBit)
+{
+    const struct {
+        const char* name;
+        DecisionDiagram diagram;
+        double least_path_rate;
+    } cases[] = {{"layered, 1.05 M nodes", Layered(301, 3500, 11), 1e-4},
+                 {"layered, 12 000 nodes", Layered(40, 300, 3), 3e-4},
+                 {"series of parallel", SeriesOfParallel(1e-4, 3e-4, 7e-5), 1e-4 + 7e-5}};
+    EXPECT_GE(cases[0].diagram.nodes.size(), kBlockedMttfNodes);
+    for (const auto& c : cases) {
+        const double single = SingleTimeMttf(c.diagram, c.least_path_rate);
+        EXPECT_GT(single, 0.0) << c.name;
+        EXPECT_EQ(DiagramMttf(c.diagram, c.least_path_rate, "the test system"), single) << c.name;
+    }
+}
+
+// The stop flag, set, ends a block pass and the MTTF that reads the diagram
+// in blocks, with the message the caller gave.
+TEST(DecisionDiagram, StopEndsTheBlockPasses)
+{
+    const DecisionDiagram d = Layered(301, 3500, 11);
+    ASSERT_GE(d.nodes.size(), kBlockedMttfNodes);
+    std::atomic<bool> stop{true};
+    DiagramBlockPass pass;
+    const double times[] = {1.0, 2.0};
+    double r[2];
+    try {
+        DiagramReliabilityBlock(d, times, 2, pass, r, &stop, "stopped in the test");
+        ADD_FAILURE() << "the pass ran on";
+    } catch (const DiagramStopped& e) {
+        EXPECT_STREQ(e.what(), "stopped in the test");
+    }
+    try {
+        DiagramMttf(d, 1e-4, "of the test system", &stop);
+        ADD_FAILURE() << "the MTTF ran on";
+    } catch (const DiagramStopped& e) {
+        EXPECT_STREQ(e.what(), "The mean time to failure of the test system was stopped while it was integrated");
+    }
+    stop = false;
+    EXPECT_EQ(DiagramMttf(d, 1e-4, "of the test system", &stop), SingleTimeMttf(d, 1e-4));
 }
 
 TEST(DecisionDiagram, ConstantDiagramsAndRefusedTimes)

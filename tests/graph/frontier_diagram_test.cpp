@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <boost/math/quadrature/gauss_kronrod.hpp>
 #include <cmath>
 #include <functional>
@@ -14,12 +15,14 @@
 #include <thread>
 #include <vector>
 
+#include "core/diagram_stopped.h"
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
 #include "graph/frontier_order.h"
 #include "graph/frontier_states.h"
 #include "model/exact_reliability.h"
+#include "tests/core/single_time_mttf.h"
 #include "tests/graph/frontier_fixtures.h"
 #include "tests/model/network_fixtures.h"
 
@@ -534,6 +537,24 @@ TEST(FrontierDiagram, TwoThreadsEvaluateOneDiagramAlike)
     b.join();
     EXPECT_EQ(first, alone);
     EXPECT_EQ(second, alone);
+}
+
+// The grids' diagrams are read a block of times per pass; their MTTF is
+// still the integral over one pass a time to the last bit, and a stop set
+// ends it.
+TEST(FrontierDiagram, MttfInBlocksEqualsTheSingleTimeIntegralBitForBit)
+{
+    const struct {
+        GeneralNetwork network;
+        int32_t end;
+    } cases[] = {{Grid(8, 10, 1e-4, 2e-4), 79}, {Grid(10, 10, 0.0, 3e-4), 99}};
+    for (const auto& c : cases) {
+        const FrontierDiagram diagram(c.network, 0, c.end);
+        EXPECT_GE(diagram.DiagramSize(), int64_t(kBlockedMttfNodes)) << c.end;
+        EXPECT_EQ(diagram.Mttf(), SingleTimeMttf(diagram.Diagram(), diagram.LeastPathRate())) << c.end;
+        std::atomic<bool> stop{true};
+        EXPECT_THROW(diagram.Mttf(&stop), DiagramStopped) << c.end;
+    }
 }
 
 // On a grid from a corner, breadth first keeps one anti-diagonal and the
