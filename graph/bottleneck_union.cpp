@@ -105,17 +105,19 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
     return downs;
 }
 
-void BottleneckUnion::FillBuckets(int32_t count)
+void BottleneckUnion::FillBuckets(int32_t count, double bound)
 {
     const int32_t* below = below_.data();
     const double* worth = worth_.data();
-    uint64_t high = 0;
-    for (int32_t i = 0; i < count; ++i) {
-        const double w = worth[below[i]];
-        if (std::isfinite(w)) high = std::max(high, Bits(w));
-    }
-    // Bucket 0 holds the links that never fail, bucket 1 + j the j-th below the
-    // highest worth. The buckets span twelve octaves below it, where nearly all
+    // No link here is worth more than the bound; when it is infinite, the highest finite worth.
+    uint64_t high = std::isfinite(bound) ? Bits(bound) : 0;
+    if (!std::isfinite(bound))
+        for (int32_t i = 0; i < count; ++i) {
+            const double w = worth[below[i]];
+            if (std::isfinite(w)) high = std::max(high, Bits(w));
+        }
+    // Bucket 0 holds the links that never fail, bucket 1 + j the j-th below
+    // that. The buckets span twelve octaves below it, where nearly all
     // times to failure lie; the last bucket takes whatever is lower still.
     const int32_t buckets = int32_t{1} << bucket_bits_;
     const uint64_t span = uint64_t{12} << 52;  // twelve steps of the exponent
@@ -143,8 +145,13 @@ void BottleneckUnion::FillBuckets(int32_t count)
 
 void BottleneckUnion::SortBucket(int32_t first, int32_t last)
 {
-    // Most buckets hold a link or two: an insertion sort on falling worth.
     Placed* placed = placed_.data();
+    // The last bucket may hold many links, when the time lies far below the bound.
+    if (last - first > 32) {
+        std::sort(placed + first, placed + last, [](const Placed& x, const Placed& y) { return x.worth > y.worth; });
+        return;
+    }
+    // Most buckets hold a link or two: an insertion sort on falling worth.
     for (int32_t p = first + 1; p < last; ++p) {
         const Placed link = placed[p];
         int32_t q = p;
@@ -162,7 +169,7 @@ double BottleneckUnion::TimeToFailure(const double* lives, int32_t start, int32_
     const double bound = StarBound(lives, start, end);
     std::fill(parent_.begin(), parent_.end(), -1);
     const int32_t below = Split(lives, bound);
-    FillBuckets(below);
+    FillBuckets(below, bound);
     int32_t start_root = Find(start), end_root = Find(end);
     // The links join in order of falling worth, so the first that would put
     // start and end in one set gives the time; links of equal worth give the

@@ -37,8 +37,8 @@ private:
     // Fills worth_, joins the links worth more than bound and lists the rest
     // in below_; returns how many that are.
     int32_t Split(const double* lives, double bound);
-    // Places the first count links of below_ in their buckets.
-    void FillBuckets(int32_t count);
+    // Places the first count links of below_, none worth more than bound, in their buckets.
+    void FillBuckets(int32_t count, double bound);
     void SortBucket(int32_t first, int32_t last);
 
     const GraphIndex& index_;

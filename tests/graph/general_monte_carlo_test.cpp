@@ -63,6 +63,44 @@ TEST(TrialSearch, DirectedLinksAreFollowedOneWayOnly)
     }
 }
 
+// The union-find joins the links above the best link at start (or at end) in
+// any order and sorts the rest: cases where that bound is far above the time,
+// where start and end share a link, and where parallel links tie.
+TEST(TrialSearch, TheUnionFindMatchesTheReferenceFarBelowItsBound)
+{
+    struct Case {
+        const char* what;
+        GeneralNetwork network;
+    };
+    std::vector<Case> cases;
+    // Corners that hardly fail around a middle that fails fast: the time lies
+    // some thirty octaves below the corners' links, in one crowded bucket.
+    GeneralNetwork corners = Grid(12, 12, 1e-1, 1e-1);
+    for (GeneralLink& link : corners.links)
+        if (link.from == 0 || link.to == 0 || link.from == 143 || link.to == 143) link.rate = 1e-9;
+    for (int32_t v : {0, 1, 12, 131, 142, 143}) corners.nodes[size_t(v)].rate = 0.0;
+    cases.push_back({"reliable corners", corners});
+    GeneralNetwork direct = Grid(6, 6, 1e-3, 2e-3);
+    direct.links.push_back({0, 35, 1e-3, false});
+    cases.push_back({"start and end linked", direct});
+    GeneralNetwork parallel = Grid(5, 5, 1e-3, 0.0);
+    for (int32_t v = 0; v + 1 < 25; ++v) parallel.links.push_back({v, v + 1, 2e-3, false});
+    parallel.nodes[0].rate = parallel.nodes[24].rate = 0.0;
+    cases.push_back({"perfect links beside failing ones", parallel});
+    for (const Case& c : cases) {
+        const GraphIndex index = GraphIndex::Of(c.network);
+        BottleneckUnion by_union(index);
+        MaximinSearch maximin(index);
+        const int32_t end = index.node_count - 1;
+        for (int64_t trial = 0; trial < 20; ++trial) {
+            const std::vector<double> lives = Lives(index, 17, trial);
+            const double expected = ReferenceTimeToFailure(c.network, lives, 0, end);
+            ASSERT_EQ(by_union.TimeToFailure(lives.data(), 0, end), expected) << c.what << ", trial " << trial;
+            ASSERT_EQ(maximin.TimeToFailure(lives.data(), 0, end), expected) << c.what << ", trial " << trial;
+        }
+    }
+}
+
 TEST(TrialSearch, ElementsThatNeverFailAndUnjoinedEnds)
 {
     GeneralNetworkBuilder b;
