@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "graph/lifetimes.h"
+
 namespace velmira {
 
 namespace {
@@ -38,6 +40,22 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
                 to_[static_cast<size_t>(arc.link)] = arc.head;
             }
         }
+    // The links' rates, when few: a trial then needs the logarithm only of the
+    // links below the bound.
+    constexpr size_t kMostRates = 64;
+    std::vector<double> rates;
+    std::vector<uint8_t> rate_class(static_cast<size_t>(index.link_count));
+    for (int32_t l = 0; l < index.link_count && rates.size() <= kMostRates; ++l) {
+        const double rate = index.rates[static_cast<size_t>(index.node_count + l)];
+        const size_t c = static_cast<size_t>(std::find(rates.begin(), rates.end(), rate) - rates.begin());
+        if (c == rates.size()) rates.push_back(rate);
+        rate_class[static_cast<size_t>(l)] = static_cast<uint8_t>(c);
+    }
+    if (rates.size() <= kMostRates) {
+        class_rates_ = rates;
+        rate_class_ = std::move(rate_class);
+        first_word_below_.resize(rates.size());
+    }
     // About one bucket per link: most hold a few links.
     while (bucket_bits_ < 24 && (int64_t{1} << bucket_bits_) < index.link_count) ++bucket_bits_;
     bucket_start_.resize((size_t{1} << bucket_bits_) + 2);
@@ -52,20 +70,6 @@ int32_t BottleneckUnion::Find(int32_t v)
         v = up;
     }
     return v;
-}
-
-double BottleneckUnion::StarBound(const double* lives, int32_t start, int32_t end) const
-{
-    const double* link_lives = lives + index_.node_count;
-    const auto best_link = [&](int32_t v) {
-        double best = 0.0;
-        for (int64_t a = index_.first_arc[v]; a < index_.first_arc[v + 1]; ++a) {
-            const Arc arc = index_.arcs[static_cast<size_t>(a)];
-            best = std::max(best, std::min({lives[v], link_lives[arc.link], lives[arc.head]}));
-        }
-        return best;
-    };
-    return std::min(best_link(start), best_link(end));
 }
 
 int32_t BottleneckUnion::Unite(int32_t a, int32_t c)
@@ -97,12 +101,61 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
         ups += up;
         downs += !up;
     }
-    for (int32_t i = 0; i < ups; ++i) {
+    JoinAbove(ups);
+    return downs;
+}
+
+int32_t BottleneckUnion::SplitWords(const double* node_lives, const uint32_t* words, double bound)
+{
+    // A link's own lifetime is above the bound exactly when its word is below
+    // its rate's first word whose lifetime is not: one search per rate, and
+    // a logarithm only for the links that go on to be sorted.
+    for (size_t c = 0; c < class_rates_.size(); ++c) {
+        const double rate = class_rates_[c];
+        uint64_t low = 0, high = uint64_t{1} << 32;  // the first word not above the bound lies in [low, high]
+        while (low < high) {
+            const uint64_t middle = low + (high - low) / 2;
+            if (LifetimeOf(static_cast<uint32_t>(middle), rate) > bound)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        first_word_below_[c] = low;
+    }
+    const int32_t links = index_.link_count;
+    const double* link_rates = index_.rates.data() + index_.node_count;
+    const int32_t* from = from_.data();
+    const int32_t* to = to_.data();
+    const uint8_t* rate_class = rate_class_.data();
+    const uint64_t* first_below = first_word_below_.data();
+    int32_t* above = above_.data();
+    int32_t* below = below_.data();
+    int32_t ups = 0, downs = 0;
+    for (int32_t l = 0; l < links; ++l) {
+        const bool up = (words[l] < first_below[rate_class[l]]) & (node_lives[from[l]] > bound) &
+                        (node_lives[to[l]] > bound);
+        above[ups] = l;
+        below[downs] = l;
+        ups += up;
+        downs += !up;
+    }
+    double* worth = worth_.data();
+    for (int32_t i = 0; i < downs; ++i) {
+        const int32_t l = below[i];
+        worth[l] = std::min({LifetimeOf(words[l], link_rates[l]), node_lives[from[l]], node_lives[to[l]]});
+    }
+    JoinAbove(ups);
+    return downs;
+}
+
+void BottleneckUnion::JoinAbove(int32_t count)
+{
+    const int32_t* above = above_.data();
+    for (int32_t i = 0; i < count; ++i) {
         const size_t l = static_cast<size_t>(above[i]);
-        const int32_t a = Find(from[l]), c = Find(to[l]);
+        const int32_t a = Find(from_[l]), c = Find(to_[l]);
         if (a != c) Unite(a, c);
     }
-    return downs;
 }
 
 void BottleneckUnion::FillBuckets(int32_t count, double bound)
@@ -160,15 +213,47 @@ void BottleneckUnion::SortBucket(int32_t first, int32_t last)
     }
 }
 
+namespace {
+
+// No path outlives the best link at start, nor the best at end.
+template <typename LinkLife>
+double StarBound(const GraphIndex& index, const double* node_lives, LinkLife link_life, int32_t start, int32_t end)
+{
+    const auto best_link = [&](int32_t v) {
+        double best = 0.0;
+        for (int64_t a = index.first_arc[v]; a < index.first_arc[v + 1]; ++a) {
+            const Arc arc = index.arcs[static_cast<size_t>(a)];
+            best = std::max(best, std::min({node_lives[v], link_life(arc.link), node_lives[arc.head]}));
+        }
+        return best;
+    };
+    return std::min(best_link(start), best_link(end));
+}
+
+}  // namespace
+
+bool BottleneckUnion::TakesWords() const { return !rate_class_.empty(); }
+
 double BottleneckUnion::TimeToFailure(const double* lives, int32_t start, int32_t end)
 {
-    // No path outlives the best link at start, nor the best at end: the links
-    // above that bound cannot join the two, so they join their sets in any
-    // order (the order of the links, kind to the caches), and only the links
-    // below it are sorted.
-    const double bound = StarBound(lives, start, end);
+    const double* link_lives = lives + index_.node_count;
+    const double bound = StarBound(index_, lives, [link_lives](int32_t l) { return link_lives[l]; }, start, end);
     std::fill(parent_.begin(), parent_.end(), -1);
-    const int32_t below = Split(lives, bound);
+    return Descend(Split(lives, bound), bound, start, end);
+}
+
+double BottleneckUnion::TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start,
+                                      int32_t end)
+{
+    const double* link_rates = index_.rates.data() + index_.node_count;
+    const auto link_life = [&](int32_t l) { return LifetimeOf(link_words[l], link_rates[l]); };
+    const double bound = StarBound(index_, node_lives, link_life, start, end);
+    std::fill(parent_.begin(), parent_.end(), -1);
+    return Descend(SplitWords(node_lives, link_words, bound), bound, start, end);
+}
+
+double BottleneckUnion::Descend(int32_t below, double bound, int32_t start, int32_t end)
+{
     FillBuckets(below, bound);
     int32_t start_root = Find(start), end_root = Find(end);
     // The links join in order of falling worth, so the first that would put

@@ -23,6 +23,14 @@ public:
     // 0 when no path joins start and end.
     double TimeToFailure(const double* lives, int32_t start, int32_t end);
 
+    // Whether the links' rates are few enough for the form below.
+    bool TakesWords() const;
+    // The same time, bit for bit, from the nodes' lifetimes and the links'
+    // words (DrawWords), with the logarithm of only the links that the search
+    // may need in order: those not above the bound that the links at start
+    // and at end give. Only where TakesWords().
+    double TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start, int32_t end);
+
 private:
     struct Placed {  // a link in its bucket
         int32_t a;   // its ends
@@ -32,11 +40,13 @@ private:
     int32_t Find(int32_t v);
     // The roots a and c as one set; returns its root.
     int32_t Unite(int32_t a, int32_t c);
-    // The smaller of the best worths of the links at start and at end.
-    double StarBound(const double* lives, int32_t start, int32_t end) const;
-    // Fills worth_, joins the links worth more than bound and lists the rest
-    // in below_; returns how many that are.
+    // Joins the links worth more than bound, lists the rest in below_ with
+    // their worths in worth_, and returns how many those are.
     int32_t Split(const double* lives, double bound);
+    int32_t SplitWords(const double* node_lives, const uint32_t* words, double bound);
+    void JoinAbove(int32_t count);  // the first count links of above_
+    // The time, from the sets of the links above bound and the below links not yet placed.
+    double Descend(int32_t below, double bound, int32_t start, int32_t end);
     // Places the first count links of below_, none worth more than bound, in their buckets.
     void FillBuckets(int32_t count, double bound);
     void SortBucket(int32_t first, int32_t last);
@@ -52,6 +62,9 @@ private:
     std::vector<int32_t> bucket_start_;
     std::vector<int32_t> parent_;  // per node; a root holds minus the size of its set
     int32_t bucket_bits_ = 0;
+    std::vector<double> class_rates_;         // the links' rates, when few
+    std::vector<uint8_t> rate_class_;         // per link, its rate's place there; empty when many
+    std::vector<uint64_t> first_word_below_;  // per rate, this trial's first word not above the bound
 };
 
 }  // namespace velmira

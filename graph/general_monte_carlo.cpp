@@ -103,9 +103,15 @@ public:
             maximin_.emplace(index);
         else
             union_.emplace(index);
+        if (union_ && union_->TakesWords()) words_.resize(static_cast<size_t>(index.link_count));
     }
     double Run(uint32_t seed, int64_t trial, int32_t start, int32_t end)
     {
+        if (!words_.empty()) {
+            DrawLifetimes(seed, trial, index_.rates.data(), index_.node_count, lives_.data());
+            DrawWords(seed, trial, index_.node_count, index_.link_count, words_.data());
+            return union_->TimeToFailure(lives_.data(), words_.data(), start, end);
+        }
         DrawLifetimes(seed, trial, index_.rates.data(), static_cast<int64_t>(lives_.size()), lives_.data());
         return union_ ? union_->TimeToFailure(lives_.data(), start, end)
                       : maximin_->TimeToFailure(lives_.data(), start, end);
@@ -114,6 +120,7 @@ public:
 private:
     const GraphIndex& index_;
     std::vector<double> lives_;
+    std::vector<uint32_t> words_;  // the links' words, where the union-find takes them
     std::optional<BottleneckUnion> union_;
     std::optional<MaximinSearch> maximin_;
 };
