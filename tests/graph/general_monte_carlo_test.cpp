@@ -101,6 +101,42 @@ TEST(TrialSearch, TheUnionFindMatchesTheReferenceFarBelowItsBound)
     }
 }
 
+// With few link rates the union-find takes the links' words and the
+// logarithm of only some: the same time as from all the lifetimes, on rates
+// that tie, that never fail, and on a bound that is infinite.
+TEST(TrialSearch, TheWordsGiveTheTimeOfTheLifetimes)
+{
+    std::vector<GeneralNetwork> networks{Grid(9, 9, 1e-3, 2e-3), Grid(6, 6, 1e-3, 0.0), Complete(7, 0.0, 1e-3)};
+    GeneralNetwork mixed = Grid(8, 8, 1e-3, 2e-3);
+    for (size_t l = 0; l < mixed.links.size(); ++l) mixed.links[l].rate = l % 3 == 0 ? 0.0 : 1e-3 * double(1 + l % 5);
+    networks.push_back(mixed);
+    GeneralNetwork perfect_ends = Grid(5, 5, 1e-3, 2e-3);
+    for (GeneralLink& link : perfect_ends.links)
+        if (link.from == 0 || link.to == 24) link.rate = 0.0;
+    perfect_ends.nodes[0].rate = perfect_ends.nodes[1].rate = perfect_ends.nodes[5].rate = 0.0;
+    perfect_ends.nodes[24].rate = perfect_ends.nodes[23].rate = perfect_ends.nodes[19].rate = 0.0;
+    networks.push_back(perfect_ends);
+    for (size_t n = 0; n < networks.size(); ++n) {
+        const GraphIndex index = GraphIndex::Of(networks[n]);
+        BottleneckUnion by_union(index);
+        ASSERT_TRUE(by_union.TakesWords()) << "network " << n;
+        const int32_t end = index.node_count - 1;
+        std::vector<uint32_t> words(static_cast<size_t>(index.link_count));
+        for (int64_t trial = 0; trial < 30; ++trial) {
+            const std::vector<double> lives = Lives(index, 23, trial);
+            DrawWords(23, trial, index.node_count, index.link_count, words.data());
+            for (int32_t l = 0; l < index.link_count; ++l)
+                ASSERT_EQ(LifetimeOf(words[size_t(l)], index.rates[size_t(index.node_count + l)]),
+                          lives[size_t(index.node_count + l)]) << "network " << n << " link " << l;
+            const double expected = ReferenceTimeToFailure(networks[n], lives, 0, end);
+            ASSERT_EQ(by_union.TimeToFailure(lives.data(), words.data(), 0, end), expected)
+                << "network " << n << ", trial " << trial;
+        }
+    }
+    std::mt19937 rng(3);
+    EXPECT_FALSE(BottleneckUnion(GraphIndex::Of(RandomGraph(rng, 40, 100))).TakesWords()) << "a rate per link";
+}
+
 TEST(TrialSearch, ElementsThatNeverFailAndUnjoinedEnds)
 {
     GeneralNetworkBuilder b;
