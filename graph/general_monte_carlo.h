@@ -9,6 +9,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -54,5 +55,39 @@ TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32
 
 // The number of threads a run with this setting uses.
 int32_t ThreadCount(int32_t threads);
+
+// What a thread does with one chunk of a run: the items [begin, stop) of chunk number chunk.
+using ChunkWork = std::function<void(int64_t chunk, int64_t begin, int64_t stop)>;
+
+// Runs the items [0, count) in chunks of chunk items on control's threads,
+// every thread with the work make_work gives it (its own scratch), the
+// chunks handed out as threads come free. When control.stop is set, chunks
+// not yet begun are left undone; returns how many items the chunks before
+// the first undone one hold (count when none was left).
+int64_t RunChunks(int64_t count, int64_t chunk, const MonteCarloControl& control,
+                  const std::function<ChunkWork()>& make_work);
+
+// One thread's trials: the lifetimes and the search, the union-find where
+// every link goes both ways, the bottleneck search where some do not. Its
+// scratch is sized by the constructor.
+class TrialSearch {
+public:
+    explicit TrialSearch(const GraphIndex& index);
+    ~TrialSearch();
+    TrialSearch(const TrialSearch&) = delete;
+    TrialSearch& operator=(const TrialSearch&) = delete;
+
+    // The trial's time to failure. With all_lives every element's lifetime
+    // is drawn and left in Lives(); without, only those the search needs may be.
+    double Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, bool all_lives = false);
+    const std::vector<double>& Lives() const { return lives_; }
+
+private:
+    struct Searches;
+    const GraphIndex& index_;
+    std::vector<double> lives_;
+    std::vector<uint32_t> words_;  // the links' words, where the union-find takes them
+    std::unique_ptr<Searches> searches_;
+};
 
 }  // namespace velmira
