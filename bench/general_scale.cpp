@@ -65,13 +65,16 @@ double SecondsOf(const GraphIndex& index, int32_t end, int64_t trials, int32_t t
     return seconds;
 }
 
-// What a run holds for the network: the index, and per thread the lifetimes
-// and the union-find's arrays (as their sizes give them).
+// What a run holds for the network: the index, and per thread the lifetimes,
+// the links' words and the union-find's arrays (as their sizes give them: the
+// ends, the worths, the lists above and below the bound, the buckets of the
+// links below, the placed links, the bucket starts, the sets, the rate classes).
 double BytesPerLink(const GraphIndex& index, int32_t threads)
 {
     const double n = index.node_count, m = index.link_count;
     const double shared = 8.0 * (n + 1) + 8.0 * index.arcs.size() + 8.0 * (n + m);
-    const double per_thread = 8.0 * (n + m) + 4.0 * 2 * m + 8.0 * m + 16.0 * m + 4.0 * (m + 2) + 4.0 * 3 * n + 4.0 * m;
+    const double per_thread =
+        8.0 * (n + m) + 4.0 * m + 8.0 * m + 8.0 * m + 8.0 * m + 4.0 * m + 16.0 * m + 4.0 * (m + 2) + 4.0 * n + 1.0 * m;
     return (shared + threads * per_thread) / m;
 }
 
@@ -90,12 +93,12 @@ Row Measure(const std::string& family, const GeneralNetwork& network, int64_t tr
 }
 
 #ifdef VELMIRA_SCALE_PLOT
-void Plot(const std::vector<Row>& rows, const char* path)
+void Plot(const std::vector<Row>& rows, int32_t threads, const char* path)
 {
     std::vector<PlotSeries> series;
     for (const char* family : {"grid", "random"})
         for (bool all : {false, true}) {
-            PlotSeries line{std::string(family) + (all ? ", 2 threads" : ", 1 thread"),
+            PlotSeries line{std::string(family) + (all ? ", " + std::to_string(threads) + " threads" : ", 1 thread"),
                             family[0] == 'g' ? QColor(40, 90, 200) : QColor(200, 90, 0), all, {}, {}};
             for (const Row& r : rows)
                 if (r.family == family) {
@@ -143,7 +146,7 @@ int main(int argc, char** argv)
                     r.one_thread_us, r.all_threads_us, r.one_thread_us / r.all_threads_us,
                     r.one_thread_us * 1000 / double(r.links), r.bytes_per_link, r.mean);
 #ifdef VELMIRA_SCALE_PLOT
-    if (plot) Plot(rows, plot);
+    if (plot) Plot(rows, ThreadCount(threads), plot);
 #else
     if (plot) std::fprintf(stderr, "this build has no chart: no plot\n");
 #endif
