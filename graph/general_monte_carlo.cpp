@@ -100,21 +100,24 @@ struct TrialSearch::Searches {
     std::optional<MaximinSearch> maximin;
 };
 
-TrialSearch::TrialSearch(const GraphIndex& index)
-    : index_(index), lives_(index.rates.size()), searches_(std::make_unique<Searches>())
+TrialSearch::TrialSearch(const GraphIndex& index, bool all_lives)
+    : index_(index), searches_(std::make_unique<Searches>())
 {
     if (index.directed)
         searches_->maximin.emplace(index);
     else
         searches_->by_union.emplace(index);
-    if (searches_->by_union && searches_->by_union->TakesWords()) words_.resize(static_cast<size_t>(index.link_count));
+    // From the links' words only the nodes' lifetimes are drawn whole.
+    if (!all_lives && searches_->by_union && searches_->by_union->TakesWords())
+        words_.resize(static_cast<size_t>(index.link_count));
+    lives_.resize(words_.empty() ? index.rates.size() : static_cast<size_t>(index.node_count));
 }
 
 TrialSearch::~TrialSearch() = default;
 
-double TrialSearch::Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, bool all_lives)
+double TrialSearch::Run(uint32_t seed, int64_t trial, int32_t start, int32_t end)
 {
-    if (!all_lives && !words_.empty()) {
+    if (!words_.empty()) {
         DrawLifetimes(seed, trial, index_.rates.data(), index_.node_count, lives_.data());
         DrawWords(seed, trial, index_.node_count, index_.link_count, words_.data());
         return searches_->by_union->TimeToFailure(lives_.data(), words_.data(), start, end);

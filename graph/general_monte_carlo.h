@@ -72,14 +72,14 @@ int64_t RunChunks(int64_t count, int64_t chunk, const MonteCarloControl& control
 // scratch is sized by the constructor.
 class TrialSearch {
 public:
-    explicit TrialSearch(const GraphIndex& index);
+    // With all_lives every trial draws every element's lifetime and leaves
+    // them in Lives(); without, only those the search needs may be drawn.
+    explicit TrialSearch(const GraphIndex& index, bool all_lives = false);
     ~TrialSearch();
     TrialSearch(const TrialSearch&) = delete;
     TrialSearch& operator=(const TrialSearch&) = delete;
 
-    // The trial's time to failure. With all_lives every element's lifetime
-    // is drawn and left in Lives(); without, only those the search needs may be.
-    double Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, bool all_lives = false);
+    double Run(uint32_t seed, int64_t trial, int32_t start, int32_t end);  // the trial's time to failure
     const std::vector<double>& Lives() const { return lives_; }
 
 private:

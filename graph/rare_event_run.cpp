@@ -35,7 +35,7 @@ int64_t ChunkOf(const GraphIndex& index, size_t times)
 class RareSampler {
 public:
     RareSampler(const GraphIndex& index, const std::vector<std::vector<double>>& birth_rates)
-        : index_(index), birth_rates_(birth_rates), search_(index), order_(index)
+        : index_(index), birth_rates_(birth_rates), search_(index, true), order_(index)
     {
         if (birth_rates.empty()) return;
         turnip_.emplace(index);
@@ -50,7 +50,7 @@ public:
     {
         const int64_t elements = static_cast<int64_t>(index_.rates.size());
         // The order of failures needs every lifetime, so the search draws them all.
-        const double failure = search_.Run(seed, trial, start, end, true);
+        const double failure = search_.Run(seed, trial, start, end);
         work.trial += kElementSteps * elements;
         const int32_t stages = order_.Stages(search_.Lives().data(), failure);
         work.permutation += kElementSteps * (elements + stages);
