@@ -2,10 +2,11 @@
 // gives it, by a union-find pass: each link is worth the smallest lifetime of
 // itself and its two ends; links join their ends' sets in order of falling
 // worth until start and end share a set, and the worth of the link that joined
-// them is the time. The order comes from a counting sort on the worths' leading
-// bits, about one bucket per link, each bucket sorted on the exact worth when
-// the pass reaches it. Scratch is sized by the constructor: a trial allocates
-// nothing.
+// them is the time. No path outlives the best link at start nor the best at
+// end, so the links above that bound join unsorted; the rest go through a
+// counting sort on the worths' leading bits, about one bucket per link, each
+// bucket sorted on the exact worth when the pass reaches it. Scratch is sized
+// by the constructor: a trial allocates nothing.
 #pragma once
 
 #include <cstdint>

@@ -1,4 +1,5 @@
-// The Monte Carlo analysis of a general network: trials of MaximinSearch on
+// The Monte Carlo analysis of a general network: trials of the bottleneck
+// search (BottleneckUnion, or MaximinSearch where links go one way) on
 // every core (OpenMP), each trial's lifetimes from its own counter-based
 // stream, so the times of trials first .. first + count - 1 are the same bit
 // for bit whatever the number of threads, and whether the trials ran in one
@@ -48,8 +49,8 @@ struct TrialTimes {
 void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32_t start, int32_t end);
 
 // Runs the trials of range between start and end with seed. The times take
-// 8 bytes a trial; every thread has scratch of about 40 bytes per node and
-// link of its own, sized before the first trial.
+// 8 bytes a trial; every thread has scratch of its own of about 12 bytes per
+// node and 60 per link, sized before the first trial.
 TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
                      const MonteCarloControl& control = {});
 
