@@ -3,7 +3,9 @@
 // corner and random graphs of 10^2 to 10^6 links, every node and link failing,
 // on one thread and on every core; the bytes the run holds per link; and,
 // with --plot FILE, the cost per trial against the links on log-log axes.
-//   velmira-scale [--max-links N] [--plot FILE]
+// --threads N puts N threads in the second column instead of every core;
+// --min-links, --trials and --family narrow the table to the rows in question.
+//   velmira-scale [--min-links N] [--max-links N] [--trials N] [--threads N] [--family grid|random] [--plot FILE]
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "graph/bottleneck_union.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/trial_summary.h"
 #include "tests/graph/frontier_fixtures.h"
@@ -64,36 +67,41 @@ double SecondsOf(const GraphIndex& index, int32_t end, int64_t trials, int32_t t
 }
 
 // What a run holds for the network: the index, and per thread the lifetimes
-// and the union-find's arrays (as their sizes give them).
+// and the union-find's arrays (as their sizes give them: the ends, the worths,
+// the lists above and below the bound, the buckets of the links below, the
+// placed links, the bucket starts, the sets).
 double BytesPerLink(const GraphIndex& index, int32_t threads)
 {
     const double n = index.node_count, m = index.link_count;
     const double shared = 8.0 * (n + 1) + 8.0 * index.arcs.size() + 8.0 * (n + m);
-    const double per_thread = 8.0 * (n + m) + 4.0 * 2 * m + 8.0 * m + 16.0 * m + 4.0 * (m + 2) + 4.0 * 3 * n + 4.0 * m;
+    // With few link rates a thread holds the nodes' lifetimes, the links' words and their rate classes.
+    const bool words = BottleneckUnion(index).TakesWords();
+    const double lives = words ? 8.0 * n + 4.0 * m + 1.0 * m : 8.0 * (n + m);
+    const double per_thread = lives + 8.0 * m + 8.0 * m + 8.0 * m + 4.0 * m + 16.0 * m + 4.0 * (m + 2) + 4.0 * n;
     return (shared + threads * per_thread) / m;
 }
 
-Row Measure(const std::string& family, const GeneralNetwork& network, int64_t trials)
+Row Measure(const std::string& family, const GeneralNetwork& network, int64_t trials, int32_t threads)
 {
     const GraphIndex index = GraphIndex::Of(network);
     const int32_t end = index.node_count - 1;
     Row row{family, index.node_count, index.link_count, trials, 0, 0, 0, 0};
     double mean_one = 0, mean_all = 0;
     row.one_thread_us = SecondsOf(index, end, trials, 1, mean_one) / trials * 1e6;
-    row.all_threads_us = SecondsOf(index, end, trials, 0, mean_all) / trials * 1e6;
+    row.all_threads_us = SecondsOf(index, end, trials, threads, mean_all) / trials * 1e6;
     if (mean_one != mean_all) std::fprintf(stderr, "the thread count changed the mean: %.17g %.17g\n", mean_one, mean_all);
     row.mean = mean_all;
-    row.bytes_per_link = BytesPerLink(index, ThreadCount(0));
+    row.bytes_per_link = BytesPerLink(index, ThreadCount(threads));
     return row;
 }
 
 #ifdef VELMIRA_SCALE_PLOT
-void Plot(const std::vector<Row>& rows, const char* path)
+void Plot(const std::vector<Row>& rows, int32_t threads, const char* path)
 {
     std::vector<PlotSeries> series;
     for (const char* family : {"grid", "random"})
         for (bool all : {false, true}) {
-            PlotSeries line{std::string(family) + (all ? ", 2 threads" : ", 1 thread"),
+            PlotSeries line{std::string(family) + (all ? ", " + std::to_string(threads) + " threads" : ", 1 thread"),
                             family[0] == 'g' ? QColor(40, 90, 200) : QColor(200, 90, 0), all, {}, {}};
             for (const Row& r : rows)
                 if (r.family == family) {
@@ -110,23 +118,30 @@ void Plot(const std::vector<Row>& rows, const char* path)
 
 int main(int argc, char** argv)
 {
-    int64_t max_links = 1000000;
+    int64_t min_links = 100, max_links = 1000000, fixed_trials = 0;
+    int32_t threads = 0;
+    std::string only;
     const char* plot = nullptr;
     for (int i = 1; i + 1 < argc; i += 2) {
+        if (!std::strcmp(argv[i], "--min-links")) min_links = std::atoll(argv[i + 1]);
         if (!std::strcmp(argv[i], "--max-links")) max_links = std::atoll(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--trials")) fixed_trials = std::atoll(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--family")) only = argv[i + 1];
         if (!std::strcmp(argv[i], "--plot")) plot = argv[i + 1];
     }
     std::vector<Row> rows;
     // Trials so that every size takes a few seconds: about 10^8 link visits a run.
     for (int64_t links = 100; links <= max_links; links *= 10) {
+        if (links < min_links) continue;
         const int32_t side = static_cast<int32_t>(std::lround(std::sqrt(links / 2.0))) + 1;
-        const int64_t trials = std::max<int64_t>(100, 100000000 / links);
-        rows.push_back(Measure("grid", Grid(side, side, 1e-4, 2e-4), trials));
-        rows.push_back(Measure("random", RandomOf(links), trials));
+        const int64_t trials = fixed_trials > 0 ? fixed_trials : std::max<int64_t>(100, 100000000 / links);
+        if (only.empty() || only == "grid") rows.push_back(Measure("grid", Grid(side, side, 1e-4, 2e-4), trials, threads));
+        if (only.empty() || only == "random") rows.push_back(Measure("random", RandomOf(links), trials, threads));
         std::fprintf(stderr, "done: %lld links\n", static_cast<long long>(links));
     }
     std::printf("| network | nodes | links | trials | 1 thread, us/trial | %d threads, us/trial | speed-up | ns per link and trial (1 thread) | bytes per link | mean time to failure |\n",
-                ThreadCount(0));
+                ThreadCount(threads));
     std::printf("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
     for (const Row& r : rows)
         std::printf("| %s | %lld | %lld | %lld | %.1f | %.1f | %.2f | %.1f | %.0f | %.1f |\n", r.family.c_str(),
@@ -134,7 +149,7 @@ int main(int argc, char** argv)
                     r.one_thread_us, r.all_threads_us, r.one_thread_us / r.all_threads_us,
                     r.one_thread_us * 1000 / double(r.links), r.bytes_per_link, r.mean);
 #ifdef VELMIRA_SCALE_PLOT
-    if (plot) Plot(rows, plot);
+    if (plot) Plot(rows, ThreadCount(threads), plot);
 #else
     if (plot) std::fprintf(stderr, "this build has no chart: no plot\n");
 #endif

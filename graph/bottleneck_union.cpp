@@ -4,6 +4,8 @@
 #include <cmath>
 #include <cstring>
 
+#include "graph/lifetimes.h"
+
 namespace velmira {
 
 namespace {
@@ -23,11 +25,12 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
       from_(static_cast<size_t>(index.link_count)),
       to_(static_cast<size_t>(index.link_count)),
       worth_(static_cast<size_t>(index.link_count)),
+      above_(static_cast<size_t>(index.link_count)),
+      below_(static_cast<size_t>(index.link_count)),
+      bucket_of_(static_cast<size_t>(index.link_count)),
       placed_(static_cast<size_t>(index.link_count)),
-      parent_(static_cast<size_t>(index.node_count)),
-      replay_parent_(static_cast<size_t>(index.node_count))
+      parent_(static_cast<size_t>(index.node_count))
 {
-    replay_order_.reserve(static_cast<size_t>(index.link_count));
     // Each undirected link shows twice among the arcs; keep it once, from its lower end.
     for (int32_t u = 0; u < index.node_count; ++u)
         for (int64_t a = index.first_arc[u]; a < index.first_arc[u + 1]; ++a) {
@@ -37,6 +40,22 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
                 to_[static_cast<size_t>(arc.link)] = arc.head;
             }
         }
+    // The links' rates, when few: a trial then needs the logarithm only of the
+    // links below the bound.
+    constexpr size_t kMostRates = 64;
+    std::vector<double> rates;
+    std::vector<uint8_t> rate_class(static_cast<size_t>(index.link_count));
+    for (int32_t l = 0; l < index.link_count && rates.size() <= kMostRates; ++l) {
+        const double rate = index.rates[static_cast<size_t>(index.node_count + l)];
+        const size_t c = static_cast<size_t>(std::find(rates.begin(), rates.end(), rate) - rates.begin());
+        if (c == rates.size()) rates.push_back(rate);
+        rate_class[static_cast<size_t>(l)] = static_cast<uint8_t>(c);
+    }
+    if (rates.size() <= kMostRates) {
+        class_rates_ = rates;
+        rate_class_ = std::move(rate_class);
+        first_word_below_.resize(rates.size());
+    }
     // About one bucket per link: most hold a few links.
     while (bucket_bits_ < 24 && (int64_t{1} << bucket_bits_) < index.link_count) ++bucket_bits_;
     bucket_start_.resize((size_t{1} << bucket_bits_) + 2);
@@ -53,103 +72,205 @@ int32_t BottleneckUnion::Find(int32_t v)
     return v;
 }
 
-void BottleneckUnion::FillBuckets(const double* lives)
+int32_t BottleneckUnion::Unite(int32_t a, int32_t c)
+{
+    int32_t* parent = parent_.data();
+    if (parent[a] > parent[c]) std::swap(a, c);  // a holds the larger set
+    parent[a] += parent[c];
+    parent[c] = a;
+    return a;
+}
+
+int32_t BottleneckUnion::Split(const double* lives, double bound)
 {
     const int32_t links = index_.link_count;
     const double* link_lives = lives + index_.node_count;
-    uint64_t high = 0;
+    const int32_t* from = from_.data();
+    const int32_t* to = to_.data();
+    int32_t* above = above_.data();
+    int32_t* below = below_.data();
+    double* worth = worth_.data();
+    int32_t ups = 0, downs = 0;
     for (int32_t l = 0; l < links; ++l) {
-        const size_t k = static_cast<size_t>(l);
-        const double w = std::min({link_lives[l], lives[from_[k]], lives[to_[k]]});
-        worth_[k] = w;
-        if (std::isfinite(w)) high = std::max(high, Bits(w));
+        const double w = std::min({link_lives[l], lives[from[l]], lives[to[l]]});
+        worth[l] = w;
+        // Both lists take the link; only one count moves, so no branch guesses wrong.
+        const bool up = w > bound;
+        above[ups] = l;
+        below[downs] = l;
+        ups += up;
+        downs += !up;
     }
-    // Bucket 0 holds the links that never fail, bucket 1 + j the j-th below the
-    // highest worth. The buckets span twelve octaves below it, where nearly all
+    JoinAbove(ups);
+    return downs;
+}
+
+int32_t BottleneckUnion::SplitWords(const double* node_lives, const uint32_t* words, double bound)
+{
+    // A link's own lifetime is above the bound exactly when its word is below
+    // its rate's first word whose lifetime is not: one search per rate, and
+    // a logarithm only for the links that go on to be sorted.
+    for (size_t c = 0; c < class_rates_.size(); ++c) {
+        const double rate = class_rates_[c];
+        uint64_t low = 0, high = uint64_t{1} << 32;  // the first word not above the bound lies in [low, high]
+        while (low < high) {
+            const uint64_t middle = low + (high - low) / 2;
+            if (LifetimeOf(static_cast<uint32_t>(middle), rate) > bound)
+                low = middle + 1;
+            else
+                high = middle;
+        }
+        first_word_below_[c] = low;
+    }
+    const int32_t links = index_.link_count;
+    const double* link_rates = index_.rates.data() + index_.node_count;
+    const int32_t* from = from_.data();
+    const int32_t* to = to_.data();
+    const uint8_t* rate_class = rate_class_.data();
+    const uint64_t* first_below = first_word_below_.data();
+    int32_t* above = above_.data();
+    int32_t* below = below_.data();
+    int32_t ups = 0, downs = 0;
+    for (int32_t l = 0; l < links; ++l) {
+        const bool up = (words[l] < first_below[rate_class[l]]) & (node_lives[from[l]] > bound) &
+                        (node_lives[to[l]] > bound);
+        above[ups] = l;
+        below[downs] = l;
+        ups += up;
+        downs += !up;
+    }
+    double* worth = worth_.data();
+    for (int32_t i = 0; i < downs; ++i) {
+        const int32_t l = below[i];
+        worth[l] = std::min({LifetimeOf(words[l], link_rates[l]), node_lives[from[l]], node_lives[to[l]]});
+    }
+    JoinAbove(ups);
+    return downs;
+}
+
+void BottleneckUnion::JoinAbove(int32_t count)
+{
+    const int32_t* above = above_.data();
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t l = static_cast<size_t>(above[i]);
+        const int32_t a = Find(from_[l]), c = Find(to_[l]);
+        if (a != c) Unite(a, c);
+    }
+}
+
+void BottleneckUnion::FillBuckets(int32_t count, double bound)
+{
+    const int32_t* below = below_.data();
+    const double* worth = worth_.data();
+    // No link here is worth more than the bound; when it is infinite, the highest finite worth.
+    uint64_t high = std::isfinite(bound) ? Bits(bound) : 0;
+    if (!std::isfinite(bound))
+        for (int32_t i = 0; i < count; ++i) {
+            const double w = worth[below[i]];
+            if (std::isfinite(w)) high = std::max(high, Bits(w));
+        }
+    // Bucket 0 holds the links that never fail, bucket 1 + j the j-th below
+    // that. The buckets span twelve octaves below it, where nearly all
     // times to failure lie; the last bucket takes whatever is lower still.
     const int32_t buckets = int32_t{1} << bucket_bits_;
     const uint64_t span = uint64_t{12} << 52;  // twelve steps of the exponent
     int32_t shift = 0;
     while ((span >> shift) >= uint64_t(buckets)) ++shift;
-    const auto bucket_of = [&](double w) -> size_t {
-        if (!std::isfinite(w)) return 0;
-        const uint64_t below = high - Bits(w);
-        return 1 + static_cast<size_t>(std::min<uint64_t>(below >> shift, uint64_t(buckets) - 1));
-    };
     std::fill(bucket_start_.begin(), bucket_start_.end(), 0);
-    for (int32_t l = 0; l < links; ++l) ++bucket_start_[bucket_of(worth_[static_cast<size_t>(l)]) + 1];
+    int32_t* bucket_of = bucket_of_.data();
+    for (int32_t i = 0; i < count; ++i) {
+        const double w = worth[below[i]];
+        int32_t bucket = 0;
+        if (std::isfinite(w))
+            bucket = 1 + static_cast<int32_t>(std::min<uint64_t>((high - Bits(w)) >> shift, uint64_t(buckets) - 1));
+        bucket_of[i] = bucket;
+        ++bucket_start_[static_cast<size_t>(bucket) + 1];
+    }
     for (size_t b = 1; b < bucket_start_.size(); ++b) bucket_start_[b] += bucket_start_[b - 1];
-    for (int32_t l = 0; l < links; ++l) {
-        const size_t k = static_cast<size_t>(l);
-        placed_[static_cast<size_t>(bucket_start_[bucket_of(worth_[k])]++)] = Placed{from_[k], to_[k], worth_[k]};
+    for (int32_t i = 0; i < count; ++i) {
+        const size_t l = static_cast<size_t>(below[i]);
+        placed_[static_cast<size_t>(bucket_start_[static_cast<size_t>(bucket_of[i])]++)] = Placed{from_[l], to_[l], worth[l]};
     }
     // The fill moved every start to its bucket's end, which is the next one's start.
     for (size_t b = bucket_start_.size() - 1; b > 0; --b) bucket_start_[b] = bucket_start_[b - 1];
     bucket_start_[0] = 0;
 }
 
-int32_t BottleneckUnion::FindReplay(int32_t v)
+void BottleneckUnion::SortBucket(int32_t first, int32_t last)
 {
-    while (replay_parent_[static_cast<size_t>(v)] != v) {
-        const int32_t up = replay_parent_[static_cast<size_t>(replay_parent_[static_cast<size_t>(v)])];
-        replay_parent_[static_cast<size_t>(v)] = up;
-        v = up;
+    Placed* placed = placed_.data();
+    // The last bucket may hold many links, when the time lies far below the bound.
+    if (last - first > 32) {
+        std::sort(placed + first, placed + last, [](const Placed& x, const Placed& y) { return x.worth > y.worth; });
+        return;
     }
-    return v;
+    // Most buckets hold a link or two: an insertion sort on falling worth.
+    for (int32_t p = first + 1; p < last; ++p) {
+        const Placed link = placed[p];
+        int32_t q = p;
+        for (; q > first && placed[q - 1].worth < link.worth; --q) placed[q] = placed[q - 1];
+        placed[q] = link;
+    }
 }
 
-double BottleneckUnion::Replay(int32_t first, int32_t last, int32_t start_root, int32_t end_root)
+namespace {
+
+// No path outlives the best link at start, nor the best at end.
+template <typename LinkLife>
+double StarBound(const GraphIndex& index, const double* node_lives, LinkLife link_life, int32_t start, int32_t end)
 {
-    // Falling worth; ties in bucket order, so the replay is the same every time.
-    replay_order_.clear();
-    for (int32_t p = first; p < last; ++p) replay_order_.push_back(p);
-    std::stable_sort(replay_order_.begin(), replay_order_.end(), [this](int32_t x, int32_t y) {
-        return placed_[static_cast<size_t>(x)].worth > placed_[static_cast<size_t>(y)].worth;
-    });
-    for (int32_t p : replay_order_) {
-        const Placed& link = placed_[static_cast<size_t>(p)];
-        replay_parent_[static_cast<size_t>(link.a)] = link.a;
-        replay_parent_[static_cast<size_t>(link.b)] = link.b;
-    }
-    replay_parent_[static_cast<size_t>(start_root)] = start_root;
-    replay_parent_[static_cast<size_t>(end_root)] = end_root;
-    for (int32_t p : replay_order_) {
-        const Placed& link = placed_[static_cast<size_t>(p)];
-        const int32_t a = FindReplay(link.a), b = FindReplay(link.b);
-        if (a == b) continue;
-        replay_parent_[static_cast<size_t>(b)] = a;
-        if (FindReplay(start_root) == FindReplay(end_root)) return link.worth;
-    }
-    return 0.0;  // not reached: the bucket as a whole joined the two
+    const auto best_link = [&](int32_t v) {
+        double best = 0.0;
+        for (int64_t a = index.first_arc[v]; a < index.first_arc[v + 1]; ++a) {
+            const Arc arc = index.arcs[static_cast<size_t>(a)];
+            best = std::max(best, std::min({node_lives[v], link_life(arc.link), node_lives[arc.head]}));
+        }
+        return best;
+    };
+    return std::min(best_link(start), best_link(end));
 }
+
+}  // namespace
+
+bool BottleneckUnion::TakesWords() const { return !rate_class_.empty(); }
 
 double BottleneckUnion::TimeToFailure(const double* lives, int32_t start, int32_t end)
 {
-    FillBuckets(lives);
+    const double* link_lives = lives + index_.node_count;
+    const double bound = StarBound(index_, lives, [link_lives](int32_t l) { return link_lives[l]; }, start, end);
     std::fill(parent_.begin(), parent_.end(), -1);
-    int32_t* parent = parent_.data();
-    int32_t start_root = start, end_root = end;
+    return Descend(Split(lives, bound), bound, start, end);
+}
+
+double BottleneckUnion::TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start,
+                                      int32_t end)
+{
+    const double* link_rates = index_.rates.data() + index_.node_count;
+    const auto link_life = [&](int32_t l) { return LifetimeOf(link_words[l], link_rates[l]); };
+    const double bound = StarBound(index_, node_lives, link_life, start, end);
+    std::fill(parent_.begin(), parent_.end(), -1);
+    return Descend(SplitWords(node_lives, link_words, bound), bound, start, end);
+}
+
+double BottleneckUnion::Descend(int32_t below, double bound, int32_t start, int32_t end)
+{
+    FillBuckets(below, bound);
+    int32_t start_root = Find(start), end_root = Find(end);
+    // The links join in order of falling worth, so the first that would put
+    // start and end in one set gives the time; links of equal worth give the
+    // same time whichever of them comes first.
     for (size_t b = 0; b + 1 < bucket_start_.size(); ++b) {
         const int32_t first = bucket_start_[b], last = bucket_start_[b + 1];
-        if (first == last) continue;
-        // First the roots from before the bucket, kept for a replay; then the joins.
-        for (int32_t p = first; p < last; ++p) {
-            Placed& link = placed_[static_cast<size_t>(p)];
-            link.a = Find(link.a);
-            link.b = Find(link.b);
-        }
-        const int32_t start_before = start_root, end_before = end_root;
+        if (last - first > 1) SortBucket(first, last);
         for (int32_t p = first; p < last; ++p) {
             const Placed& link = placed_[static_cast<size_t>(p)];
-            int32_t a = Find(link.a), c = Find(link.b);
+            const int32_t a = Find(link.a), c = Find(link.b);
             if (a == c) continue;
-            if (parent[a] > parent[c]) std::swap(a, c);  // a holds the larger set
-            parent[a] += parent[c];
-            parent[c] = a;
-            if (c == start_root) start_root = a;
-            if (c == end_root) end_root = a;
+            if ((a == start_root && c == end_root) || (a == end_root && c == start_root)) return link.worth;
+            const int32_t root = Unite(a, c);
+            if (a == start_root || c == start_root) start_root = root;
+            if (a == end_root || c == end_root) end_root = root;
         }
-        if (start_root == end_root) return Replay(first, last, start_before, end_before);
     }
     return 0.0;
 }

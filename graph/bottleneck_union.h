@@ -2,10 +2,11 @@
 // gives it, by a union-find pass: each link is worth the smallest lifetime of
 // itself and its two ends; links join their ends' sets in order of falling
 // worth until start and end share a set, and the worth of the link that joined
-// them is the time. The order comes from a counting sort on the worths' leading
-// bits: buckets join whole, and only the bucket that joins start and end is
-// sorted and replayed, on the sets as they were before it. Scratch is sized by
-// the constructor: a trial allocates nothing.
+// them is the time. No path outlives the best link at start nor the best at
+// end, so the links above that bound join unsorted; the rest go through a
+// counting sort on the worths' leading bits, about one bucket per link, each
+// bucket sorted on the exact worth when the pass reaches it. Scratch is sized
+// by the constructor: a trial allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -23,29 +24,48 @@ public:
     // 0 when no path joins start and end.
     double TimeToFailure(const double* lives, int32_t start, int32_t end);
 
+    // Whether the links' rates are few enough for the form below.
+    bool TakesWords() const;
+    // The same time, bit for bit, from the nodes' lifetimes and the links'
+    // words (DrawWords), with the logarithm of only the links that the search
+    // may need in order: those not above the bound that the links at start
+    // and at end give. Only where TakesWords().
+    double TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start, int32_t end);
+
 private:
     struct Placed {  // a link in its bucket
-        int32_t a;   // its ends, and after the bucket's first pass their roots
+        int32_t a;   // its ends
         int32_t b;
         double worth;
     };
     int32_t Find(int32_t v);
-    void FillBuckets(const double* lives);
-    // The worth at which the links of placed_[first, last), whose ends hold
-    // their roots from before the bucket, first join start_root and end_root.
-    double Replay(int32_t first, int32_t last, int32_t start_root, int32_t end_root);
-    int32_t FindReplay(int32_t v);
+    // The roots a and c as one set; returns its root.
+    int32_t Unite(int32_t a, int32_t c);
+    // Joins the links worth more than bound, lists the rest in below_ with
+    // their worths in worth_, and returns how many those are.
+    int32_t Split(const double* lives, double bound);
+    int32_t SplitWords(const double* node_lives, const uint32_t* words, double bound);
+    void JoinAbove(int32_t count);  // the first count links of above_
+    // The time, from the sets of the links above bound and the below links not yet placed.
+    double Descend(int32_t below, double bound, int32_t start, int32_t end);
+    // Places the first count links of below_, none worth more than bound, in their buckets.
+    void FillBuckets(int32_t count, double bound);
+    void SortBucket(int32_t first, int32_t last);
 
     const GraphIndex& index_;
     std::vector<int32_t> from_;  // per link, its ends
     std::vector<int32_t> to_;
     std::vector<double> worth_;  // per link
+    std::vector<int32_t> above_;      // the links worth more than the bound
+    std::vector<int32_t> below_;      // the others
+    std::vector<int32_t> bucket_of_;  // per link of below_
     std::vector<Placed> placed_;  // the links by bucket, from the highest worth down
     std::vector<int32_t> bucket_start_;
     std::vector<int32_t> parent_;  // per node; a root holds minus the size of its set
-    std::vector<int32_t> replay_parent_;  // per node, for the replay of one bucket
-    std::vector<int32_t> replay_order_;   // the replayed bucket's places, sorted
     int32_t bucket_bits_ = 0;
+    std::vector<double> class_rates_;         // the links' rates, when few
+    std::vector<uint8_t> rate_class_;         // per link, its rate's place there; empty when many
+    std::vector<uint64_t> first_word_below_;  // per rate, this trial's first word not above the bound
 };
 
 }  // namespace velmira

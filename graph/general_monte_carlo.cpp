@@ -93,32 +93,65 @@ int64_t ChunkSize(const GraphIndex& index)
     return std::clamp<int64_t>((int64_t{1} << 21) / std::max<int64_t>(elements, 1), 1, 4096);
 }
 
-// One thread's trials: its lifetimes and its search, the union-find pass
-// where every link goes both ways, the bottleneck search where some do not.
-class TrialSearch {
-public:
-    explicit TrialSearch(const GraphIndex& index) : index_(index), lives_(index.rates.size())
-    {
-        if (index.directed)
-            maximin_.emplace(index);
-        else
-            union_.emplace(index);
-    }
-    double Run(uint32_t seed, int64_t trial, int32_t start, int32_t end)
-    {
-        DrawLifetimes(seed, trial, index_.rates.data(), static_cast<int64_t>(lives_.size()), lives_.data());
-        return union_ ? union_->TimeToFailure(lives_.data(), start, end)
-                      : maximin_->TimeToFailure(lives_.data(), start, end);
-    }
+}  // namespace
 
-private:
-    const GraphIndex& index_;
-    std::vector<double> lives_;
-    std::optional<BottleneckUnion> union_;
-    std::optional<MaximinSearch> maximin_;
+struct TrialSearch::Searches {
+    std::optional<BottleneckUnion> by_union;
+    std::optional<MaximinSearch> maximin;
 };
 
-}  // namespace
+TrialSearch::TrialSearch(const GraphIndex& index, bool all_lives)
+    : index_(index), searches_(std::make_unique<Searches>())
+{
+    if (index.directed)
+        searches_->maximin.emplace(index);
+    else
+        searches_->by_union.emplace(index);
+    // From the links' words only the nodes' lifetimes are drawn whole.
+    if (!all_lives && searches_->by_union && searches_->by_union->TakesWords())
+        words_.resize(static_cast<size_t>(index.link_count));
+    lives_.resize(words_.empty() ? index.rates.size() : static_cast<size_t>(index.node_count));
+}
+
+TrialSearch::~TrialSearch() = default;
+
+double TrialSearch::Run(uint32_t seed, int64_t trial, int32_t start, int32_t end)
+{
+    if (!words_.empty()) {
+        DrawLifetimes(seed, trial, index_.rates.data(), index_.node_count, lives_.data());
+        DrawWords(seed, trial, index_.node_count, index_.link_count, words_.data());
+        return searches_->by_union->TimeToFailure(lives_.data(), words_.data(), start, end);
+    }
+    DrawLifetimes(seed, trial, index_.rates.data(), static_cast<int64_t>(lives_.size()), lives_.data());
+    return searches_->by_union ? searches_->by_union->TimeToFailure(lives_.data(), start, end)
+                               : searches_->maximin->TimeToFailure(lives_.data(), start, end);
+}
+
+int64_t RunChunks(int64_t count, int64_t chunk, const MonteCarloControl& control,
+                  const std::function<ChunkWork()>& make_work)
+{
+    const int64_t chunks = (count + chunk - 1) / chunk;
+    std::vector<char> done(static_cast<size_t>(chunks), 0);
+    std::atomic<int64_t> finished{0};
+
+#pragma omp parallel num_threads(ThreadCount(control.threads))
+    {
+        const ChunkWork work = make_work();
+#pragma omp for schedule(dynamic, 1)
+        for (int64_t c = 0; c < chunks; ++c) {
+            if (control.stop && control.stop->load(std::memory_order_relaxed)) continue;
+            const int64_t begin = c * chunk;
+            const int64_t stop = std::min(begin + chunk, count);
+            work(c, begin, stop);
+            done[static_cast<size_t>(c)] = 1;
+            const int64_t now = finished.fetch_add(stop - begin) + (stop - begin);
+            if (omp_get_thread_num() == 0 && control.progress) control.progress(now);
+        }
+    }
+    // A stopped run keeps the chunks before the first one left undone.
+    const int64_t prefix = std::find(done.begin(), done.end(), 0) - done.begin();
+    return std::min(prefix * chunk, count);
+}
 
 TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
                      const MonteCarloControl& control)
@@ -127,29 +160,13 @@ TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32
     result.asked = range.count;
     result.range = range;
     result.times.assign(static_cast<size_t>(range.count), 0.0);
-    const int64_t chunk = ChunkSize(index);
-    const int64_t chunks = (range.count + chunk - 1) / chunk;
-    std::vector<char> done(static_cast<size_t>(chunks), 0);
-    std::atomic<int64_t> finished{0};
     double* times = result.times.data();
-
-#pragma omp parallel num_threads(ThreadCount(control.threads))
-    {
-        TrialSearch search(index);
-#pragma omp for schedule(dynamic, 1)
-        for (int64_t c = 0; c < chunks; ++c) {
-            if (control.stop && control.stop->load(std::memory_order_relaxed)) continue;
-            const int64_t begin = c * chunk;
-            const int64_t stop = std::min(begin + chunk, range.count);
-            for (int64_t i = begin; i < stop; ++i) times[i] = search.Run(seed, range.first + i, start, end);
-            done[static_cast<size_t>(c)] = 1;
-            const int64_t now = finished.fetch_add(stop - begin) + (stop - begin);
-            if (omp_get_thread_num() == 0 && control.progress) control.progress(now);
-        }
-    }
-    // A stopped run keeps the chunks before the first one left undone.
-    const int64_t prefix = std::find(done.begin(), done.end(), 0) - done.begin();
-    const int64_t kept = std::min(prefix * chunk, range.count);
+    const int64_t kept = RunChunks(range.count, ChunkSize(index), control, [&]() -> ChunkWork {
+        auto search = std::make_shared<TrialSearch>(index);
+        return [search, times, seed, range, start, end](int64_t, int64_t begin, int64_t stop) {
+            for (int64_t i = begin; i < stop; ++i) times[i] = search->Run(seed, range.first + i, start, end);
+        };
+    });
     result.range.count = kept;
     result.times.resize(static_cast<size_t>(kept));
     return result;

@@ -1,4 +1,5 @@
-// The Monte Carlo analysis of a general network: trials of MaximinSearch on
+// The Monte Carlo analysis of a general network: trials of the bottleneck
+// search (BottleneckUnion, or MaximinSearch where links go one way) on
 // every core (OpenMP), each trial's lifetimes from its own counter-based
 // stream, so the times of trials first .. first + count - 1 are the same bit
 // for bit whatever the number of threads, and whether the trials ran in one
@@ -9,6 +10,7 @@
 #include <atomic>
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -47,12 +49,46 @@ struct TrialTimes {
 void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32_t start, int32_t end);
 
 // Runs the trials of range between start and end with seed. The times take
-// 8 bytes a trial; every thread has scratch of about 40 bytes per node and
-// link of its own, sized before the first trial.
+// 8 bytes a trial; every thread has scratch of its own of about 12 bytes per
+// node and 60 per link, sized before the first trial.
 TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
                      const MonteCarloControl& control = {});
 
 // The number of threads a run with this setting uses.
 int32_t ThreadCount(int32_t threads);
+
+// What a thread does with one chunk of a run: the items [begin, stop) of chunk number chunk.
+using ChunkWork = std::function<void(int64_t chunk, int64_t begin, int64_t stop)>;
+
+// Runs the items [0, count) in chunks of chunk items on control's threads,
+// every thread with the work make_work gives it (its own scratch), the
+// chunks handed out as threads come free. When control.stop is set, chunks
+// not yet begun are left undone; returns how many items the chunks before
+// the first undone one hold (count when none was left).
+int64_t RunChunks(int64_t count, int64_t chunk, const MonteCarloControl& control,
+                  const std::function<ChunkWork()>& make_work);
+
+// One thread's trials: the lifetimes and the search, the union-find where
+// every link goes both ways, the bottleneck search where some do not. Its
+// scratch is sized by the constructor.
+class TrialSearch {
+public:
+    // With all_lives every trial draws every element's lifetime and leaves
+    // them in Lives(); without, only those the search needs may be drawn.
+    explicit TrialSearch(const GraphIndex& index, bool all_lives = false);
+    ~TrialSearch();
+    TrialSearch(const TrialSearch&) = delete;
+    TrialSearch& operator=(const TrialSearch&) = delete;
+
+    double Run(uint32_t seed, int64_t trial, int32_t start, int32_t end);  // the trial's time to failure
+    const std::vector<double>& Lives() const { return lives_; }
+
+private:
+    struct Searches;
+    const GraphIndex& index_;
+    std::vector<double> lives_;
+    std::vector<uint32_t> words_;  // the links' words, where the union-find takes them
+    std::unique_ptr<Searches> searches_;
+};
 
 }  // namespace velmira

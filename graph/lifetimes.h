@@ -5,7 +5,9 @@
 // call gives the 32-bit uniforms of four neighbouring elements.
 #pragma once
 
+#include <cmath>
 #include <cstdint>
+#include <limits>
 
 namespace velmira {
 
@@ -18,5 +20,19 @@ void DrawLifetimes(uint32_t seed, int64_t trial, const double* rates, int64_t co
 // The same from a stream of its own (each analysis that draws takes one, so
 // that its draws never repeat the trials' lifetimes); stream 0 is the trials'.
 void DrawLifetimes(uint32_t seed, uint32_t stream, int64_t trial, const double* rates, int64_t count, double* lives);
+
+// The 32-bit words behind the trials' lifetimes of elements first ..
+// first + count - 1, for a search that takes the logarithm of few of them:
+// LifetimeOf(words[i], rate) is the lifetime DrawLifetimes gives, bit for bit.
+void DrawWords(uint32_t seed, int64_t trial, int64_t first, int64_t count, uint32_t* words);
+
+// A lifetime at rate from its word. It falls as the word grows (for one rate),
+// never rising: the uniforms lie 2^-32 apart, and their logarithms thousands
+// of units in the last place.
+inline double LifetimeOf(uint32_t word, double rate)
+{
+    const double uniform = (static_cast<double>(word) + 0.5) * (1.0 / 4294967296.0);
+    return rate == 0.0 ? std::numeric_limits<double>::infinity() : -std::log(uniform) / rate;
+}
 
 }  // namespace velmira

@@ -1,17 +1,13 @@
 #include "graph/rare_event_run.h"
 
 #include <algorithm>
-#include <atomic>
+#include <memory>
 #include <optional>
 
-#include <omp.h>
-
 #include "core/hypoexponential.h"
-#include "graph/bottleneck_union.h"
 #include "graph/creation_turnip.h"
 #include "graph/failure_order.h"
 #include "graph/lifetimes.h"
-#include "graph/maximin.h"
 
 namespace velmira {
 
@@ -39,13 +35,11 @@ int64_t ChunkOf(const GraphIndex& index, size_t times)
 class RareSampler {
 public:
     RareSampler(const GraphIndex& index, const std::vector<std::vector<double>>& birth_rates)
-        : index_(index), birth_rates_(birth_rates), lives_(index.rates.size()), order_(index)
+        : index_(index), birth_rates_(birth_rates), search_(index, true), order_(index)
     {
-        if (index.directed)
-            maximin_.emplace(index);
-        else
-            union_.emplace(index);
-        if (!birth_rates.empty()) turnip_.emplace(index);
+        if (birth_rates.empty()) return;
+        turnip_.emplace(index);
+        lives_.resize(index.rates.size());
     }
     struct Work {
         int64_t trial = 0, permutation = 0, turnip = 0;
@@ -54,12 +48,11 @@ public:
     void Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, const std::vector<double>& times,
              double* permutation, double* mean_time, double* turnip, Work& work)
     {
-        const int64_t elements = static_cast<int64_t>(lives_.size());
-        DrawLifetimes(seed, trial, index_.rates.data(), elements, lives_.data());
-        const double failure = union_ ? union_->TimeToFailure(lives_.data(), start, end)
-                                      : maximin_->TimeToFailure(lives_.data(), start, end);
+        const int64_t elements = static_cast<int64_t>(index_.rates.size());
+        // The order of failures needs every lifetime, so the search draws them all.
+        const double failure = search_.Run(seed, trial, start, end);
         work.trial += kElementSteps * elements;
-        const int32_t stages = order_.Stages(lives_.data(), failure);
+        const int32_t stages = order_.Stages(search_.Lives().data(), failure);
         work.permutation += kElementSteps * (elements + stages);
         *mean_time = order_.MeanTime(stages);
         for (size_t i = 0; i < times.size(); ++i) {
@@ -80,11 +73,10 @@ public:
 private:
     const GraphIndex& index_;
     const std::vector<std::vector<double>>& birth_rates_;
-    std::vector<double> lives_;
+    std::vector<double> lives_;  // the turnip's births
+    TrialSearch search_;
     FailureOrder order_;
     Hypoexponential sum_;
-    std::optional<BottleneckUnion> union_;
-    std::optional<MaximinSearch> maximin_;
     std::optional<CreationTurnip> turnip_;
 };
 
@@ -111,33 +103,20 @@ RareEventSamples RunRareEvents(const GraphIndex& index, int32_t start, int32_t e
         result.turnip.assign(count * per, 0.0);
     }
     const int64_t chunk = ChunkOf(index, per);
-    const int64_t chunks = (range.count + chunk - 1) / chunk;
-    std::vector<char> done(static_cast<size_t>(chunks), 0);
-    std::vector<RareSampler::Work> work(static_cast<size_t>(chunks));
-    std::atomic<int64_t> finished{0};
-
-#pragma omp parallel num_threads(ThreadCount(control.threads))
-    {
-        RareSampler sampler(index, birth_rates);
-#pragma omp for schedule(dynamic, 1)
-        for (int64_t c = 0; c < chunks; ++c) {
-            if (control.stop && control.stop->load(std::memory_order_relaxed)) continue;
-            const int64_t begin = c * chunk;
-            const int64_t stop = std::min(begin + chunk, range.count);
+    std::vector<RareSampler::Work> work(static_cast<size_t>((range.count + chunk - 1) / chunk));
+    const int64_t kept = RunChunks(range.count, chunk, control, [&]() -> ChunkWork {
+        auto sampler = std::make_shared<RareSampler>(index, birth_rates);
+        return [&, sampler](int64_t c, int64_t begin, int64_t stop) {
             for (int64_t i = begin; i < stop; ++i) {
                 const size_t at = static_cast<size_t>(i);
-                sampler.Run(seed, range.first + i, start, end, times, result.permutation.data() + at * per,
-                            result.mean_time.data() + at,
-                            result.turnip.empty() ? nullptr : result.turnip.data() + at * per, work[size_t(c)]);
+                sampler->Run(seed, range.first + i, start, end, times, result.permutation.data() + at * per,
+                             result.mean_time.data() + at,
+                             result.turnip.empty() ? nullptr : result.turnip.data() + at * per, work[size_t(c)]);
             }
-            done[static_cast<size_t>(c)] = 1;
-            const int64_t now = finished.fetch_add(stop - begin) + (stop - begin);
-            if (omp_get_thread_num() == 0 && control.progress) control.progress(now);
-        }
-    }
-    const int64_t prefix = std::find(done.begin(), done.end(), 0) - done.begin();
-    const int64_t kept = std::min(prefix * chunk, range.count);
-    for (int64_t c = 0; c < prefix; ++c) {
+        };
+    });
+    // The work of the chunks kept, those before the first left undone.
+    for (int64_t c = 0; c * chunk < kept; ++c) {
         result.trial_work += work[size_t(c)].trial;
         result.permutation_work += work[size_t(c)].permutation;
         result.turnip_work += work[size_t(c)].turnip;

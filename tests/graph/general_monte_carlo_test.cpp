@@ -63,6 +63,80 @@ TEST(TrialSearch, DirectedLinksAreFollowedOneWayOnly)
     }
 }
 
+// The union-find joins the links above the best link at start (or at end) in
+// any order and sorts the rest: cases where that bound is far above the time,
+// where start and end share a link, and where parallel links tie.
+TEST(TrialSearch, TheUnionFindMatchesTheReferenceFarBelowItsBound)
+{
+    struct Case {
+        const char* what;
+        GeneralNetwork network;
+    };
+    std::vector<Case> cases;
+    // Corners that hardly fail around a middle that fails fast: the time lies
+    // some thirty octaves below the corners' links, in one crowded bucket.
+    GeneralNetwork corners = Grid(12, 12, 1e-1, 1e-1);
+    for (GeneralLink& link : corners.links)
+        if (link.from == 0 || link.to == 0 || link.from == 143 || link.to == 143) link.rate = 1e-9;
+    for (int32_t v : {0, 1, 12, 131, 142, 143}) corners.nodes[size_t(v)].rate = 0.0;
+    cases.push_back({"reliable corners", corners});
+    GeneralNetwork direct = Grid(6, 6, 1e-3, 2e-3);
+    direct.links.push_back({0, 35, 1e-3, false});
+    cases.push_back({"start and end linked", direct});
+    GeneralNetwork parallel = Grid(5, 5, 1e-3, 0.0);
+    for (int32_t v = 0; v + 1 < 25; ++v) parallel.links.push_back({v, v + 1, 2e-3, false});
+    parallel.nodes[0].rate = parallel.nodes[24].rate = 0.0;
+    cases.push_back({"perfect links beside failing ones", parallel});
+    for (const Case& c : cases) {
+        const GraphIndex index = GraphIndex::Of(c.network);
+        BottleneckUnion by_union(index);
+        MaximinSearch maximin(index);
+        const int32_t end = index.node_count - 1;
+        for (int64_t trial = 0; trial < 20; ++trial) {
+            const std::vector<double> lives = Lives(index, 17, trial);
+            const double expected = ReferenceTimeToFailure(c.network, lives, 0, end);
+            ASSERT_EQ(by_union.TimeToFailure(lives.data(), 0, end), expected) << c.what << ", trial " << trial;
+            ASSERT_EQ(maximin.TimeToFailure(lives.data(), 0, end), expected) << c.what << ", trial " << trial;
+        }
+    }
+}
+
+// With few link rates the union-find takes the links' words and the
+// logarithm of only some: the same time as from all the lifetimes, on rates
+// that tie, that never fail, and on a bound that is infinite.
+TEST(TrialSearch, TheWordsGiveTheTimeOfTheLifetimes)
+{
+    std::vector<GeneralNetwork> networks{Grid(9, 9, 1e-3, 2e-3), Grid(6, 6, 1e-3, 0.0), Complete(7, 0.0, 1e-3)};
+    GeneralNetwork mixed = Grid(8, 8, 1e-3, 2e-3);
+    for (size_t l = 0; l < mixed.links.size(); ++l) mixed.links[l].rate = l % 3 == 0 ? 0.0 : 1e-3 * double(1 + l % 5);
+    networks.push_back(mixed);
+    GeneralNetwork perfect_ends = Grid(5, 5, 1e-3, 2e-3);
+    for (GeneralLink& link : perfect_ends.links)
+        if (link.from == 0 || link.to == 24) link.rate = 0.0;
+    perfect_ends.nodes[0].rate = perfect_ends.nodes[1].rate = perfect_ends.nodes[5].rate = 0.0;
+    perfect_ends.nodes[24].rate = perfect_ends.nodes[23].rate = perfect_ends.nodes[19].rate = 0.0;
+    networks.push_back(perfect_ends);
+    for (size_t n = 0; n < networks.size(); ++n) {
+        const GraphIndex index = GraphIndex::Of(networks[n]);
+        BottleneckUnion by_union(index);
+        ASSERT_TRUE(by_union.TakesWords()) << "network " << n;
+        const int32_t end = index.node_count - 1;
+        std::vector<uint32_t> words(static_cast<size_t>(index.link_count));
+        for (int64_t trial = 0; trial < 30; ++trial) {
+            const std::vector<double> lives = Lives(index, 23, trial);
+            DrawWords(23, trial, index.node_count, index.link_count, words.data());
+            for (int32_t l = 0; l < index.link_count; ++l)
+                ASSERT_EQ(LifetimeOf(words[size_t(l)], index.rates[size_t(index.node_count + l)]),
+                          lives[size_t(index.node_count + l)]) << "network " << n << " link " << l;
+            const double expected = ReferenceTimeToFailure(networks[n], lives, 0, end);
+            ASSERT_EQ(by_union.TimeToFailure(lives.data(), words.data(), 0, end), expected)
+                << "network " << n << ", trial " << trial;
+        }
+    }
+    std::mt19937 rng(3);
+    EXPECT_FALSE(BottleneckUnion(GraphIndex::Of(RandomGraph(rng, 40, 100))).TakesWords()) << "a rate per link";
+}
+
 TEST(TrialSearch, ElementsThatNeverFailAndUnjoinedEnds)
 {
     GeneralNetworkBuilder b;
