@@ -1,11 +1,9 @@
 #include "graph/reduced_trials.h"
 
 #include <algorithm>
-#include <atomic>
+#include <memory>
 #include <optional>
 #include <vector>
-
-#include <omp.h>
 
 #include "graph/bottleneck_union.h"
 #include "graph/graph_index.h"
@@ -62,29 +60,13 @@ TrialTimes RunReducedTrials(const NetworkReduction& reduction, uint32_t seed, Tr
     result.asked = range.count;
     result.range = range;
     result.times.assign(static_cast<size_t>(range.count), 0.0);
-    const int64_t chunk = ChunkOf(reduction);
-    const int64_t chunks = (range.count + chunk - 1) / chunk;
-    std::vector<char> done(static_cast<size_t>(chunks), 0);
-    std::atomic<int64_t> finished{0};
     double* times = result.times.data();
-
-#pragma omp parallel num_threads(ThreadCount(control.threads))
-    {
-        ReducedSearch search(reduction, index);
-#pragma omp for schedule(dynamic, 1)
-        for (int64_t c = 0; c < chunks; ++c) {
-            if (control.stop && control.stop->load(std::memory_order_relaxed)) continue;
-            const int64_t begin = c * chunk;
-            const int64_t stop = std::min(begin + chunk, range.count);
-            for (int64_t i = begin; i < stop; ++i) times[i] = search.Run(seed, range.first + i);
-            done[static_cast<size_t>(c)] = 1;
-            const int64_t now = finished.fetch_add(stop - begin) + (stop - begin);
-            if (omp_get_thread_num() == 0 && control.progress) control.progress(now);
-        }
-    }
-    // A stopped run keeps the chunks before the first one left undone.
-    const int64_t prefix = std::find(done.begin(), done.end(), 0) - done.begin();
-    const int64_t kept = std::min(prefix * chunk, range.count);
+    const int64_t kept = RunChunks(range.count, ChunkOf(reduction), control, [&]() -> ChunkWork {
+        auto search = std::make_shared<ReducedSearch>(reduction, index);
+        return [search, times, seed, range](int64_t, int64_t begin, int64_t stop) {
+            for (int64_t i = begin; i < stop; ++i) times[i] = search->Run(seed, range.first + i);
+        };
+    });
     result.range.count = kept;
     result.times.resize(static_cast<size_t>(kept));
     return result;
