@@ -15,16 +15,14 @@ constexpr int64_t kStepsPerClockRead = 4096;
 
 }  // namespace
 
-BudgetMeter::BudgetMeter(const FrontierBudget& budget, std::string between)
-    : budget_(Clamped(budget)), between_(std::move(between)), began_(std::chrono::steady_clock::now())
+BudgetMeter::BudgetMeter(const FrontierBudget& budget, std::string between, int64_t most_nodes)
+    : budget_(Clamped(budget, most_nodes)), between_(std::move(between)), began_(std::chrono::steady_clock::now())
 {
 }
 
-// A diagram names its nodes with 32-bit integers, two names going to the
-// constants: no budget lets it grow past them.
-FrontierBudget BudgetMeter::Clamped(FrontierBudget budget)
+FrontierBudget BudgetMeter::Clamped(FrontierBudget budget, int64_t most_nodes)
 {
-    budget.nodes = std::min(budget.nodes, kMaxNodes);
+    budget.nodes = std::min(budget.nodes, most_nodes);
     return budget;
 }
 

@@ -1,0 +1,337 @@
+#include "graph/forward_sweep.h"
+
+#include <omp.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/exception.h"
+#include "core/exact_limit_error.h"
+#include "core/exp_sinh_rule.h"
+#include "core/survival_integral.h"
+#include "graph/frontier_states.h"
+#include "graph/sweep_levels.h"
+
+namespace velmira {
+
+namespace {
+
+// A row's times come in groups of a cache line, so that the threads of a
+// level, each summing its own groups, never write one line together.
+constexpr int32_t kGroup = 8;
+
+// The probabilities of one level's states, a row of times per state, in
+// chunks of rows that are mapped as the level grows and never moved.
+class LevelMass {
+public:
+    LevelMass(size_t row, BudgetMeter& meter) : row_(row), meter_(meter) {}
+    ~LevelMass() { meter_.Release(static_cast<int64_t>(chunks_.size() * ChunkBytes())); }
+    LevelMass(const LevelMass&) = delete;
+    LevelMass& operator=(const LevelMass&) = delete;
+
+    // Rows 0 to rows - 1 exist after, the new ones 0.
+    void Reserve(int32_t rows)
+    {
+        while (static_cast<int64_t>(chunks_.size()) << kChunkShift < rows) {
+            meter_.Hold(static_cast<int64_t>(ChunkBytes()));
+            void* memory = std::aligned_alloc(64, ChunkBytes());
+            if (memory == nullptr) throw std::bad_alloc();
+            std::memset(memory, 0, ChunkBytes());
+            chunks_.emplace_back(static_cast<double*>(memory));
+        }
+    }
+    double* Row(int32_t r) const
+    {
+        return chunks_[static_cast<size_t>(r) >> kChunkShift].get() + (static_cast<size_t>(r) & kChunkMask) * row_;
+    }
+
+private:
+    static constexpr int32_t kChunkShift = 10;
+    static constexpr size_t kChunkMask = (size_t{1} << kChunkShift) - 1;
+    struct Free {
+        void operator()(double* p) const { std::free(p); }
+    };
+    size_t ChunkBytes() const { return (size_t{1} << kChunkShift) * row_ * sizeof(double); }
+
+    const size_t row_;
+    BudgetMeter& meter_;
+    std::vector<std::unique_ptr<double[], Free>> chunks_;
+};
+
+// dst += src * factor over the columns [from, to): the one loop the sweep
+// spends its arithmetic in. Multiplies and adds stay apart (no contraction),
+// so every build gives the same bits.
+__attribute__((target_clones("avx2", "default"))) void AddScaled(double* __restrict dst,
+                                                                  const double* __restrict src,
+                                                                  const double* __restrict factor, int32_t from,
+                                                                  int32_t to)
+{
+    for (int32_t k = from; k < to; ++k) dst[k] += src[k] * factor[k];
+}
+
+// One sweep at up to a block of times: R and U at each.
+template <typename State>
+class TimeSweep {
+public:
+    TimeSweep(const FrontierPlan& plan, BudgetMeter& meter, int32_t threads, const std::vector<double>& times)
+        : plan_(plan), meter_(meter), threads_(threads), count_(static_cast<int32_t>(times.size())),
+          row_((count_ + kGroup - 1) / kGroup * kGroup), times_(times), works_(static_cast<size_t>(row_)),
+          fails_(static_cast<size_t>(row_)), reliability_(static_cast<size_t>(row_), 0.0),
+          unreliability_(static_cast<size_t>(row_), 0.0)
+    {
+        times_.resize(static_cast<size_t>(row_), 0.0);  // padding: times of no interest
+    }
+
+    // Returns the states swept.
+    int64_t Run(double* reliability, double* unreliability)
+    {
+        const int64_t before = meter_.Nodes();
+        SweepLevels<State> levels(plan_.sweep, meter_, plan_.between);
+        const int32_t variables = levels.Variables();
+        std::vector<std::unique_ptr<LevelMass>> mass(static_cast<size_t>(variables));
+        const Placed root = levels.Root();
+        if (root.name >= 0) Grow(root.level, 1, mass);
+        std::vector<double> one(static_cast<size_t>(row_), 1.0);
+        AddScaled(Target(root, mass), one.data(), one.data(), 0, row_);
+        std::vector<Placed> children;
+        for (int32_t d = 0; d < variables; ++d) {
+            const int32_t count = levels.Size(d);
+            if (count == 0) continue;
+            const int64_t bytes = int64_t{2} * count * static_cast<int64_t>(sizeof(Placed));
+            meter_.Hold(bytes);
+            children.resize(2 * static_cast<size_t>(count));
+            int32_t deepest = d + 1;
+            levels.Expand(d, [&](int32_t parent, bool works, Placed child) {
+                children[2 * static_cast<size_t>(parent) + works] = child;
+                if (child.name >= 0) deepest = std::max(deepest, child.level);
+            });
+            for (int32_t l = d + 1; l <= deepest && l < variables; ++l) Grow(l, levels.Size(l), mass);
+            Survivals(d);
+            Propagate(*mass[static_cast<size_t>(d)], children, count, mass);
+            mass[static_cast<size_t>(d)].reset();
+            meter_.Release(bytes);
+            meter_.Tick();
+        }
+        std::copy(reliability_.begin(), reliability_.begin() + count_, reliability);
+        std::copy(unreliability_.begin(), unreliability_.begin() + count_, unreliability);
+        return meter_.Nodes() - before;
+    }
+
+private:
+    // Where a child's probability goes: its state's row (grown before), or R or U.
+    double* Target(Placed child, const std::vector<std::unique_ptr<LevelMass>>& mass)
+    {
+        if (child.name == kChildWorks) return reliability_.data();
+        if (child.name == kChildFailed) return unreliability_.data();
+        return mass[static_cast<size_t>(child.level)]->Row(child.name);
+    }
+
+    void Grow(int32_t level, int32_t rows, std::vector<std::unique_ptr<LevelMass>>& mass)
+    {
+        if (rows == 0) return;
+        std::unique_ptr<LevelMass>& m = mass[static_cast<size_t>(level)];
+        if (m == nullptr) m = std::make_unique<LevelMass>(static_cast<size_t>(row_), meter_);
+        m->Reserve(rows);
+    }
+
+    void Survivals(int32_t d)
+    {
+        const double rate = plan_.sweep.rates[static_cast<size_t>(d)];
+        for (size_t k = 0; k < static_cast<size_t>(row_); ++k) {
+            works_[k] = std::exp(-rate * times_[k]);
+            fails_[k] = -std::expm1(-rate * times_[k]);
+        }
+    }
+
+    // Each thread sums its own groups of times over every parent in the
+    // order of their names: the sums are those of one thread, whatever the count.
+    void Propagate(const LevelMass& from, const std::vector<Placed>& children, int32_t count,
+                   std::vector<std::unique_ptr<LevelMass>>& mass)
+    {
+        const int32_t groups = row_ / kGroup;
+        const int32_t threads = std::max(1, std::min(threads_, groups));
+#pragma omp parallel num_threads(threads) if (threads > 1 && count > 64)
+        {
+            const int32_t t = omp_get_thread_num(), n = omp_get_num_threads();
+            const int32_t lo = groups * t / n * kGroup, hi = groups * (t + 1) / n * kGroup;
+            for (int32_t parent = 0; parent < count; ++parent) {
+                const double* src = from.Row(parent);
+                for (int works = 0; works < 2; ++works) {
+                    const Placed child = children[2 * static_cast<size_t>(parent) + static_cast<size_t>(works)];
+                    AddScaled(Target(child, mass), src, works ? works_.data() : fails_.data(), lo, hi);
+                }
+            }
+        }
+    }
+
+    const FrontierPlan& plan_;
+    BudgetMeter& meter_;
+    const int32_t threads_;
+    const int32_t count_, row_;
+    std::vector<double> times_;
+    std::vector<double> works_, fails_;  // the survivals of the level's variable at each time
+    std::vector<double> reliability_, unreliability_;
+};
+
+std::string Scientific(double value, int decimals)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.*E", decimals, value);
+    return text;
+}
+
+void CheckTime(double t)
+{
+    if (t >= 0.0 && std::isfinite(t)) return;
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", t);
+    throw Exception(std::string("The time ") + text + " at which the exact R(t) is asked for is not a finite time "
+                    "of 0 or more; give such times");
+}
+
+}  // namespace
+
+// The sweeps of one Evaluate, on one meter.
+class ForwardSweep::Run {
+public:
+    Run(const FrontierPlan& plan, const FrontierBudget& budget, const SweepOptions& options)
+        : plan_(plan), options_(options), meter_(budget, plan.between, int64_t{1} << 62),
+          threads_(options.threads > 0 ? options.threads : omp_get_max_threads())
+    {
+        meter_.Hold(SweepBytes(plan.sweep));
+    }
+
+    // R and U at times, a block of times per sweep.
+    void At(const std::vector<double>& times, std::vector<double>& reliability, std::vector<double>& unreliability)
+    {
+        reliability.resize(times.size());
+        unreliability.resize(times.size());
+        const size_t block = static_cast<size_t>(std::max(1, options_.block));
+        for (size_t first = 0; first < times.size(); first += block) {
+            const size_t last = std::min(times.size(), first + block);
+            const std::vector<double> some(times.begin() + static_cast<std::ptrdiff_t>(first),
+                                           times.begin() + static_cast<std::ptrdiff_t>(last));
+            if (plan_.directed)
+                states_ += TimeSweep<ReachState>(plan_, meter_, threads_, some)
+                               .Run(&reliability[first], &unreliability[first]);
+            else
+                states_ += TimeSweep<PartitionState>(plan_, meter_, threads_, some)
+                               .Run(&reliability[first], &unreliability[first]);
+            ++sweeps_;
+        }
+    }
+
+    // The curve's times with the doublings from 1 / least_path_rate that find
+    // the median's time scale, as DiagramMttf does: the first doubling at
+    // which R falls to 1/2.
+    double Scale(const std::vector<double>& times, SweptExact& exact)
+    {
+        constexpr int32_t kDoublings = 64, kPerSweep = 16;
+        double scale = 1.0 / plan_.least_path_rate;
+        std::vector<double> with = times;
+        for (int32_t done = 0; done < kDoublings; done += kPerSweep) {
+            std::vector<double> asked = done == 0 ? times : std::vector<double>{};
+            const size_t first = asked.size();
+            for (int32_t k = 0; k < kPerSweep; ++k) asked.push_back(std::ldexp(scale, k));
+            std::vector<double> r, u;
+            At(asked, r, u);
+            if (done == 0) {
+                exact.reliability.assign(r.begin(), r.begin() + static_cast<std::ptrdiff_t>(first));
+                exact.unreliability.assign(u.begin(), u.begin() + static_cast<std::ptrdiff_t>(first));
+            }
+            for (int32_t k = 0; k < kPerSweep; ++k)
+                if (r[first + static_cast<size_t>(k)] <= 0.5) return std::ldexp(scale, k);
+            scale = std::ldexp(scale, kPerSweep);
+        }
+        return scale;
+    }
+
+    // The exp-sinh rule on R(s scale): levels 0 to kFirstLevels - 1 in the
+    // first sweeps, then one level more until the change the last level made
+    // is within the tolerance.
+    double Mttf(double scale)
+    {
+        constexpr int kFirstLevels = 6;
+        const ExpSinhRange range = SurvivalRange();
+        std::vector<double> sums;
+        std::vector<ExpSinhPoints> levels;
+        for (int l = 0; l < kExpSinhLevels; ++l) {
+            levels.push_back(ExpSinhLevel(l, range));
+            if (l + 1 < kFirstLevels) continue;
+            SumLevels(levels, scale, sums);
+            levels.clear();
+            const int last = l;
+            const double integral = ExpSinhIntegral(sums, last);
+            error_ = std::abs(integral - ExpSinhIntegral(sums, last - 1));
+            levels_ = last + 1;
+            if (error_ <= kMttfTolerance * integral) return integral * scale;
+            error_ /= integral;
+        }
+        throw ExactLimitError(ExactLimitError::Limit::Accuracy, kMttfTolerance,
+                              "The mean time to failure " + plan_.between +
+                                  " cannot be integrated closely enough: the quadrature's relative error estimate is " +
+                                  Scientific(error_, 1) + " after " + std::to_string(levels_) +
+                                  " levels; a value is given only below " + Scientific(kMttfTolerance, 0));
+    }
+
+    int64_t States() const { return states_; }
+    int32_t Sweeps() const { return sweeps_; }
+    const BudgetMeter& Meter() const { return meter_; }
+
+private:
+    // The sums of weight * R over each of levels' points, appended to sums,
+    // all the levels' points in sweeps together.
+    void SumLevels(const std::vector<ExpSinhPoints>& levels, double scale, std::vector<double>& sums)
+    {
+        std::vector<double> times;
+        for (const ExpSinhPoints& level : levels)
+            for (double x : level.x) times.push_back(x * scale);
+        std::vector<double> r, u;
+        At(times, r, u);
+        size_t k = 0;
+        for (const ExpSinhPoints& level : levels) {
+            double sum = 0.0;
+            for (double w : level.weight) sum += w * r[k++];
+            sums.push_back(sum);
+        }
+    }
+
+    const FrontierPlan& plan_;
+    const SweepOptions options_;
+    BudgetMeter meter_;
+    const int32_t threads_;
+    int64_t states_ = 0;
+    int32_t sweeps_ = 0;
+    double error_ = 0.0;
+    int levels_ = 0;
+};
+
+ForwardSweep::ForwardSweep(const GeneralNetwork& network, int32_t start, int32_t end, const FrontierBudget& budget,
+                           SweepOptions options)
+    : plan_(PlanFrontier(network, start, end, options.order)), budget_(budget), options_(options)
+{
+}
+
+SweptExact ForwardSweep::Evaluate(const std::vector<double>& times, bool with_mttf)
+{
+    for (double t : times) CheckTime(t);
+    Run run(plan_, budget_, options_);
+    SweptExact exact;
+    if (with_mttf)
+        exact.mttf = run.Mttf(run.Scale(times, exact));
+    else
+        run.At(times, exact.reliability, exact.unreliability);
+    states_ = run.States();
+    sweeps_ = run.Sweeps();
+    peak_bytes_ = run.Meter().PeakBytes();
+    seconds_ = run.Meter().Seconds();
+    return exact;
+}
+
+}  // namespace velmira
