@@ -26,42 +26,88 @@ namespace {
 // level, each summing its own groups, never write one line together.
 constexpr int32_t kGroup = 8;
 
+// The memory of the levels' rows, in chunks of one size that go back to the
+// pool zeroed (a row is zeroed as it is read), so that the sweep maps fresh
+// pages only up to its peak: mapping and clearing a page costs more than the
+// sums made in it. What it keeps stays held on the meter.
+class ChunkPool {
+public:
+    static constexpr size_t kBytes = size_t{64} << 10;
+
+    explicit ChunkPool(BudgetMeter& meter) : meter_(meter) {}
+    ~ChunkPool()
+    {
+        for (double* chunk : free_) std::free(chunk);
+        meter_.Release(static_cast<int64_t>(free_.size() * kBytes));
+    }
+    ChunkPool(const ChunkPool&) = delete;
+    ChunkPool& operator=(const ChunkPool&) = delete;
+
+    // The most chunks out at once, and their bytes at the time the others held.
+    int64_t PeakChunks() const { return peak_out_; }
+
+    double* Take()
+    {
+        peak_out_ = std::max(peak_out_, ++out_);
+        if (!free_.empty()) {
+            double* chunk = free_.back();
+            free_.pop_back();
+            return chunk;
+        }
+        meter_.Hold(static_cast<int64_t>(kBytes));
+        void* memory = std::aligned_alloc(64, kBytes);
+        if (memory == nullptr) throw std::bad_alloc();
+        std::memset(memory, 0, kBytes);
+        return static_cast<double*>(memory);
+    }
+    void Give(double* chunk)
+    {
+        --out_;
+        free_.push_back(chunk);
+    }
+
+private:
+    BudgetMeter& meter_;
+    std::vector<double*> free_;
+    int64_t out_ = 0, peak_out_ = 0;
+};
+
 // The probabilities of one level's states, a row of times per state, in
-// chunks of rows that are mapped as the level grows and never moved.
+// chunks of rows that are taken as the level grows and never moved.
 class LevelMass {
 public:
-    LevelMass(size_t row, BudgetMeter& meter) : row_(row), meter_(meter) {}
-    ~LevelMass() { meter_.Release(static_cast<int64_t>(chunks_.size() * ChunkBytes())); }
+    LevelMass(size_t row, ChunkPool& pool) : row_(row), shift_(RowsShift(row)), pool_(pool) {}
+    ~LevelMass()
+    {
+        for (double* chunk : chunks_) pool_.Give(chunk);
+    }
     LevelMass(const LevelMass&) = delete;
     LevelMass& operator=(const LevelMass&) = delete;
 
     // Rows 0 to rows - 1 exist after, the new ones 0.
     void Reserve(int32_t rows)
     {
-        while (static_cast<int64_t>(chunks_.size()) << kChunkShift < rows) {
-            meter_.Hold(static_cast<int64_t>(ChunkBytes()));
-            void* memory = std::aligned_alloc(64, ChunkBytes());
-            if (memory == nullptr) throw std::bad_alloc();
-            std::memset(memory, 0, ChunkBytes());
-            chunks_.emplace_back(static_cast<double*>(memory));
-        }
+        while (static_cast<int64_t>(chunks_.size()) << shift_ < rows) chunks_.push_back(pool_.Take());
     }
     double* Row(int32_t r) const
     {
-        return chunks_[static_cast<size_t>(r) >> kChunkShift].get() + (static_cast<size_t>(r) & kChunkMask) * row_;
+        const size_t mask = (size_t{1} << shift_) - 1;
+        return chunks_[static_cast<size_t>(r) >> shift_] + (static_cast<size_t>(r) & mask) * row_;
     }
 
 private:
-    static constexpr int32_t kChunkShift = 10;
-    static constexpr size_t kChunkMask = (size_t{1} << kChunkShift) - 1;
-    struct Free {
-        void operator()(double* p) const { std::free(p); }
-    };
-    size_t ChunkBytes() const { return (size_t{1} << kChunkShift) * row_ * sizeof(double); }
+    // As many rows to a chunk as fit, a power of 2 of them.
+    static int32_t RowsShift(size_t row)
+    {
+        int32_t shift = 0;
+        while ((row * sizeof(double)) << (shift + 1) <= ChunkPool::kBytes) ++shift;
+        return shift;
+    }
 
     const size_t row_;
-    BudgetMeter& meter_;
-    std::vector<std::unique_ptr<double[], Free>> chunks_;
+    const int32_t shift_;
+    ChunkPool& pool_;
+    std::vector<double*> chunks_;
 };
 
 // dst += src * factor over the columns [from, to): the one loop the sweep
@@ -79,8 +125,9 @@ __attribute__((target_clones("avx2", "default"))) void AddScaled(double* __restr
 template <typename State>
 class TimeSweep {
 public:
-    TimeSweep(const FrontierPlan& plan, BudgetMeter& meter, int32_t threads, const std::vector<double>& times)
-        : plan_(plan), meter_(meter), threads_(threads), count_(static_cast<int32_t>(times.size())),
+    TimeSweep(const FrontierPlan& plan, BudgetMeter& meter, ChunkPool& pool, int32_t threads,
+              const std::vector<double>& times)
+        : plan_(plan), meter_(meter), pool_(pool), threads_(threads), count_(static_cast<int32_t>(times.size())),
           row_((count_ + kGroup - 1) / kGroup * kGroup), times_(times), works_(static_cast<size_t>(row_)),
           fails_(static_cast<size_t>(row_)), reliability_(static_cast<size_t>(row_), 0.0),
           unreliability_(static_cast<size_t>(row_), 0.0)
@@ -136,7 +183,7 @@ private:
     {
         if (rows == 0) return;
         std::unique_ptr<LevelMass>& m = mass[static_cast<size_t>(level)];
-        if (m == nullptr) m = std::make_unique<LevelMass>(static_cast<size_t>(row_), meter_);
+        if (m == nullptr) m = std::make_unique<LevelMass>(static_cast<size_t>(row_), pool_);
         m->Reserve(rows);
     }
 
@@ -161,17 +208,19 @@ private:
             const int32_t t = omp_get_thread_num(), n = omp_get_num_threads();
             const int32_t lo = groups * t / n * kGroup, hi = groups * (t + 1) / n * kGroup;
             for (int32_t parent = 0; parent < count; ++parent) {
-                const double* src = from.Row(parent);
+                double* src = from.Row(parent);
                 for (int works = 0; works < 2; ++works) {
                     const Placed child = children[2 * static_cast<size_t>(parent) + static_cast<size_t>(works)];
                     AddScaled(Target(child, mass), src, works ? works_.data() : fails_.data(), lo, hi);
                 }
+                std::fill(src + lo, src + hi, 0.0);  // for the pool
             }
         }
     }
 
     const FrontierPlan& plan_;
     BudgetMeter& meter_;
+    ChunkPool& pool_;
     const int32_t threads_;
     const int32_t count_, row_;
     std::vector<double> times_;
@@ -201,8 +250,8 @@ void CheckTime(double t)
 class ForwardSweep::Run {
 public:
     Run(const FrontierPlan& plan, const FrontierBudget& budget, const SweepOptions& options)
-        : plan_(plan), options_(options), meter_(budget, plan.between, int64_t{1} << 62),
-          threads_(options.threads > 0 ? options.threads : omp_get_max_threads())
+        : plan_(plan), options_(options), meter_(budget, plan.between, int64_t{1} << 62), pool_(meter_),
+          threads_(options.threads > 0 ? options.threads : omp_get_max_threads()), budget_bytes_(budget.bytes)
     {
         meter_.Hold(SweepBytes(plan.sweep));
     }
@@ -212,18 +261,20 @@ public:
     {
         reliability.resize(times.size());
         unreliability.resize(times.size());
-        const size_t block = static_cast<size_t>(std::max(1, options_.block));
-        for (size_t first = 0; first < times.size(); first += block) {
-            const size_t last = std::min(times.size(), first + block);
+        for (size_t first = 0; first < times.size();) {
+            const size_t last = std::min(times.size(), first + Block());
             const std::vector<double> some(times.begin() + static_cast<std::ptrdiff_t>(first),
                                            times.begin() + static_cast<std::ptrdiff_t>(last));
+            const int64_t peak = pool_.PeakChunks();
             if (plan_.directed)
-                states_ += TimeSweep<ReachState>(plan_, meter_, threads_, some)
+                states_ += TimeSweep<ReachState>(plan_, meter_, pool_, threads_, some)
                                .Run(&reliability[first], &unreliability[first]);
             else
-                states_ += TimeSweep<PartitionState>(plan_, meter_, threads_, some)
+                states_ += TimeSweep<PartitionState>(plan_, meter_, pool_, threads_, some)
                                .Run(&reliability[first], &unreliability[first]);
-            ++sweeps_;
+            if (sweeps_++ == 0 || pool_.PeakChunks() > peak) Measure(some.size());
+            times_ += static_cast<int64_t>(some.size());
+            first = last;
         }
     }
 
@@ -257,7 +308,7 @@ public:
     // is within the tolerance.
     double Mttf(double scale)
     {
-        constexpr int kFirstLevels = 6;
+        constexpr int kFirstLevels = 5;
         const ExpSinhRange range = SurvivalRange();
         std::vector<double> sums;
         std::vector<ExpSinhPoints> levels;
@@ -282,9 +333,33 @@ public:
 
     int64_t States() const { return states_; }
     int32_t Sweeps() const { return sweeps_; }
+    int64_t Times() const { return times_; }
     const BudgetMeter& Meter() const { return meter_; }
 
 private:
+    // The times of the next sweep: the options' block, or else as many as
+    // the rows of the largest sweep so far take in the budget's bytes, less
+    // what the rest of it held, with a quarter of them to spare.
+    size_t Block() const
+    {
+        if (options_.block > 0) return static_cast<size_t>(options_.block);
+        if (peak_rows_ == 0) return kSweepBlock;
+        const double spare = 0.75 * static_cast<double>(budget_bytes_) - static_cast<double>(other_bytes_);
+        const double fits = spare / (static_cast<double>(peak_rows_) * sizeof(double));
+        const double block = std::floor(std::min(fits, double{kMostSweepBlock}) / kGroup) * kGroup;
+        return static_cast<size_t>(std::max<double>(kGroup, block));
+    }
+
+    // After a sweep of count times: how many rows it held at its peak, and
+    // what else the meter held then.
+    void Measure(size_t count)
+    {
+        const size_t row = (count + kGroup - 1) / kGroup * kGroup;
+        const int64_t chunk_bytes = static_cast<int64_t>(ChunkPool::kBytes);
+        peak_rows_ = std::max(peak_rows_, pool_.PeakChunks() * chunk_bytes / static_cast<int64_t>(row * sizeof(double)));
+        other_bytes_ = std::max(other_bytes_, meter_.PeakBytes() - pool_.PeakChunks() * chunk_bytes);
+    }
+
     // The sums of weight * R over each of levels' points, appended to sums,
     // all the levels' points in sweeps together.
     void SumLevels(const std::vector<ExpSinhPoints>& levels, double scale, std::vector<double>& sums)
@@ -305,9 +380,12 @@ private:
     const FrontierPlan& plan_;
     const SweepOptions options_;
     BudgetMeter meter_;
+    ChunkPool pool_;  // after the meter, which it gives its bytes back to
     const int32_t threads_;
-    int64_t states_ = 0;
+    const int64_t budget_bytes_;
+    int64_t states_ = 0, times_ = 0;
     int32_t sweeps_ = 0;
+    int64_t peak_rows_ = 0, other_bytes_ = 0;
     double error_ = 0.0;
     int levels_ = 0;
 };
@@ -329,6 +407,7 @@ SweptExact ForwardSweep::Evaluate(const std::vector<double>& times, bool with_mt
         run.At(times, exact.reliability, exact.unreliability);
     states_ = run.States();
     sweeps_ = run.Sweeps();
+    times_ = run.Times();
     peak_bytes_ = run.Meter().PeakBytes();
     seconds_ = run.Meter().Seconds();
     return exact;

@@ -22,13 +22,17 @@ namespace velmira {
 // ends it sooner), and the same 4 GiB.
 constexpr FrontierBudget kSweepBudget = {int64_t{1} << 40, int64_t{4} << 30, 600.0};
 
-// The times one sweep carries at most: more take more sweeps, each a
-// downward pass. Measured in docs/performance.md ("The forward sweep").
+// The times the first sweep carries at most, and any sweep: more take more
+// sweeps, each a downward pass. After the first, a sweep carries as many
+// times as the budget's bytes hold rows of (the first told how many rows it
+// held): fewer sweeps, since the sums cost less than the states' expansion
+// (docs/performance.md, "The forward sweep").
 constexpr int32_t kSweepBlock = 64;
+constexpr int32_t kMostSweepBlock = 512;
 
 struct SweepOptions {
     int32_t threads = 0;  // 0: every core OpenMP is given
-    int32_t block = kSweepBlock;
+    int32_t block = 0;    // the times of every sweep; 0: as the bytes allow
     FrontierOrder order = FrontierOrder::Narrowest;
 };
 
@@ -57,6 +61,7 @@ public:
     // Measurements of the last Evaluate.
     int64_t States() const { return states_; }  // of all its sweeps
     int32_t Sweeps() const { return sweeps_; }
+    int64_t Times() const { return times_; }  // swept, all sweeps'; padding not counted
     int64_t PeakBytes() const { return peak_bytes_; }
     double Seconds() const { return seconds_; }
     int32_t FrontierWidth() const { return plan_.sweep.width; }
@@ -69,6 +74,7 @@ private:
     SweepOptions options_;
     int64_t states_ = 0;
     int32_t sweeps_ = 0;
+    int64_t times_ = 0;
     int64_t peak_bytes_ = 0;
     double seconds_ = 0.0;
 };
