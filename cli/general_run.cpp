@@ -61,7 +61,7 @@ std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDo
         for (const SurvivalPoint& p : summary.survival) x.push_back(p.x);
     try {
         NetworkExact exact = document.ExactAt(x, o.common.importance, o.common.importance_time);
-        AddUnreliability(document.ExactDiagram(), exact);
+        if (exact.engine == NetworkExact::Engine::Diagram) AddUnreliability(document.ExactDiagram(), exact);
         return exact;
     } catch (const ExactLimitError& e) {
         if (o.exact_strict) throw;

@@ -1,7 +1,9 @@
 #include "document/network_document.h"
 
+#include <algorithm>
 #include <utility>
 
+#include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
 #include "files/network_file.h"
@@ -141,9 +143,62 @@ const FrontierDiagram& NetworkDocument::ExactDiagram(const FrontierBudget& budge
     return *exact_;
 }
 
+namespace {
+
+bool PastBudget(const ExactLimitError& e)
+{
+    using Limit = ExactLimitError::Limit;
+    return e.Which() == Limit::Decisions || e.Which() == Limit::Bytes || e.Which() == Limit::Seconds;
+}
+
+}  // namespace
+
+// A diagram built, or refused for a reason the sweep shares, is used as it
+// is; else one is built up to kDiagramBeforeSweep nodes, and kept. A refusal
+// within budget itself is kept as ExactDiagram keeps it, not one by the
+// smaller cap alone: the importance may still build the diagram.
+std::optional<NetworkExact> NetworkDocument::SweptAt(const std::vector<double>& x, const FrontierBudget& budget) const
+{
+    if (exact_) return std::nullopt;
+    if (exact_refusal_) {
+        try {
+            std::rethrow_exception(exact_refusal_);
+        } catch (const ExactLimitError& e) {
+            if (!PastBudget(e)) throw;
+        }
+    } else {
+        if (!has_network_ || start_ < 0) return std::nullopt;
+        FrontierBudget probe = budget;
+        probe.nodes = std::min(budget.nodes, kDiagramBeforeSweep);
+        try {
+            exact_ = std::make_unique<const FrontierDiagram>(network_, start_, end_, probe);
+            return std::nullopt;
+        } catch (const DiagramStopped&) {
+            throw;
+        } catch (const ExactLimitError& e) {
+            const bool capped = e.Which() == ExactLimitError::Limit::Decisions && probe.nodes < budget.nodes;
+            if (!capped) exact_refusal_ = std::current_exception();
+            if (!PastBudget(e)) throw;
+        } catch (const Exception&) {
+            exact_refusal_ = std::current_exception();
+            throw;
+        }
+    }
+    FrontierBudget sweeping = kSweepBudget;
+    sweeping.stop = budget.stop;
+    sweeping.progress_nodes = budget.progress_nodes;
+    ForwardSweep sweep(network_, start_, end_, sweeping);
+    return SweptExactOf(sweep, x);
+}
+
 NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_importance,
                                       std::optional<double> importance_at, const FrontierBudget& budget) const
 {
+    if (!with_importance)
+        if (std::optional<NetworkExact> swept = SweptAt(x, budget)) {
+            exact_mttf_ = swept->mttf;
+            return *std::move(swept);
+        }
     const FrontierDiagram& diagram = ExactDiagram(budget);
     NetworkExact exact = ExactOf(diagram, network_, x, with_importance, importance_at, budget.stop);
     exact_mttf_ = exact.mttf;

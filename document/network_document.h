@@ -96,7 +96,10 @@ public:
     // no refusal: the next call builds again.
     const FrontierDiagram& ExactDiagram(const FrontierBudget& budget) const;
     // The exact values at x, with importance at importance_at (none: the MTTF)
-    // when with_importance. Throws as ExactDiagram and ExactOf do.
+    // when with_importance. Throws as ExactDiagram and ExactOf do. Without
+    // importance, a network whose diagram grows past kDiagramBeforeSweep
+    // nodes, or past budget, is swept instead (kSweepBudget, budget's stop
+    // and progress kept): the sweep is the faster there and holds far less.
     NetworkExact ExactAt(const std::vector<double>& x, bool with_importance, std::optional<double> importance_at,
                          const FrontierBudget& budget = kFrontierBudget) const;
 
@@ -109,8 +112,13 @@ public:
     // ExactDiagram, ExactMttf and FindNetworkImportance do.
     NetworkFindings FindingsAt(double t, int32_t cut_order, const FrontierBudget& budget = kFrontierBudget) const;
 
+    // The sweep nodes of the largest diagram ExactAt builds without importance
+    // before it sweeps instead: the 9 x 9 grid's, every node and link failing.
+    static constexpr int64_t kDiagramBeforeSweep = 4'000'000;
+
 private:
     void ForgetRun();
+    std::optional<NetworkExact> SweptAt(const std::vector<double>& x, const FrontierBudget& budget) const;
 
     GeneralNetwork network_;
     bool has_network_ = false;

@@ -26,24 +26,29 @@ namespace {
 // level, each summing its own groups, never write one line together.
 constexpr int32_t kGroup = 8;
 
-// The memory of the levels' rows, in chunks of one size that go back to the
-// pool zeroed (a row is zeroed as it is read), so that the sweep maps fresh
-// pages only up to its peak: mapping and clearing a page costs more than the
-// sums made in it. What it keeps stays held on the meter.
+// The memory of the levels' rows, in chunks of kRows rows that go back to
+// the pool zeroed (a row is zeroed as it is read), so that the sweep maps
+// fresh pages only up to its peak: mapping and clearing a page costs more
+// than the sums made in it. What it keeps stays held on the meter.
 class ChunkPool {
 public:
-    static constexpr size_t kBytes = size_t{64} << 10;
+    static constexpr int32_t kShift = 8;
+    static constexpr size_t kRows = size_t{1} << kShift;
 
     explicit ChunkPool(BudgetMeter& meter) : meter_(meter) {}
-    ~ChunkPool()
-    {
-        for (double* chunk : free_) std::free(chunk);
-        meter_.Release(static_cast<int64_t>(free_.size() * kBytes));
-    }
+    ~ChunkPool() { Clear(); }
     ChunkPool(const ChunkPool&) = delete;
     ChunkPool& operator=(const ChunkPool&) = delete;
 
-    // The most chunks out at once, and their bytes at the time the others held.
+    // Rows of row doubles from now on: the chunks kept for another length go.
+    void Rows(size_t row)
+    {
+        if (row == row_) return;
+        Clear();
+        row_ = row;
+    }
+    size_t Bytes() const { return kRows * row_ * sizeof(double); }
+    // The most chunks out at once.
     int64_t PeakChunks() const { return peak_out_; }
 
     double* Take()
@@ -54,10 +59,10 @@ public:
             free_.pop_back();
             return chunk;
         }
-        meter_.Hold(static_cast<int64_t>(kBytes));
-        void* memory = std::aligned_alloc(64, kBytes);
+        meter_.Hold(static_cast<int64_t>(Bytes()));
+        void* memory = std::aligned_alloc(64, Bytes());
         if (memory == nullptr) throw std::bad_alloc();
-        std::memset(memory, 0, kBytes);
+        std::memset(memory, 0, Bytes());
         return static_cast<double*>(memory);
     }
     void Give(double* chunk)
@@ -67,7 +72,15 @@ public:
     }
 
 private:
+    void Clear()
+    {
+        for (double* chunk : free_) std::free(chunk);
+        meter_.Release(static_cast<int64_t>(free_.size() * Bytes()));
+        free_.clear();
+    }
+
     BudgetMeter& meter_;
+    size_t row_ = 0;
     std::vector<double*> free_;
     int64_t out_ = 0, peak_out_ = 0;
 };
@@ -76,7 +89,7 @@ private:
 // chunks of rows that are taken as the level grows and never moved.
 class LevelMass {
 public:
-    LevelMass(size_t row, ChunkPool& pool) : row_(row), shift_(RowsShift(row)), pool_(pool) {}
+    LevelMass(size_t row, ChunkPool& pool) : row_(row), pool_(pool) {}
     ~LevelMass()
     {
         for (double* chunk : chunks_) pool_.Give(chunk);
@@ -87,25 +100,16 @@ public:
     // Rows 0 to rows - 1 exist after, the new ones 0.
     void Reserve(int32_t rows)
     {
-        while (static_cast<int64_t>(chunks_.size()) << shift_ < rows) chunks_.push_back(pool_.Take());
+        while (static_cast<int64_t>(chunks_.size()) << ChunkPool::kShift < rows) chunks_.push_back(pool_.Take());
     }
     double* Row(int32_t r) const
     {
-        const size_t mask = (size_t{1} << shift_) - 1;
-        return chunks_[static_cast<size_t>(r) >> shift_] + (static_cast<size_t>(r) & mask) * row_;
+        const size_t mask = ChunkPool::kRows - 1;
+        return chunks_[static_cast<size_t>(r) >> ChunkPool::kShift] + (static_cast<size_t>(r) & mask) * row_;
     }
 
 private:
-    // As many rows to a chunk as fit, a power of 2 of them.
-    static int32_t RowsShift(size_t row)
-    {
-        int32_t shift = 0;
-        while ((row * sizeof(double)) << (shift + 1) <= ChunkPool::kBytes) ++shift;
-        return shift;
-    }
-
     const size_t row_;
-    const int32_t shift_;
     ChunkPool& pool_;
     std::vector<double*> chunks_;
 };
@@ -139,7 +143,8 @@ public:
     int64_t Run(double* reliability, double* unreliability)
     {
         const int64_t before = meter_.Nodes();
-        SweepLevels<State> levels(plan_.sweep, meter_, plan_.between);
+        pool_.Rows(static_cast<size_t>(row_));
+        SweepLevels<State> levels(plan_.sweep, meter_, plan_.between, threads_);
         const int32_t variables = levels.Variables();
         std::vector<std::unique_ptr<LevelMass>> mass(static_cast<size_t>(variables));
         const Placed root = levels.Root();
@@ -283,7 +288,7 @@ public:
     // which R falls to 1/2.
     double Scale(const std::vector<double>& times, SweptExact& exact)
     {
-        constexpr int32_t kDoublings = 64, kPerSweep = 16;
+        constexpr int32_t kDoublings = 64, kPerSweep = 8;
         double scale = 1.0 / plan_.least_path_rate;
         std::vector<double> with = times;
         for (int32_t done = 0; done < kDoublings; done += kPerSweep) {
@@ -355,8 +360,8 @@ private:
     void Measure(size_t count)
     {
         const size_t row = (count + kGroup - 1) / kGroup * kGroup;
-        const int64_t chunk_bytes = static_cast<int64_t>(ChunkPool::kBytes);
-        peak_rows_ = std::max(peak_rows_, pool_.PeakChunks() * chunk_bytes / static_cast<int64_t>(row * sizeof(double)));
+        const int64_t chunk_bytes = static_cast<int64_t>(ChunkPool::kRows * row * sizeof(double));
+        peak_rows_ = std::max(peak_rows_, pool_.PeakChunks() * static_cast<int64_t>(ChunkPool::kRows));
         other_bytes_ = std::max(other_bytes_, meter_.PeakBytes() - pool_.PeakChunks() * chunk_bytes);
     }
 

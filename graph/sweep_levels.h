@@ -5,7 +5,9 @@
 // levels in order and is told, per state, where each of its two children went.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <exception>
 #include <memory>
 #include <string>
 #include <vector>
@@ -34,10 +36,14 @@ public:
     // a skip in a byte. Past it the state is kept, both of its children one.
     static constexpr int32_t kMaxSkip = 255;
 
-    SweepLevels(const FrontierSweep& sweep, BudgetMeter& meter, const std::string& between)
+    // With threads above 1, the children of a large level are made on that
+    // many threads, a range of the table's places each, and go into their
+    // tables on this one in the order one thread makes them: the names are
+    // those of one thread.
+    SweepLevels(const FrontierSweep& sweep, BudgetMeter& meter, const std::string& between, int32_t threads = 1)
         : sweep_(sweep), meter_(meter), between_(between), variables_(static_cast<int32_t>(sweep.rates.size())),
-          words_(StateTable::Words(State::Bytes(sweep.width))), batch_(kBatch * words_), pool_(meter),
-          tables_(static_cast<size_t>(variables_))
+          words_(StateTable::Words(State::Bytes(sweep.width))), threads_(threads), batch_(kBatch * words_),
+          pool_(meter), tables_(static_cast<size_t>(variables_))
     {
     }
 
@@ -76,6 +82,11 @@ public:
     {
         std::unique_ptr<StateTable>& table = tables_[static_cast<size_t>(d)];
         if (table == nullptr) return;
+        if (threads_ > 1 && table->Size() >= kThreadedStates) {
+            ExpandOnThreads(d, *table, child);
+            table.reset();
+            return;
+        }
         State state;
         table->ForEach([&](int32_t name, const uint8_t* stored) {
             for (bool works : {false, true}) {
@@ -93,6 +104,101 @@ public:
     }
 
 private:
+    // A level of fewer states is expanded on one thread: starting the others costs more.
+    static constexpr int32_t kThreadedStates = 4096;
+    // The places of the table one thread takes at a time.
+    static constexpr size_t kThreadPlaces = size_t{1} << 13;
+
+    // A child made on a thread: decided, or open with its state in the
+    // thread's words at word, to go into the table of level.
+    struct Made {
+        int32_t parent;
+        int32_t name;  // kOpen or decided
+        int32_t level;
+        uint32_t hash;
+        size_t word;
+        bool works;
+    };
+    struct Making {
+        std::vector<Made> made;
+        std::vector<uint64_t> words;
+        std::exception_ptr fault;
+    };
+
+    // The children of the states in places [from, to), in the order they are met.
+    void Make(int32_t d, const StateTable& table, size_t from, size_t to, Making& out) const
+    {
+        out.made.clear();
+        out.words.clear();
+        State state;
+        table.ForEachIn(from, to, [&](int32_t name, const uint8_t* stored) {
+            for (bool works : {false, true}) {
+                state.Load(stored, sweep_.widths[static_cast<size_t>(d)]);
+                const Placed placed = Place(state, Advance(state, Begin(d), Begin(d + 1), works), d + 1);
+                Made m{name, placed.name, placed.level, 0, out.words.size(), works};
+                if (placed.name == kOpen) {
+                    const size_t stride = StateTable::Words(State::Bytes(sweep_.widths[size_t(placed.level)]));
+                    out.words.resize(m.word + std::max(stride, words_));
+                    uint64_t* words = &out.words[m.word];
+                    words[stride - 1] = 0;
+                    state.Store(words);
+                    m.hash = StateTable::Hash(words, stride);
+                }
+                out.made.push_back(m);
+            }
+        });
+    }
+
+    template <typename Child>
+    void ExpandOnThreads(int32_t d, const StateTable& table, Child& child)
+    {
+        std::vector<Making> making(static_cast<size_t>(threads_));
+        const size_t places = table.Places();
+        const size_t round = kThreadPlaces * static_cast<size_t>(threads_);
+        for (size_t base = 0; base < places; base += round) {
+#pragma omp parallel for num_threads(threads_) schedule(static, 1)
+            for (int32_t t = 0; t < threads_; ++t) {
+                const size_t from = std::min(places, base + kThreadPlaces * static_cast<size_t>(t));
+                Making& m = making[static_cast<size_t>(t)];
+                m.fault = nullptr;
+                try {
+                    Make(d, table, from, std::min(places, from + kThreadPlaces), m);
+                } catch (...) {
+                    m.fault = std::current_exception();
+                }
+            }
+            for (Making& m : making) {
+                if (m.fault) std::rethrow_exception(m.fault);
+                Take(m, child);
+            }
+        }
+    }
+
+    // The children one thread made, into their tables in its order; the
+    // places of a few ahead fetched while one goes in.
+    template <typename Child>
+    void Take(const Making& m, Child& child)
+    {
+        constexpr size_t kAhead = 16;
+        const auto table_of = [&](const Made& made) -> StateTable& {
+            std::unique_ptr<StateTable>& table = tables_[static_cast<size_t>(made.level)];
+            if (table == nullptr)
+                table = std::make_unique<StateTable>(State::Bytes(sweep_.widths[size_t(made.level)]), pool_);
+            return *table;
+        };
+        for (size_t k = 0; k < m.made.size(); ++k) {
+            if (k + kAhead < m.made.size() && m.made[k + kAhead].name == kOpen)
+                table_of(m.made[k + kAhead]).Prefetch(m.made[k + kAhead].hash);
+            const Made& made = m.made[k];
+            if (made.name != kOpen) {
+                child(made.parent, made.works, Placed{made.name, made.level});
+                continue;
+            }
+            const int32_t name = table_of(made).Insert(&m.words[made.word], made.hash);
+            child(made.parent, made.works, Placed{name, made.level});
+        }
+    }
+
     // Children go into their levels' tables a batch at a time, their places
     // fetched from memory together rather than one after the other: on a
     // large level a place is a cache miss.
@@ -125,7 +231,7 @@ private:
     // The state as it comes to variable level: kept in the first level whose
     // variable can change it (kOpen, settled, to be inserted there), or
     // decided on the way there.
-    Placed Place(State& state, StepOutcome outcome, int32_t level)
+    Placed Place(State& state, StepOutcome outcome, int32_t level) const
     {
         const int32_t first = level;
         while (outcome == StepOutcome::Open) {
@@ -173,6 +279,7 @@ private:
     const std::string& between_;
     const int32_t variables_;
     const size_t words_;           // of the longest state
+    const int32_t threads_;
     std::vector<uint64_t> batch_;  // the pending children's states, words_ apart
     std::vector<Pending> pending_;
     WordPool pool_;  // before the tables, which give their memory back to it

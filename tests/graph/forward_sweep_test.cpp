@@ -133,14 +133,14 @@ bool SameBits(const std::vector<double>& a, const std::vector<double>& b)
 // the bits of one thread with the whole block.
 TEST(ForwardSweep, GivesTheSameBitsWhateverTheThreadsAndTheBlock)
 {
-    const GeneralNetwork g = Grid(6, 7, 1e-5, 2e-5);
+    const GeneralNetwork g = Grid(7, 8, 1e-5, 2e-5);  // levels of some 10^4 states: made on threads
     std::vector<double> times;
     for (int32_t k = 0; k < 40; ++k) times.push_back(500.0 * k);
-    ForwardSweep one(g, 0, 41, kSweepBudget, {1, 64, FrontierOrder::Narrowest});
+    ForwardSweep one(g, 0, 55, kSweepBudget, {1, 64, FrontierOrder::Narrowest});
     const SweptExact reference = one.Evaluate(times, true);
     for (SweepOptions options : {SweepOptions{2, 64}, SweepOptions{3, 64}, SweepOptions{8, 64},
                                  SweepOptions{2, 8}, SweepOptions{1, 16}}) {
-        ForwardSweep sweep(g, 0, 41, kSweepBudget, options);
+        ForwardSweep sweep(g, 0, 55, kSweepBudget, options);
         const SweptExact swept = sweep.Evaluate(times, true);
         const std::string what = std::to_string(options.threads) + " threads, block " + std::to_string(options.block);
         EXPECT_TRUE(SameBits(swept.reliability, reference.reliability)) << what;
