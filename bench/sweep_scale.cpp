@@ -3,6 +3,7 @@
 // t = 1 (rate -ln 0.9), with the time, the peak bytes and the states it took;
 // with --diagram the stored diagram's build, R, U and MTTF beside it.
 //   velmira-sweep-scale --rows 10 --columns 10 [--threads N] [--block K] [--diagram] [--no-mttf]
+//                       [--seconds S] [--gib G]  (the sweep's budget: kSweepBudget's by default)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -30,6 +31,7 @@ int main(int argc, char** argv)
     int32_t rows = 10, columns = 10;
     SweepOptions options;
     bool diagram = false, mttf = true;
+    FrontierBudget budget = kSweepBudget;
     for (int i = 1; i < argc; ++i) {
         const bool value = i + 1 < argc;
         if (!std::strcmp(argv[i], "--rows") && value) rows = std::atoi(argv[++i]);
@@ -38,6 +40,8 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--block") && value) options.block = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--diagram")) diagram = true;
         else if (!std::strcmp(argv[i], "--no-mttf")) mttf = false;
+        else if (!std::strcmp(argv[i], "--seconds") && value) budget.seconds = std::atof(argv[++i]);
+        else if (!std::strcmp(argv[i], "--gib") && value) budget.bytes = static_cast<int64_t>(std::atof(argv[++i]) * (1 << 30));
         else {
             std::fprintf(stderr, "velmira-sweep-scale: unknown argument %s\n", argv[i]);
             return 2;
@@ -47,7 +51,7 @@ int main(int argc, char** argv)
     const GeneralNetwork grid = Grid(rows, columns, rate, rate);
     const int32_t end = rows * columns - 1;
     const auto began = std::chrono::steady_clock::now();
-    ForwardSweep sweep(grid, 0, end, kSweepBudget, options);
+    ForwardSweep sweep(grid, 0, end, budget, options);
     const SweptExact swept = sweep.Evaluate({1.0}, mttf);
     const double seconds = Since(began);
     std::printf("sweep   %d x %d  width %d  R(1) %.12f  U(1) %.12e  MTTF %.12g  %.2f s  %.0f MiB  %lld states  "

@@ -113,8 +113,11 @@ public:
     NetworkFindings FindingsAt(double t, int32_t cut_order, const FrontierBudget& budget = kFrontierBudget) const;
 
     // The sweep nodes of the largest diagram ExactAt builds without importance
-    // before it sweeps instead: the 9 x 9 grid's, every node and link failing.
-    static constexpr int64_t kDiagramBeforeSweep = 4'000'000;
+    // before it sweeps instead: between the 10 x 10 grid's with every node
+    // and link failing (1.5E7, where the diagram with its MTTF is the faster)
+    // and the 11 x 11 grid's (7E7, where the two take about as long and the
+    // sweep a third of the memory); docs/performance.md, "The forward sweep".
+    static constexpr int64_t kDiagramBeforeSweep = 40'000'000;
 
 private:
     void ForgetRun();
