@@ -3,6 +3,7 @@
 #include <omp.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -12,6 +13,7 @@
 #include <utility>
 
 #include "core/exception.h"
+#include "core/diagram_stopped.h"
 #include "core/exact_limit_error.h"
 #include "core/exp_sinh_rule.h"
 #include "core/survival_integral.h"
@@ -130,8 +132,8 @@ template <typename State>
 class TimeSweep {
 public:
     TimeSweep(const FrontierPlan& plan, BudgetMeter& meter, ChunkPool& pool, int32_t threads,
-              const std::vector<double>& times)
-        : plan_(plan), meter_(meter), pool_(pool), threads_(threads), count_(static_cast<int32_t>(times.size())),
+              const std::atomic<bool>* stop, const std::vector<double>& times)
+        : plan_(plan), meter_(meter), pool_(pool), threads_(threads), stop_(stop), count_(static_cast<int32_t>(times.size())),
           row_((count_ + kGroup - 1) / kGroup * kGroup), times_(times), works_(static_cast<size_t>(row_)),
           fails_(static_cast<size_t>(row_)), reliability_(static_cast<size_t>(row_), 0.0),
           unreliability_(static_cast<size_t>(row_), 0.0)
@@ -213,6 +215,7 @@ private:
             const int32_t t = omp_get_thread_num(), n = omp_get_num_threads();
             const int32_t lo = groups * t / n * kGroup, hi = groups * (t + 1) / n * kGroup;
             for (int32_t parent = 0; parent < count; ++parent) {
+                if (parent % kStopEvery == 0 && Stopped()) break;
                 double* src = from.Row(parent);
                 for (int works = 0; works < 2; ++works) {
                     const Placed child = children[2 * static_cast<size_t>(parent) + static_cast<size_t>(works)];
@@ -221,12 +224,19 @@ private:
                 std::fill(src + lo, src + hi, 0.0);  // for the pool
             }
         }
+        if (Stopped()) throw DiagramStopped("The forward sweep " + plan_.between + " was stopped");
     }
+
+    // A large level's sums take a second or more: the stop is looked at
+    // every so many states, by every thread.
+    static constexpr int32_t kStopEvery = 4096;
+    bool Stopped() const { return stop_ != nullptr && stop_->load(std::memory_order_relaxed); }
 
     const FrontierPlan& plan_;
     BudgetMeter& meter_;
     ChunkPool& pool_;
     const int32_t threads_;
+    const std::atomic<bool>* const stop_;
     const int32_t count_, row_;
     std::vector<double> times_;
     std::vector<double> works_, fails_;  // the survivals of the level's variable at each time
@@ -256,7 +266,8 @@ class ForwardSweep::Run {
 public:
     Run(const FrontierPlan& plan, const FrontierBudget& budget, const SweepOptions& options)
         : plan_(plan), options_(options), meter_(budget, plan.between, int64_t{1} << 62), pool_(meter_),
-          threads_(options.threads > 0 ? options.threads : omp_get_max_threads()), budget_bytes_(budget.bytes)
+          threads_(options.threads > 0 ? options.threads : omp_get_max_threads()), budget_bytes_(budget.bytes),
+          stop_(budget.stop)
     {
         meter_.Hold(SweepBytes(plan.sweep));
     }
@@ -272,10 +283,10 @@ public:
                                            times.begin() + static_cast<std::ptrdiff_t>(last));
             const int64_t peak = pool_.PeakChunks();
             if (plan_.directed)
-                states_ += TimeSweep<ReachState>(plan_, meter_, pool_, threads_, some)
+                states_ += TimeSweep<ReachState>(plan_, meter_, pool_, threads_, stop_, some)
                                .Run(&reliability[first], &unreliability[first]);
             else
-                states_ += TimeSweep<PartitionState>(plan_, meter_, pool_, threads_, some)
+                states_ += TimeSweep<PartitionState>(plan_, meter_, pool_, threads_, stop_, some)
                                .Run(&reliability[first], &unreliability[first]);
             if (sweeps_++ == 0 || pool_.PeakChunks() > peak) Measure(some.size());
             times_ += static_cast<int64_t>(some.size());
@@ -388,6 +399,7 @@ private:
     ChunkPool pool_;  // after the meter, which it gives its bytes back to
     const int32_t threads_;
     const int64_t budget_bytes_;
+    const std::atomic<bool>* const stop_;
     int64_t states_ = 0, times_ = 0;
     int32_t sweeps_ = 0;
     int64_t peak_rows_ = 0, other_bytes_ = 0;
