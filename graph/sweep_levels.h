@@ -152,7 +152,8 @@ private:
     template <typename Child>
     void ExpandOnThreads(int32_t d, const StateTable& table, Child& child)
     {
-        std::vector<Making> making(static_cast<size_t>(threads_));
+        std::vector<Making>& making = making_;  // kept from level to level: no fresh pages each time
+        making.resize(static_cast<size_t>(threads_));
         const size_t places = table.Places();
         const size_t round = kThreadPlaces * static_cast<size_t>(threads_);
         for (size_t base = 0; base < places; base += round) {
@@ -284,6 +285,7 @@ private:
     std::vector<Pending> pending_;
     WordPool pool_;  // before the tables, which give their memory back to it
     std::vector<std::unique_ptr<StateTable>> tables_;  // per level, from its first state until it is expanded
+    std::vector<Making> making_;                       // per thread, its children of a level
 };
 
 }  // namespace velmira
