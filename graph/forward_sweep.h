@@ -31,7 +31,10 @@ constexpr int32_t kSweepBlock = 64;
 constexpr int32_t kMostSweepBlock = 512;
 
 struct SweepOptions {
-    int32_t threads = 0;  // 0: every core OpenMP is given
+    // 0: every core OpenMP is given. One by default: on a machine whose
+    // cores are busy with other work, a second thread waiting for the
+    // slower one made the sweep slower, not faster (docs/performance.md).
+    int32_t threads = 1;
     int32_t block = 0;    // the times of every sweep; 0: as the bytes allow
     FrontierOrder order = FrontierOrder::Narrowest;
 };

@@ -106,8 +106,9 @@ public:
 private:
     // A level of fewer states is expanded on one thread: starting the others costs more.
     static constexpr int32_t kThreadedStates = 4096;
-    // The places of the table one thread takes at a time.
-    static constexpr size_t kThreadPlaces = size_t{1} << 13;
+    // The places of the table one thread takes at a time, at most: fewer
+    // rounds wait for the slowest thread less often.
+    static constexpr size_t kThreadPlaces = size_t{1} << 16;
 
     // A child made on a thread: decided, or open with its state in the
     // thread's words at word, to go into the table of level.
@@ -155,15 +156,16 @@ private:
         std::vector<Making>& making = making_;  // kept from level to level: no fresh pages each time
         making.resize(static_cast<size_t>(threads_));
         const size_t places = table.Places();
-        const size_t round = kThreadPlaces * static_cast<size_t>(threads_);
-        for (size_t base = 0; base < places; base += round) {
+        const size_t threads = static_cast<size_t>(threads_);
+        const size_t span = std::min(kThreadPlaces, (places + threads - 1) / threads);
+        for (size_t base = 0; base < places; base += span * threads) {
 #pragma omp parallel for num_threads(threads_) schedule(static, 1)
             for (int32_t t = 0; t < threads_; ++t) {
-                const size_t from = std::min(places, base + kThreadPlaces * static_cast<size_t>(t));
+                const size_t from = std::min(places, base + span * static_cast<size_t>(t));
                 Making& m = making[static_cast<size_t>(t)];
                 m.fault = nullptr;
                 try {
-                    Make(d, table, from, std::min(places, from + kThreadPlaces), m);
+                    Make(d, table, from, std::min(places, from + span), m);
                 } catch (...) {
                     m.fault = std::current_exception();
                 }
