@@ -216,6 +216,12 @@ private:
             const int32_t lo = groups * t / n * kGroup, hi = groups * (t + 1) / n * kGroup;
             for (int32_t parent = 0; parent < count; ++parent) {
                 if (parent % kStopEvery == 0 && Stopped()) break;
+                // The children's rows lie anywhere in their levels: ask for them early.
+                if (parent + kAhead < count)
+                    for (int works = 0; works < 2; ++works)
+                        Prefetch(Target(children[2 * static_cast<size_t>(parent + kAhead) + static_cast<size_t>(works)],
+                                        mass),
+                                 lo, hi);
                 double* src = from.Row(parent);
                 for (int works = 0; works < 2; ++works) {
                     const Placed child = children[2 * static_cast<size_t>(parent) + static_cast<size_t>(works)];
@@ -225,6 +231,12 @@ private:
             }
         }
         if (Stopped()) throw DiagramStopped("The forward sweep " + plan_.between + " was stopped");
+    }
+
+    static constexpr int32_t kAhead = 8;
+    static void Prefetch(const double* row, int32_t lo, int32_t hi)
+    {
+        for (int32_t k = lo; k < hi; k += kGroup) __builtin_prefetch(row + k, 1);
     }
 
     // A large level's sums take a second or more: the stop is looked at
