@@ -157,8 +157,11 @@ public:
         for (int32_t d = 0; d < variables; ++d) {
             const int32_t count = levels.Size(d);
             if (count == 0) continue;
-            const int64_t bytes = int64_t{2} * count * static_cast<int64_t>(sizeof(Placed));
-            meter_.Hold(bytes);
+            if (2 * static_cast<size_t>(count) > children.capacity()) {
+                const size_t more = 2 * static_cast<size_t>(count) - children.capacity();
+                meter_.Hold(static_cast<int64_t>(more * sizeof(Placed)));
+                children.reserve(2 * static_cast<size_t>(count));
+            }
             children.resize(2 * static_cast<size_t>(count));
             int32_t deepest = d + 1;
             levels.Expand(d, [&](int32_t parent, bool works, Placed child) {
@@ -169,9 +172,9 @@ public:
             Survivals(d);
             Propagate(*mass[static_cast<size_t>(d)], children, count, mass);
             mass[static_cast<size_t>(d)].reset();
-            meter_.Release(bytes);
             meter_.Tick();
         }
+        meter_.Release(static_cast<int64_t>(children.capacity() * sizeof(Placed)));
         std::copy(reliability_.begin(), reliability_.begin() + count_, reliability);
         std::copy(unreliability_.begin(), unreliability_.begin() + count_, unreliability);
         return meter_.Nodes() - before;
