@@ -1,6 +1,5 @@
 #include "document/network_document.h"
 
-#include <algorithm>
 #include <utility>
 
 #include "core/exact_limit_error.h"
@@ -153,36 +152,16 @@ bool PastBudget(const ExactLimitError& e)
 
 }  // namespace
 
-// A diagram built, or refused for a reason the sweep shares, is used as it
-// is; else one is built up to kDiagramBeforeSweep nodes, and kept. A refusal
-// within budget itself is kept as ExactDiagram keeps it, not one by the
-// smaller cap alone: the importance may still build the diagram.
+// The stored diagram where it fits budget, built now or before; the sweep
+// where it was refused past budget. Any other refusal (no path, a frontier
+// too wide) the sweep would share: it is thrown as it is.
 std::optional<NetworkExact> NetworkDocument::SweptAt(const std::vector<double>& x, const FrontierBudget& budget) const
 {
-    if (exact_) return std::nullopt;
-    if (exact_refusal_) {
-        try {
-            std::rethrow_exception(exact_refusal_);
-        } catch (const ExactLimitError& e) {
-            if (!PastBudget(e)) throw;
-        }
-    } else {
-        if (!has_network_ || start_ < 0) return std::nullopt;
-        FrontierBudget probe = budget;
-        probe.nodes = std::min(budget.nodes, kDiagramBeforeSweep);
-        try {
-            exact_ = std::make_unique<const FrontierDiagram>(network_, start_, end_, probe);
-            return std::nullopt;
-        } catch (const DiagramStopped&) {
-            throw;
-        } catch (const ExactLimitError& e) {
-            const bool capped = e.Which() == ExactLimitError::Limit::Decisions && probe.nodes < budget.nodes;
-            if (!capped) exact_refusal_ = std::current_exception();
-            if (!PastBudget(e)) throw;
-        } catch (const Exception&) {
-            exact_refusal_ = std::current_exception();
-            throw;
-        }
+    try {
+        ExactDiagram(budget);
+        return std::nullopt;
+    } catch (const ExactLimitError& e) {
+        if (!PastBudget(e)) throw;
     }
     FrontierBudget sweeping = kSweepBudget;
     sweeping.stop = budget.stop;

@@ -97,9 +97,9 @@ public:
     const FrontierDiagram& ExactDiagram(const FrontierBudget& budget) const;
     // The exact values at x, with importance at importance_at (none: the MTTF)
     // when with_importance. Throws as ExactDiagram and ExactOf do. Without
-    // importance, a network whose diagram grows past kDiagramBeforeSweep
-    // nodes, or past budget, is swept instead (kSweepBudget, budget's stop
-    // and progress kept): the sweep is the faster there and holds far less.
+    // importance, a network whose diagram is refused past budget is swept
+    // instead (ForwardSweep within kSweepBudget, budget's stop and progress
+    // kept); where the diagram fits it is the faster (docs/performance.md).
     NetworkExact ExactAt(const std::vector<double>& x, bool with_importance, std::optional<double> importance_at,
                          const FrontierBudget& budget = kFrontierBudget) const;
 
@@ -111,13 +111,6 @@ public:
     // up to cut_order; budget.stop ends it with DiagramStopped. Throws as
     // ExactDiagram, ExactMttf and FindNetworkImportance do.
     NetworkFindings FindingsAt(double t, int32_t cut_order, const FrontierBudget& budget = kFrontierBudget) const;
-
-    // The sweep nodes of the largest diagram ExactAt builds without importance
-    // before it sweeps instead: between the 10 x 10 grid's with every node
-    // and link failing (1.5E7, where the diagram with its MTTF is the faster)
-    // and the 11 x 11 grid's (7E7, where the two take about as long and the
-    // sweep a third of the memory); docs/performance.md, "The forward sweep".
-    static constexpr int64_t kDiagramBeforeSweep = 40'000'000;
 
 private:
     void ForgetRun();

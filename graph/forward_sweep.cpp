@@ -127,6 +127,23 @@ __attribute__((target_clones("avx2", "default"))) void AddScaled(double* __restr
     for (int32_t k = from; k < to; ++k) dst[k] += src[k] * factor[k];
 }
 
+// sum += src * factor over [from, to) with Kahan's compensation in carry:
+// R and U each take some 10^8 terms in turn, whose roundings would otherwise
+// add up to 1E-12 of them on the 11 x 11 grid.
+__attribute__((target_clones("avx2", "default"))) void AddCompensated(double* __restrict sum,
+                                                                       double* __restrict carry,
+                                                                       const double* __restrict src,
+                                                                       const double* __restrict factor,
+                                                                       int32_t from, int32_t to)
+{
+    for (int32_t k = from; k < to; ++k) {
+        const double y = src[k] * factor[k] - carry[k];
+        const double t = sum[k] + y;
+        carry[k] = (t - sum[k]) - y;
+        sum[k] = t;
+    }
+}
+
 // One sweep at up to a block of times: R and U at each.
 template <typename State>
 class TimeSweep {
@@ -136,7 +153,8 @@ public:
         : plan_(plan), meter_(meter), pool_(pool), threads_(threads), stop_(stop), count_(static_cast<int32_t>(times.size())),
           row_((count_ + kGroup - 1) / kGroup * kGroup), times_(times), works_(static_cast<size_t>(row_)),
           fails_(static_cast<size_t>(row_)), reliability_(static_cast<size_t>(row_), 0.0),
-          unreliability_(static_cast<size_t>(row_), 0.0)
+          unreliability_(static_cast<size_t>(row_), 0.0), reliability_carry_(static_cast<size_t>(row_), 0.0),
+          unreliability_carry_(static_cast<size_t>(row_), 0.0)
     {
         times_.resize(static_cast<size_t>(row_), 0.0);  // padding: times of no interest
     }
@@ -152,7 +170,7 @@ public:
         const Placed root = levels.Root();
         if (root.name >= 0) Grow(root.level, 1, mass);
         std::vector<double> one(static_cast<size_t>(row_), 1.0);
-        AddScaled(Target(root, mass), one.data(), one.data(), 0, row_);
+        Add(root, mass, one.data(), one.data(), 0, row_);
         std::vector<Placed> children;
         for (int32_t d = 0; d < variables; ++d) {
             const int32_t count = levels.Size(d);
@@ -187,6 +205,18 @@ private:
         if (child.name == kChildWorks) return reliability_.data();
         if (child.name == kChildFailed) return unreliability_.data();
         return mass[static_cast<size_t>(child.level)]->Row(child.name);
+    }
+
+    // The child's probability src * factor over the times [from, to).
+    void Add(Placed child, const std::vector<std::unique_ptr<LevelMass>>& mass, const double* src,
+             const double* factor, int32_t from, int32_t to)
+    {
+        if (child.name == kChildWorks)
+            AddCompensated(reliability_.data(), reliability_carry_.data(), src, factor, from, to);
+        else if (child.name == kChildFailed)
+            AddCompensated(unreliability_.data(), unreliability_carry_.data(), src, factor, from, to);
+        else
+            AddScaled(mass[static_cast<size_t>(child.level)]->Row(child.name), src, factor, from, to);
     }
 
     void Grow(int32_t level, int32_t rows, std::vector<std::unique_ptr<LevelMass>>& mass)
@@ -228,7 +258,7 @@ private:
                 double* src = from.Row(parent);
                 for (int works = 0; works < 2; ++works) {
                     const Placed child = children[2 * static_cast<size_t>(parent) + static_cast<size_t>(works)];
-                    AddScaled(Target(child, mass), src, works ? works_.data() : fails_.data(), lo, hi);
+                    Add(child, mass, src, works ? works_.data() : fails_.data(), lo, hi);
                 }
                 std::fill(src + lo, src + hi, 0.0);  // for the pool
             }
@@ -256,6 +286,7 @@ private:
     std::vector<double> times_;
     std::vector<double> works_, fails_;  // the survivals of the level's variable at each time
     std::vector<double> reliability_, unreliability_;
+    std::vector<double> reliability_carry_, unreliability_carry_;  // what their sums' roundings lost
 };
 
 std::string Scientific(double value, int decimals)

@@ -183,11 +183,11 @@ TEST(NetworkDocument, FindsWhatTheTenNodeAnalysisFinds)
     EXPECT_THROW(document.FindingsAt(t, 0), Exception);
 }
 
-// R, U and the MTTF alone come from the stored diagram while it stays small
-// and from the forward sweep past that (here a budget of few nodes stands
-// for the cap): the same values, and the refusal kept for the importance,
+// R, U and the MTTF alone come from the stored diagram where it fits its
+// budget and from the forward sweep where it is refused (here by a budget of
+// few nodes): the same values, and the refusal kept for the importance,
 // which needs the diagram.
-TEST(NetworkDocument, SweepsWhereTheDiagramGrowsPastItsCap)
+TEST(NetworkDocument, SweepsWhereTheDiagramIsRefusedPastItsBudget)
 {
     const GeneralNetwork grid = Grid(5, 5, 1e-4, 2e-4);
     const FrontierDiagram diagram(grid, 0, 24);
