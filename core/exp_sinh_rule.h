@@ -16,8 +16,9 @@ struct ExpSinhPoints {
 // The range of t outside of which the terms of a survival curve S are below
 // kExpSinhNegligible: on the left the weight bounds the term (S <= 1); on
 // the right S(x) <= 2^-x for x >= 1, which holds for the curve measured in
-// units of its median (a coherent system of exponential elements ages
-// increasingly on average, so S(k m) <= S(m)^k = 2^-k for k >= 1).
+// units of a time m at which it is 1/2 or less (a coherent system of
+// exponential elements ages increasingly on average, IFRA, so
+// S(k m) <= S(m)^k <= 2^-k for k >= 1).
 struct ExpSinhRange {
     double left, right;
 };
