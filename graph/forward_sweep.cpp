@@ -311,7 +311,7 @@ void CheckTime(double t)
 class ForwardSweep::Run {
 public:
     Run(const FrontierPlan& plan, const FrontierBudget& budget, const SweepOptions& options)
-        : plan_(plan), options_(options), meter_(budget, plan.between, int64_t{1} << 62), pool_(meter_),
+        : plan_(plan), options_(options), meter_(budget, plan.between, int64_t{1} << 62, "The forward sweep"), pool_(meter_),
           threads_(options.threads > 0 ? options.threads : omp_get_max_threads()), budget_bytes_(budget.bytes),
           stop_(budget.stop)
     {

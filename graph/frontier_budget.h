@@ -46,8 +46,10 @@ public:
 
     // between names the system in a refusal: "between node 'a' and node 'b'".
     // The budget's nodes are capped at most_nodes: the forward sweep, which
-    // names no node for long, counts past the diagram's names.
-    BudgetMeter(const FrontierBudget& budget, std::string between, int64_t most_nodes = kDiagramNames);
+    // names no node for long, counts past the diagram's names. subject
+    // names what is built in the messages: "The diagram between ...".
+    BudgetMeter(const FrontierBudget& budget, std::string between, int64_t most_nodes = kDiagramNames,
+                std::string subject = "The diagram");
 
     void AddNode();  // one more node of the sweep
     void Tick();     // a step of work that adds no node: reads the clock now and then
@@ -66,6 +68,7 @@ private:
 
     const FrontierBudget budget_;
     const std::string between_;
+    const std::string subject_;
     const std::chrono::steady_clock::time_point began_;
     int64_t nodes_ = 0;
     int64_t ticks_ = 0;

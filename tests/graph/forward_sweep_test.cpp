@@ -165,7 +165,8 @@ TEST(ForwardSweep, RefusesPastItsBudgetAndStopsWhenTold)
             ADD_FAILURE() << "no refusal";
         } catch (const ExactLimitError& e) {
             EXPECT_EQ(e.Which(), r.limit) << e.what();
-            EXPECT_NE(std::string(e.what()).find("between node"), std::string::npos) << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("The forward sweep between node 'n0' and node 'n48' ", 0), 0u)
+                << e.what();
         }
     }
     std::atomic<bool> stop{true};
