@@ -26,7 +26,10 @@ std::vector<size_t> ByImportance(const NetworkExact& exact)
 
 void WriteTextExact(std::ostream& out, const NetworkExact& exact)
 {
-    out << "\nExact MTTF     " << Human(exact.mttf) << " (a diagram of " << exact.diagram_size << " decisions)\n";
+    if (exact.engine == NetworkExact::Engine::Sweep)
+        out << "\nExact MTTF     " << Human(exact.mttf) << " (a forward sweep of " << exact.sweep_states << " states)\n";
+    else
+        out << "\nExact MTTF     " << Human(exact.mttf) << " (a diagram of " << exact.diagram_size << " decisions)\n";
     // 1 - R in E notation: near R = 1 its digits are all the column can show.
     out << "\n           time      exact R(t)      exact U(t)\n";
     for (size_t i = 0; i < exact.curve.size(); ++i) {
@@ -60,8 +63,13 @@ void WriteJsonPairs(std::ostream& out, const std::vector<std::pair<double, doubl
 
 void WriteJsonExact(std::ostream& out, const NetworkExact& exact)
 {
-    out << ", \"exact\": {\"MTTF\": " << JsonNumber(exact.mttf) << ", \"diagram_size\": " << exact.diagram_size
-        << ", \"curve\": ";
+    out << ", \"exact\": {\"MTTF\": " << JsonNumber(exact.mttf);
+    // The stored diagram's outputs name no engine, as before the sweep was one.
+    if (exact.engine == NetworkExact::Engine::Sweep)
+        out << ", \"engine\": \"sweep\", \"sweep_states\": " << exact.sweep_states;
+    else
+        out << ", \"diagram_size\": " << exact.diagram_size;
+    out << ", \"curve\": ";
     WriteJsonPairs(out, exact.curve);
     out << ", \"unreliability\": ";
     WriteJsonPairs(out, exact.unreliability);

@@ -61,7 +61,7 @@ std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDo
         for (const SurvivalPoint& p : summary.survival) x.push_back(p.x);
     try {
         NetworkExact exact = document.ExactAt(x, o.common.importance, o.common.importance_time);
-        AddUnreliability(document.CurveDiagram(), exact);
+        if (exact.engine == NetworkExact::Engine::Diagram) AddUnreliability(document.CurveDiagram(), exact);
         return exact;
     } catch (const ExactLimitError& e) {
         if (o.exact_strict) throw;
@@ -107,8 +107,9 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     report.exact = exact ? &*exact : nullptr;
     report.exact_note = exact_note;
     // The reduction is reported beside the exact values, whose last digits it
-    // changes; the trials' times it leaves as they were, bit for bit.
-    if (exact && document.Reduction()) report.reduction = &document.Reduction()->counts;
+    // changes; the trials' times it leaves as they were, bit for bit. The
+    // forward sweep runs on the whole network.
+    if (exact && exact->engine == NetworkExact::Engine::Diagram && document.Reduction()) report.reduction = &document.Reduction()->counts;
     if (o.common.json)
         WriteGeneralJson(std::cout, report);
     else

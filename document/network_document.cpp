@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
 #include "files/network_file.h"
@@ -189,9 +190,42 @@ const FrontierDiagram& NetworkDocument::ExactDiagram(const FrontierBudget& budge
     return *exact_;
 }
 
+namespace {
+
+bool PastBudget(const ExactLimitError& e)
+{
+    using Limit = ExactLimitError::Limit;
+    return e.Which() == Limit::Decisions || e.Which() == Limit::Bytes || e.Which() == Limit::Seconds;
+}
+
+}  // namespace
+
+// The stored diagram where it fits budget, built now or before; the sweep
+// where it was refused past budget. Any other refusal (no path, a frontier
+// too wide) the sweep would share: it is thrown as it is.
+std::optional<NetworkExact> NetworkDocument::SweptAt(const std::vector<double>& x, const FrontierBudget& budget) const
+{
+    try {
+        CurveDiagram(budget);
+        return std::nullopt;
+    } catch (const ExactLimitError& e) {
+        if (!PastBudget(e)) throw;
+    }
+    FrontierBudget sweeping = kSweepBudget;
+    sweeping.stop = budget.stop;
+    sweeping.progress_nodes = budget.progress_nodes;
+    ForwardSweep sweep(network_, start_, end_, sweeping);
+    return SweptExactOf(sweep, x);
+}
+
 NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_importance,
                                       std::optional<double> importance_at, const FrontierBudget& budget) const
 {
+    if (!with_importance)
+        if (std::optional<NetworkExact> swept = SweptAt(x, budget)) {
+            exact_mttf_ = swept->mttf;
+            return *std::move(swept);
+        }
     const FrontierDiagram& diagram = CurveDiagram(budget);
     const NetworkReduction* reduction = Reduction();
     NetworkExact exact = reduction ? ReducedExactOf(diagram, *reduction, network_, x, with_importance, importance_at,

@@ -111,7 +111,10 @@ public:
     // no refusal: the next call builds again.
     const FrontierDiagram& ExactDiagram(const FrontierBudget& budget) const;
     // The exact values at x, with importance at importance_at (none: the MTTF)
-    // when with_importance. Throws as ExactDiagram and ExactOf do.
+    // when with_importance. Throws as ExactDiagram and ExactOf do. Without
+    // importance, a network whose diagram is refused past budget is swept
+    // instead (ForwardSweep within kSweepBudget, budget's stop and progress
+    // kept); where the diagram fits it is the faster (docs/performance.md).
     NetworkExact ExactAt(const std::vector<double>& x, bool with_importance, std::optional<double> importance_at,
                          const FrontierBudget& budget = kFrontierBudget) const;
 
@@ -126,6 +129,7 @@ public:
 
 private:
     void ForgetRun();
+    std::optional<NetworkExact> SweptAt(const std::vector<double>& x, const FrontierBudget& budget) const;
 
     GeneralNetwork network_;
     bool has_network_ = false;

@@ -55,6 +55,20 @@ NetworkExact ReducedExactOf(const FrontierDiagram& reduced, const NetworkReducti
     return exact;
 }
 
+NetworkExact SweptExactOf(ForwardSweep& sweep, const std::vector<double>& x)
+{
+    const SweptExact swept = sweep.Evaluate(x, true);
+    NetworkExact exact;
+    exact.mttf = swept.mttf;
+    for (size_t i = 0; i < x.size(); ++i) {
+        exact.curve.emplace_back(x[i], swept.reliability[i]);
+        exact.unreliability.emplace_back(x[i], swept.unreliability[i]);
+    }
+    exact.engine = NetworkExact::Engine::Sweep;
+    exact.sweep_states = sweep.States();
+    return exact;
+}
+
 void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact)
 {
     exact.unreliability.clear();

@@ -12,6 +12,7 @@
 #include <utility>
 #include <vector>
 
+#include "graph/forward_sweep.h"
 #include "graph/frontier_diagram.h"
 #include "graph/frontier_importance.h"
 #include "graph/general_network.h"
@@ -27,6 +28,12 @@ struct NetworkExact {
     std::vector<std::string> element_names;  // per importance element: a node's display name, or "link FROM - TO"
     std::vector<double> element_rates;
     int64_t diagram_size = 0;
+    // Which exact engine gave the values: the stored diagram (importance needs
+    // it), or the forward sweep, which gives R, U and the MTTF together and
+    // no diagram_size.
+    enum class Engine { Diagram, Sweep };
+    Engine engine = Engine::Diagram;
+    int64_t sweep_states = 0;  // of all the sweep's passes
 };
 
 // The values of diagram, built on network: R at x, and with with_importance
@@ -43,6 +50,10 @@ NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& netwo
 NetworkExact ReducedExactOf(const FrontierDiagram& reduced, const NetworkReduction& reduction,
                             const GeneralNetwork& network, const std::vector<double>& x, bool with_importance,
                             std::optional<double> importance_at, const std::atomic<bool>* stop = nullptr);
+
+// R and 1 - R at x and the MTTF by sweep, its engine Sweep. Throws as
+// ForwardSweep::Evaluate does.
+NetworkExact SweptExactOf(ForwardSweep& sweep, const std::vector<double>& x);
 
 // 1 - R at the curve's times into exact.unreliability, from diagram (the
 // one exact was made of). Apart from ExactOf: each time costs one more pass

@@ -15,16 +15,16 @@ constexpr int64_t kStepsPerClockRead = 4096;
 
 }  // namespace
 
-BudgetMeter::BudgetMeter(const FrontierBudget& budget, std::string between)
-    : budget_(Clamped(budget)), between_(std::move(between)), began_(std::chrono::steady_clock::now())
+BudgetMeter::BudgetMeter(const FrontierBudget& budget, std::string between, int64_t most_nodes,
+                         std::string subject)
+    : budget_(Clamped(budget, most_nodes)), between_(std::move(between)), subject_(std::move(subject)),
+      began_(std::chrono::steady_clock::now())
 {
 }
 
-// A diagram names its nodes with 32-bit integers, two names going to the
-// constants: no budget lets it grow past them.
-FrontierBudget BudgetMeter::Clamped(FrontierBudget budget)
+FrontierBudget BudgetMeter::Clamped(FrontierBudget budget, int64_t most_nodes)
 {
-    budget.nodes = std::min(budget.nodes, kMaxNodes);
+    budget.nodes = std::min(budget.nodes, most_nodes);
     return budget;
 }
 
@@ -46,7 +46,7 @@ void BudgetMeter::CheckClock()
 {
     if (budget_.progress_nodes) budget_.progress_nodes->store(nodes_, std::memory_order_relaxed);
     if (budget_.stop && budget_.stop->load(std::memory_order_relaxed))
-        throw DiagramStopped("The diagram " + between_ + " was stopped while it was built");
+        throw DiagramStopped(subject_ + " " + between_ + " was stopped while it was built");
     if (Seconds() > budget_.seconds)
         Refuse(ExactLimitError::Limit::Seconds, budget_.seconds,
                "took longer than " + FormatPrintfG(budget_.seconds, 6) + " s to build; the exact analysis spends at "
@@ -71,7 +71,7 @@ double BudgetMeter::Seconds() const
 void BudgetMeter::Refuse(ExactLimitError::Limit limit, double allowed, const std::string& what) const
 {
     throw ExactLimitError(limit, allowed,
-                          "The diagram " + between_ + " " + what +
+                          subject_ + " " + between_ + " " + what +
                               ": use the Monte Carlo analysis (--trials) for this network instead");
 }
 

@@ -40,8 +40,16 @@ constexpr FrontierBudget kFrontierBudget = {150'000'000, int64_t{4} << 30, 60.0}
 
 class BudgetMeter {
 public:
+    // A diagram names its nodes with 32-bit integers, two names going to the
+    // constants: no budget lets it grow past them.
+    static constexpr int64_t kDiagramNames = (int64_t{1} << 31) - 3;
+
     // between names the system in a refusal: "between node 'a' and node 'b'".
-    BudgetMeter(const FrontierBudget& budget, std::string between);
+    // The budget's nodes are capped at most_nodes: the forward sweep, which
+    // names no node for long, counts past the diagram's names. subject
+    // names what is built in the messages: "The diagram between ...".
+    BudgetMeter(const FrontierBudget& budget, std::string between, int64_t most_nodes = kDiagramNames,
+                std::string subject = "The diagram");
 
     void AddNode();  // one more node of the sweep
     void Tick();     // a step of work that adds no node: reads the clock now and then
@@ -54,13 +62,13 @@ public:
     double Seconds() const;
 
 private:
-    static constexpr int64_t kMaxNodes = (int64_t{1} << 31) - 3;
-    static FrontierBudget Clamped(FrontierBudget budget);
+    static FrontierBudget Clamped(FrontierBudget budget, int64_t most_nodes);
     void CheckClock();
     [[noreturn]] void Refuse(ExactLimitError::Limit limit, double allowed, const std::string& what) const;
 
     const FrontierBudget budget_;
     const std::string between_;
+    const std::string subject_;
     const std::chrono::steady_clock::time_point began_;
     int64_t nodes_ = 0;
     int64_t ticks_ = 0;

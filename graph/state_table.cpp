@@ -68,10 +68,10 @@ StateTable::StateTable(int32_t length, WordPool& pool)
 
 StateTable::~StateTable() { pool_.Give(std::move(entries_)); }
 
-uint32_t StateTable::Hash(const uint64_t* state) const
+uint32_t StateTable::Hash(const uint64_t* state, size_t stride)
 {
-    uint64_t h = stride_ * 0x9E3779B97F4A7C15ull;
-    for (size_t i = 0; i < stride_; ++i) {
+    uint64_t h = stride * 0x9E3779B97F4A7C15ull;
+    for (size_t i = 0; i < stride; ++i) {
         h = (h ^ state[i]) * 0xFF51AFD7ED558CCDull;
         h ^= h >> 32;
     }

@@ -50,7 +50,10 @@ public:
     // Stride() of them, Words(length) for a state of length bytes.
     static size_t Words(int32_t length) { return static_cast<size_t>(length + 7) / 8 + (length == 0); }
     size_t Stride() const { return stride_; }
-    uint32_t Hash(const uint64_t* state) const;
+    uint32_t Hash(const uint64_t* state) const { return Hash(state, stride_); }
+    // The same for a table of stride words, without the table: for threads
+    // that make the states a table takes in turn.
+    static uint32_t Hash(const uint64_t* state, size_t stride);
     // Brings the place of a state of this hash into the cache ahead of its Insert.
     void Prefetch(uint32_t hash) const { __builtin_prefetch(&entries_[(hash & (slots_ - 1)) * entry_words_]); }
     // The name of the state (of Stride() words, with its hash), added if
@@ -58,11 +61,19 @@ public:
     int32_t Insert(const uint64_t* state, uint32_t hash);
     int32_t Size() const { return size_; }
 
-    // Calls visit(name, state) for every state, in no particular order.
+    // Calls visit(name, state) for every state, in no particular order but
+    // that of its places: ForEachIn over consecutive ranges of places visits
+    // the states in the order ForEach does.
     template <typename Visit>
     void ForEach(Visit visit) const
     {
-        for (size_t e = 0; e < entries_.size(); e += entry_words_)
+        ForEachIn(0, slots_, visit);
+    }
+    size_t Places() const { return slots_; }
+    template <typename Visit>
+    void ForEachIn(size_t from, size_t to, Visit visit) const
+    {
+        for (size_t e = from * entry_words_; e < to * entry_words_; e += entry_words_)
             if (entries_[e] != 0) visit(NameOf(entries_[e]), reinterpret_cast<const uint8_t*>(&entries_[e + 1]));
     }
 

@@ -474,8 +474,10 @@ void NetworkWindow::EndExact()
         chart_->ShowNote(QString());
         chart_->ShowExact(x, r);
         exact_known_ = true;
-        results_->setText(results_->text() + QStringLiteral("\nТочно: Tc = ") + FloatToStr(exact.mttf, 6) +
-                          QStringLiteral(" (диаграмма из %1 вершин)").arg(exact.diagram_size));
+        const QString engine = exact.engine == NetworkExact::Engine::Sweep
+                                   ? QStringLiteral(" (прямой проход, %1 состояний)").arg(exact.sweep_states)
+                                   : QStringLiteral(" (диаграмма из %1 вершин)").arg(exact.diagram_size);
+        results_->setText(results_->text() + QStringLiteral("\nТочно: Tc = ") + FloatToStr(exact.mttf, 6) + engine);
     } catch (const DiagramStopped&) {
         chart_->ShowNote(QStringLiteral("Точное R(t) не построено: расчёт прерван"));
         findings_note_->setText(QStringLiteral("Нужен точный расчёт: он прерван."));

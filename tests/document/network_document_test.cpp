@@ -183,6 +183,44 @@ TEST(NetworkDocument, FindsWhatTheTenNodeAnalysisFinds)
     EXPECT_THROW(document.FindingsAt(t, 0), Exception);
 }
 
+// R, U and the MTTF alone come from the stored diagram where it fits its
+// budget and from the forward sweep where it is refused (here by a budget of
+// few nodes): the same values, and the refusal kept for the importance,
+// which needs the diagram.
+TEST(NetworkDocument, SweepsWhereTheDiagramIsRefusedPastItsBudget)
+{
+    const GeneralNetwork grid = Grid(5, 5, 1e-4, 2e-4);
+    const FrontierDiagram diagram(grid, 0, 24);
+    const std::vector<double> x = {0.0, 800.0, 3000.0};
+    std::vector<double> values;
+
+    NetworkDocument small(grid, "grid");
+    small.SetPair("n0", "n24");
+    const NetworkExact stored = small.ExactAt(x, false, {});
+    EXPECT_EQ(stored.engine, NetworkExact::Engine::Diagram);
+    EXPECT_EQ(stored.diagram_size, diagram.DiagramSize());
+
+    NetworkDocument document(grid, "grid");
+    document.SetPair("n0", "n24");
+    FrontierBudget few = kFrontierBudget;
+    few.nodes = 500;
+    const NetworkExact swept = document.ExactAt(x, false, {}, few);
+    EXPECT_EQ(swept.engine, NetworkExact::Engine::Sweep);
+    EXPECT_GT(swept.sweep_states, diagram.SweepNodes());
+    EXPECT_NEAR(swept.mttf, diagram.Mttf(), 1e-12 * diagram.Mttf());
+    EXPECT_EQ(document.ExactMttf(few), swept.mttf);
+    ASSERT_EQ(swept.curve.size(), x.size());
+    ASSERT_EQ(swept.unreliability.size(), x.size());
+    for (size_t i = 0; i < x.size(); ++i) {
+        EXPECT_EQ(swept.curve[i].first, x[i]);
+        EXPECT_NEAR(swept.curve[i].second, diagram.Reliability(x[i]), 1e-13);
+        const double u = diagram.Unreliability(x[i], values);
+        EXPECT_NEAR(swept.unreliability[i].second, u, 1e-12 * u);
+    }
+    EXPECT_THROW(document.ExactAt(x, true, {}, few), ExactLimitError) << "the importance needs the diagram";
+    EXPECT_THROW(document.FindingsAt(1000.0, 2, few), ExactLimitError);
+}
+
 // A stop flag set ends the analysis as stopped, which is no refusal: asked
 // again without it, the same document gives the findings.
 TEST(NetworkDocument, AStoppedAnalysisIsNoRefusal)

@@ -1,0 +1,32 @@
+// The checked plan of a frontier sweep between two nodes of a network, what
+// both exact engines (the stored diagram and the forward sweep) start from:
+// the pair and the elements checked, the refusals of a system that has no
+// path or never fails, and the sweep over the links in the order chosen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "graph/frontier_order.h"
+#include "graph/frontier_sweep.h"
+#include "graph/general_network.h"
+
+namespace velmira {
+
+struct FrontierPlan {
+    FrontierSweep sweep;
+    std::string between;            // "between node 'a' and node 'b'", for the messages
+    double least_path_rate = 0.0;   // of the least-rate path: 1 / that is the MTTF's time scale
+    bool directed = false;          // the network has directed links: reachability states
+};
+
+// Throws Exception for start or end not a node, start equal to end, a link
+// with an end not a node, a rate below 0 or not finite, start and end not
+// joined in the intact network, and for a system that never fails;
+// ExactLimitError for a frontier wider than kMaxFrontierWidth.
+FrontierPlan PlanFrontier(const GeneralNetwork& network, int32_t start, int32_t end, FrontierOrder order);
+
+// What the sweep's plan holds while an engine runs on it.
+int64_t SweepBytes(const FrontierSweep& sweep);
+
+}  // namespace velmira
