@@ -35,24 +35,6 @@ double Seconds(const std::function<void()>& work)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
 
-// Every link a - b a chain of k links through k - 1 new nodes at node_rate.
-GeneralNetwork Subdivided(const GeneralNetwork& network, int32_t k, double node_rate)
-{
-    GeneralNetwork out = network;
-    out.links.clear();
-    for (const GeneralLink& link : network.links) {
-        int32_t from = link.from;
-        for (int32_t i = 1; i < k; ++i) {
-            const int32_t middle = static_cast<int32_t>(out.nodes.size());
-            out.nodes.push_back({"m" + std::to_string(middle), node_rate, {}, {}, {}});
-            AddLink(out, from, middle, link.rate);
-            from = middle;
-        }
-        AddLink(out, from, link.to, link.rate);
-    }
-    return out;
-}
-
 void LinearTable()
 {
     std::printf("| grid of chains of 3 | elements | reduction | per element | after |\n|---|---:|---:|---:|---:|\n");

@@ -91,4 +91,22 @@ inline GeneralNetwork GridWithDiagonals(int32_t rows, int32_t columns, int32_t d
     return network;
 }
 
+// Every link a - b a chain of k links through k - 1 new nodes at node_rate.
+inline GeneralNetwork Subdivided(const GeneralNetwork& network, int32_t k, double node_rate)
+{
+    GeneralNetwork out = network;
+    out.links.clear();
+    for (const GeneralLink& link : network.links) {
+        int32_t from = link.from;
+        for (int32_t i = 1; i < k; ++i) {
+            const int32_t middle = static_cast<int32_t>(out.nodes.size());
+            out.nodes.push_back({"m" + std::to_string(middle), node_rate, {}, {}, {}});
+            AddLink(out, from, middle, link.rate);
+            from = middle;
+        }
+        AddLink(out, from, link.to, link.rate);
+    }
+    return out;
+}
+
 }  // namespace velmira

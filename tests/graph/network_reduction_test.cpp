@@ -26,24 +26,6 @@ using namespace velmira;
 
 namespace {
 
-// Every link a - b replaced by a chain a - m1 - ... - m(k-1) - b of k links.
-GeneralNetwork Subdivided(const GeneralNetwork& network, int32_t k, double node_rate)
-{
-    GeneralNetwork out = network;
-    out.links.clear();
-    for (const GeneralLink& link : network.links) {
-        int32_t from = link.from;
-        for (int32_t i = 1; i < k; ++i) {
-            const int32_t middle = static_cast<int32_t>(out.nodes.size());
-            out.nodes.push_back({"m" + std::to_string(middle), node_rate, {}, {}, {}});
-            AddLink(out, from, middle, link.rate);
-            from = middle;
-        }
-        AddLink(out, from, link.to, link.rate);
-    }
-    return out;
-}
-
 // Two nodes 0 and 1 joined by three parallel links and by a chain through 2
 // and 3 (one link of it doubled), with a perfect node and a perfect link.
 GeneralNetwork ParallelAndChain()
