@@ -25,6 +25,27 @@ std::string NodeOr(const std::string& id, const GeneralNetwork& network, const c
     return network.nodes.size() == size_t(kNodeCount) && network.FindNode("9") == 9 ? ten_node_default : "";
 }
 
+// The diagram built, made by build the first time. A refusal is kept and
+// thrown again as it was, its type and category kept; a stop is not: the
+// next call builds anew.
+template <typename Build>
+const FrontierDiagram& BuiltOnce(std::unique_ptr<const FrontierDiagram>& built, std::exception_ptr& refusal,
+                                 Build build)
+{
+    if (refusal) std::rethrow_exception(refusal);
+    if (!built) {
+        try {
+            built = build();
+        } catch (const DiagramStopped&) {
+            throw;
+        } catch (const Exception&) {
+            refusal = std::current_exception();
+            throw;
+        }
+    }
+    return *built;
+}
+
 }  // namespace
 
 GeneralNetwork ReadNetwork(const NetworkSource& source)
@@ -100,18 +121,7 @@ const FrontierDiagram& NetworkDocument::CurveDiagram(const FrontierBudget& budge
 {
     const NetworkReduction* reduction = Reduction();
     if (!reduction) return ExactDiagram(budget);
-    if (reduced_refusal_) std::rethrow_exception(reduced_refusal_);
-    if (!reduced_exact_) {
-        try {
-            reduced_exact_ = BuildReducedDiagram(*reduction, budget);
-        } catch (const DiagramStopped&) {
-            throw;
-        } catch (const Exception&) {
-            reduced_refusal_ = std::current_exception();
-            throw;
-        }
-    }
-    return *reduced_exact_;
+    return BuiltOnce(reduced_exact_, reduced_refusal_, [&] { return BuildReducedDiagram(*reduction, budget); });
 }
 
 const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range, const MonteCarloControl& control)
@@ -174,20 +184,11 @@ TrialSummary NetworkDocument::Summary(const std::vector<double>& times) const { 
 
 const FrontierDiagram& NetworkDocument::ExactDiagram(const FrontierBudget& budget) const
 {
-    if (exact_refusal_) std::rethrow_exception(exact_refusal_);
-    if (!exact_) {
-        if (!has_network_ || start_ < 0)
-            throw Exception("The exact analysis needs the network and its two nodes", ErrorCategory::Usage);
-        try {
-            exact_ = std::make_unique<const FrontierDiagram>(network_, start_, end_, budget);
-        } catch (const DiagramStopped&) {
-            throw;
-        } catch (const Exception&) {
-            exact_refusal_ = std::current_exception();
-            throw;
-        }
-    }
-    return *exact_;
+    // Asked for too early is not a refusal of the network: it is not kept.
+    if (!exact_ && !exact_refusal_ && (!has_network_ || start_ < 0))
+        throw Exception("The exact analysis needs the network and its two nodes", ErrorCategory::Usage);
+    return BuiltOnce(exact_, exact_refusal_,
+                     [&] { return std::make_unique<const FrontierDiagram>(network_, start_, end_, budget); });
 }
 
 namespace {

@@ -153,23 +153,31 @@ int64_t RunChunks(int64_t count, int64_t chunk, const MonteCarloControl& control
     return std::min(prefix * chunk, count);
 }
 
-TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
-                     const MonteCarloControl& control)
+TrialTimes RunTrialFunctions(TrialRange range, int64_t chunk, const MonteCarloControl& control,
+                             const std::function<TrialFunction()>& make_trial)
 {
     TrialTimes result;
     result.asked = range.count;
     result.range = range;
     result.times.assign(static_cast<size_t>(range.count), 0.0);
     double* times = result.times.data();
-    const int64_t kept = RunChunks(range.count, ChunkSize(index), control, [&]() -> ChunkWork {
-        auto search = std::make_shared<TrialSearch>(index);
-        return [search, times, seed, range, start, end](int64_t, int64_t begin, int64_t stop) {
-            for (int64_t i = begin; i < stop; ++i) times[i] = search->Run(seed, range.first + i, start, end);
+    const int64_t kept = RunChunks(range.count, chunk, control, [&]() -> ChunkWork {
+        return [trial = make_trial(), times, range](int64_t, int64_t begin, int64_t stop) {
+            for (int64_t i = begin; i < stop; ++i) times[i] = trial(range.first + i);
         };
     });
     result.range.count = kept;
     result.times.resize(static_cast<size_t>(kept));
     return result;
+}
+
+TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
+                     const MonteCarloControl& control)
+{
+    return RunTrialFunctions(range, ChunkSize(index), control, [&]() -> TrialFunction {
+        auto search = std::make_shared<TrialSearch>(index);
+        return [search, seed, start, end](int64_t trial) { return search->Run(seed, trial, start, end); };
+    });
 }
 
 }  // namespace velmira

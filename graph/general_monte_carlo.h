@@ -68,6 +68,16 @@ using ChunkWork = std::function<void(int64_t chunk, int64_t begin, int64_t stop)
 int64_t RunChunks(int64_t count, int64_t chunk, const MonteCarloControl& control,
                   const std::function<ChunkWork()>& make_work);
 
+// One thread's run of trials: the time to failure of the trial of this number
+// in the whole run.
+using TrialFunction = std::function<double(int64_t trial)>;
+
+// The times of range's trials in chunks of chunk trials (RunChunks), every
+// thread with the function make_trial gives it; a stopped run keeps the
+// trials of an unbroken prefix and says it is partial.
+TrialTimes RunTrialFunctions(TrialRange range, int64_t chunk, const MonteCarloControl& control,
+                             const std::function<TrialFunction()>& make_trial);
+
 // One thread's trials: the lifetimes and the search, the union-find where
 // every link goes both ways, the bottleneck search where some do not. Its
 // scratch is sized by the constructor.

@@ -56,20 +56,10 @@ TrialTimes RunReducedTrials(const NetworkReduction& reduction, uint32_t seed, Tr
                             const MonteCarloControl& control)
 {
     const GraphIndex index = GraphIndex::Of(reduction.network);
-    TrialTimes result;
-    result.asked = range.count;
-    result.range = range;
-    result.times.assign(static_cast<size_t>(range.count), 0.0);
-    double* times = result.times.data();
-    const int64_t kept = RunChunks(range.count, ChunkOf(reduction), control, [&]() -> ChunkWork {
+    return RunTrialFunctions(range, ChunkOf(reduction), control, [&]() -> TrialFunction {
         auto search = std::make_shared<ReducedSearch>(reduction, index);
-        return [search, times, seed, range](int64_t, int64_t begin, int64_t stop) {
-            for (int64_t i = begin; i < stop; ++i) times[i] = search->Run(seed, range.first + i);
-        };
+        return [search, seed](int64_t trial) { return search->Run(seed, trial); };
     });
-    result.range.count = kept;
-    result.times.resize(static_cast<size_t>(kept));
-    return result;
 }
 
 }  // namespace velmira
