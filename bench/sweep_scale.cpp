@@ -55,10 +55,10 @@ int main(int argc, char** argv)
     const SweptExact swept = sweep.Evaluate({1.0}, mttf);
     const double seconds = Since(began);
     std::printf("sweep   %d x %d  width %d  R(1) %.12f  U(1) %.12e  MTTF %.12g  %.2f s  %.0f MiB  %lld states  "
-                "%d sweeps  %lld times\n",
+                "%d sweeps  %lld times  %lld levels replayed\n",
                 rows, columns, sweep.FrontierWidth(), swept.reliability[0], swept.unreliability[0], swept.mttf,
                 seconds, sweep.PeakBytes() / 1048576.0, static_cast<long long>(sweep.States()), sweep.Sweeps(),
-                static_cast<long long>(sweep.Times()));
+                static_cast<long long>(sweep.Times()), static_cast<long long>(sweep.ReplayedLevels()));
     std::fflush(stdout);
     if (!diagram) return 0;
     const auto built = std::chrono::steady_clock::now();

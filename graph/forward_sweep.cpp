@@ -19,6 +19,7 @@
 #include "core/survival_integral.h"
 #include "graph/frontier_states.h"
 #include "graph/sweep_levels.h"
+#include "graph/sweep_replay.h"
 
 namespace velmira {
 
@@ -157,9 +158,9 @@ VELMIRA_VECTOR_CLONES void AddCompensated(double* __restrict sum,
 template <typename State>
 class TimeSweep {
 public:
-    TimeSweep(const FrontierPlan& plan, BudgetMeter& meter, ChunkPool& pool, int32_t threads,
+    TimeSweep(const FrontierPlan& plan, BudgetMeter& meter, ChunkPool& pool, SweepReplay& replay, int32_t threads,
               const std::atomic<bool>* stop, const std::vector<double>& times)
-        : plan_(plan), meter_(meter), pool_(pool), threads_(threads), stop_(stop), count_(static_cast<int32_t>(times.size())),
+        : plan_(plan), meter_(meter), pool_(pool), replay_(replay), threads_(threads), stop_(stop), count_(static_cast<int32_t>(times.size())),
           row_((count_ + kGroup - 1) / kGroup * kGroup), times_(times), works_(static_cast<size_t>(row_)),
           fails_(static_cast<size_t>(row_)), reliability_(static_cast<size_t>(row_), 0.0),
           unreliability_(static_cast<size_t>(row_), 0.0), reliability_carry_(static_cast<size_t>(row_), 0.0),
@@ -171,53 +172,81 @@ public:
     // Returns the states swept.
     int64_t Run(double* reliability, double* unreliability)
     {
-        const int64_t before = meter_.Nodes();
         pool_.Rows(static_cast<size_t>(row_));
         SweepLevels<State> levels(plan_.sweep, meter_, plan_.between, threads_);
+        replay_.Start();
         const int32_t variables = levels.Variables();
         std::vector<std::unique_ptr<LevelMass>> mass(static_cast<size_t>(variables));
         const Placed root = levels.Root();
         if (root.name >= 0) Grow(root.level, 1, mass);
         std::vector<double> one(static_cast<size_t>(row_), 1.0);
-        Add(root, mass, one.data(), one.data(), 0, row_);
+        Add(root, 0, mass, one.data(), one.data(), 0, row_);
+        int64_t states = 0;
         std::vector<Placed> children;
         for (int32_t d = 0; d < variables; ++d) {
-            const int32_t count = levels.Size(d);
-            if (count == 0) continue;
-            if (2 * static_cast<size_t>(count) > children.capacity()) {
-                const size_t more = 2 * static_cast<size_t>(count) - children.capacity();
-                meter_.Hold(static_cast<int64_t>(more * sizeof(Placed)));
-                children.reserve(2 * static_cast<size_t>(count));
+            replay_.Before(d, levels);
+            if (replay_.Replays(d)) {
+                const ReplayedLevel& level = replay_.Level(d);
+                for (size_t ahead = 0; ahead < level.rows.size(); ++ahead)
+                    Grow(d + 1 + static_cast<int32_t>(ahead), level.rows[ahead], mass);
+                states += Step(d, level.children, level.count, mass);
+                continue;
             }
-            children.resize(2 * static_cast<size_t>(count));
-            int32_t deepest = d + 1;
-            levels.Expand(d, [&](int32_t parent, bool works, Placed child) {
-                children[2 * static_cast<size_t>(parent) + works] = child;
-                if (child.name >= 0) deepest = std::max(deepest, child.level);
-            });
-            for (int32_t l = d + 1; l <= deepest && l < variables; ++l) Grow(l, levels.Size(l), mass);
-            Survivals(d);
-            Propagate(*mass[static_cast<size_t>(d)], children, count, mass);
-            mass[static_cast<size_t>(d)].reset();
-            meter_.Tick();
+            const int32_t count = levels.Size(d);
+            Expand(levels, d, count, children, mass);
+            replay_.After(d, children, count, levels);
+            states += Step(d, children, count, mass);
         }
         meter_.Release(static_cast<int64_t>(children.capacity() * sizeof(Placed)));
         std::copy(reliability_.begin(), reliability_.begin() + count_, reliability);
         std::copy(unreliability_.begin(), unreliability_.begin() + count_, unreliability);
-        return meter_.Nodes() - before;
+        return states;
     }
 
 private:
+    // The children of level d's count states into children, their levels
+    // counted from d, and the rows of the levels they went to.
+    void Expand(SweepLevels<State>& levels, int32_t d, int32_t count, std::vector<Placed>& children,
+                std::vector<std::unique_ptr<LevelMass>>& mass)
+    {
+        if (count == 0) return;
+        if (2 * static_cast<size_t>(count) > children.capacity()) {
+            const size_t more = 2 * static_cast<size_t>(count) - children.capacity();
+            meter_.Hold(static_cast<int64_t>(more * sizeof(Placed)));
+            children.reserve(2 * static_cast<size_t>(count));
+        }
+        children.resize(2 * static_cast<size_t>(count));
+        int32_t deepest = d + 1;
+        levels.Expand(d, [&](int32_t parent, bool works, Placed child) {
+            children[2 * static_cast<size_t>(parent) + works] = {child.name, child.level - d};
+            if (child.name >= 0) deepest = std::max(deepest, child.level);
+        });
+        for (int32_t l = d + 1; l <= deepest && l < levels.Variables(); ++l) Grow(l, levels.Size(l), mass);
+    }
+
+    // Level d's count states on to their children; returns count.
+    int32_t Step(int32_t d, const std::vector<Placed>& children, int32_t count,
+                 std::vector<std::unique_ptr<LevelMass>>& mass)
+    {
+        if (count == 0) return 0;
+        Survivals(d);
+        Propagate(*mass[static_cast<size_t>(d)], children.data(), d, count, mass);
+        mass[static_cast<size_t>(d)].reset();
+        meter_.Tick();
+        return count;
+    }
+
     // Where a child's probability goes: its state's row (grown before), or R or U.
-    double* Target(Placed child, const std::vector<std::unique_ptr<LevelMass>>& mass)
+    // (its level counted from d).
+    double* Target(Placed child, int32_t d, const std::vector<std::unique_ptr<LevelMass>>& mass)
     {
         if (child.name == kChildWorks) return reliability_.data();
         if (child.name == kChildFailed) return unreliability_.data();
-        return mass[static_cast<size_t>(child.level)]->Row(child.name);
+        return mass[static_cast<size_t>(d + child.level)]->Row(child.name);
     }
 
     // The child's probability src * factor over the times [from, to).
-    void Add(Placed child, const std::vector<std::unique_ptr<LevelMass>>& mass, const double* src,
+    void Add(Placed child, int32_t d, const std::vector<std::unique_ptr<LevelMass>>& mass, const double* src,
              const double* factor, int32_t from, int32_t to)
     {
         if (child.name == kChildWorks)
@@ -225,7 +254,7 @@ private:
         else if (child.name == kChildFailed)
             AddCompensated(unreliability_.data(), unreliability_carry_.data(), src, factor, from, to);
         else
-            AddScaled(mass[static_cast<size_t>(child.level)]->Row(child.name), src, factor, from, to);
+            AddScaled(mass[static_cast<size_t>(d + child.level)]->Row(child.name), src, factor, from, to);
     }
 
     void Grow(int32_t level, int32_t rows, std::vector<std::unique_ptr<LevelMass>>& mass)
@@ -247,7 +276,7 @@ private:
 
     // Each thread sums its own groups of times over every parent in the
     // order of their names: the sums are those of one thread, whatever the count.
-    void Propagate(const LevelMass& from, const std::vector<Placed>& children, int32_t count,
+    void Propagate(const LevelMass& from, const Placed* children, int32_t d, int32_t count,
                    std::vector<std::unique_ptr<LevelMass>>& mass)
     {
         const int32_t groups = row_ / kGroup;
@@ -262,12 +291,12 @@ private:
                 if (parent + kAhead < count)
                     for (int works = 0; works < 2; ++works)
                         Prefetch(Target(children[2 * static_cast<size_t>(parent + kAhead) + static_cast<size_t>(works)],
-                                        mass),
+                                        d, mass),
                                  lo, hi);
                 double* src = from.Row(parent);
                 for (int works = 0; works < 2; ++works) {
                     const Placed child = children[2 * static_cast<size_t>(parent) + static_cast<size_t>(works)];
-                    Add(child, mass, src, works ? works_.data() : fails_.data(), lo, hi);
+                    Add(child, d, mass, src, works ? works_.data() : fails_.data(), lo, hi);
                 }
                 std::fill(src + lo, src + hi, 0.0);  // for the pool
             }
@@ -289,6 +318,7 @@ private:
     const FrontierPlan& plan_;
     BudgetMeter& meter_;
     ChunkPool& pool_;
+    SweepReplay& replay_;
     const int32_t threads_;
     const std::atomic<bool>* const stop_;
     const int32_t count_, row_;
@@ -321,6 +351,7 @@ class ForwardSweep::Run {
 public:
     Run(const FrontierPlan& plan, const FrontierBudget& budget, const SweepOptions& options)
         : plan_(plan), options_(options), meter_(budget, plan.between, int64_t{1} << 62, "The forward sweep"), pool_(meter_),
+          replay_(plan.sweep, meter_, options.replay),
           threads_(options.threads > 0 ? options.threads : omp_get_max_threads()), budget_bytes_(budget.bytes),
           stop_(budget.stop)
     {
@@ -338,10 +369,10 @@ public:
                                            times.begin() + static_cast<std::ptrdiff_t>(last));
             const int64_t peak = pool_.PeakChunks();
             if (plan_.directed)
-                states_ += TimeSweep<ReachState>(plan_, meter_, pool_, threads_, stop_, some)
+                states_ += TimeSweep<ReachState>(plan_, meter_, pool_, replay_, threads_, stop_, some)
                                .Run(&reliability[first], &unreliability[first]);
             else
-                states_ += TimeSweep<PartitionState>(plan_, meter_, pool_, threads_, stop_, some)
+                states_ += TimeSweep<PartitionState>(plan_, meter_, pool_, replay_, threads_, stop_, some)
                                .Run(&reliability[first], &unreliability[first]);
             if (sweeps_++ == 0 || pool_.PeakChunks() > peak) Measure(some.size());
             times_ += static_cast<int64_t>(some.size());
@@ -404,6 +435,7 @@ public:
 
     int64_t States() const { return states_; }
     int32_t Sweeps() const { return sweeps_; }
+    int64_t ReplayedLevels() const { return replay_.ReplayedLevels(); }
     int64_t Times() const { return times_; }
     const BudgetMeter& Meter() const { return meter_; }
 
@@ -451,7 +483,8 @@ private:
     const FrontierPlan& plan_;
     const SweepOptions options_;
     BudgetMeter meter_;
-    ChunkPool pool_;  // after the meter, which it gives its bytes back to
+    ChunkPool pool_;      // after the meter, which it gives its bytes back to
+    SweepReplay replay_;  // likewise
     const int32_t threads_;
     const int64_t budget_bytes_;
     const std::atomic<bool>* const stop_;
@@ -479,6 +512,7 @@ SweptExact ForwardSweep::Evaluate(const std::vector<double>& times, bool with_mt
         run.At(times, exact.reliability, exact.unreliability);
     states_ = run.States();
     sweeps_ = run.Sweeps();
+    replayed_levels_ = run.ReplayedLevels();
     times_ = run.Times();
     peak_bytes_ = run.Meter().PeakBytes();
     seconds_ = run.Meter().Seconds();

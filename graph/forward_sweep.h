@@ -37,6 +37,10 @@ struct SweepOptions {
     int32_t threads = 1;
     int32_t block = 0;    // the times of every sweep; 0: as the bytes allow
     FrontierOrder order = FrontierOrder::Narrowest;
+    // A stretch that repeats (a long grid's rows) is expanded for a period
+    // or two and then replayed from its record: the same bits, a fraction
+    // of the time. Off only to compare.
+    bool replay = true;
 };
 
 struct SweptExact {
@@ -64,6 +68,9 @@ public:
     // Measurements of the last Evaluate.
     int64_t States() const { return states_; }  // of all its sweeps
     int32_t Sweeps() const { return sweeps_; }
+    // Of all its sweeps, the levels taken from a repeating stretch's record
+    // rather than expanded (graph/sweep_replay.h).
+    int64_t ReplayedLevels() const { return replayed_levels_; }
     int64_t Times() const { return times_; }  // swept, all sweeps'; padding not counted
     int64_t PeakBytes() const { return peak_bytes_; }
     double Seconds() const { return seconds_; }
@@ -77,6 +84,7 @@ private:
     SweepOptions options_;
     int64_t states_ = 0;
     int32_t sweeps_ = 0;
+    int64_t replayed_levels_ = 0;
     int64_t times_ = 0;
     int64_t peak_bytes_ = 0;
     double seconds_ = 0.0;

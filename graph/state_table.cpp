@@ -66,6 +66,13 @@ StateTable::StateTable(int32_t length, WordPool& pool)
 {
 }
 
+StateTable::StateTable(const StateTable& other, WordPool& pool)
+    : stride_(other.stride_), entry_words_(other.entry_words_), pool_(pool), size_(other.size_), slots_(other.slots_),
+      entries_(pool.Take(other.entries_.size()))
+{
+    std::copy(other.entries_.begin(), other.entries_.end(), entries_.begin());
+}
+
 StateTable::~StateTable() { pool_.Give(std::move(entries_)); }
 
 uint32_t StateTable::Hash(const uint64_t* state, size_t stride)

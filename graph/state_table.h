@@ -45,6 +45,15 @@ public:
     ~StateTable();
     StateTable(const StateTable&) = delete;
     StateTable& operator=(const StateTable&) = delete;
+    // A copy of other, the same states in the same places, its memory from pool.
+    StateTable(const StateTable& other, WordPool& pool);
+
+    // Whether other holds the same states under the same names in the same
+    // places: then both visit and name every state to come alike.
+    bool SameAs(const StateTable& other) const
+    {
+        return stride_ == other.stride_ && size_ == other.size_ && slots_ == other.slots_ && entries_ == other.entries_;
+    }
 
     // States are looked up as whole words, the last one padded with zeros:
     // Stride() of them, Words(length) for a state of length bytes.

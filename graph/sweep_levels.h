@@ -29,6 +29,14 @@ struct Placed {
     int32_t level;  // the variable the child is decided at next (a decided child: where it was decided)
 };
 
+// A copy of the tables open from a level on, each by its distance from that
+// level: what the states to come depend on, besides the sweep's steps.
+struct WindowTable {
+    int32_t offset;
+    std::unique_ptr<StateTable> table;
+};
+using LevelWindow = std::vector<WindowTable>;
+
 template <typename State>
 class SweepLevels {
 public:
@@ -103,7 +111,47 @@ public:
         table.reset();
     }
 
+    // Copies of the tables open before level d is expanded, from d on, their
+    // memory from pool.
+    LevelWindow Capture(int32_t d, WordPool& pool) const
+    {
+        LevelWindow window;
+        for (int32_t level = d; level < WindowEnd(d); ++level)
+            if (const StateTable* table = tables_[static_cast<size_t>(level)].get())
+                window.push_back({level - d, std::make_unique<StateTable>(*table, pool)});
+        return window;
+    }
+
+    // Whether the tables open from d on are those of window, alike.
+    bool Holds(const LevelWindow& window, int32_t d) const
+    {
+        size_t k = 0;
+        for (int32_t level = d; level < WindowEnd(d); ++level) {
+            const StateTable* table = tables_[static_cast<size_t>(level)].get();
+            if (table == nullptr) continue;
+            if (k == window.size() || window[k].offset != level - d || !window[k].table->SameAs(*table)) return false;
+            ++k;
+        }
+        return k == window.size();
+    }
+
+    // The tables of levels from d on go (their states are accounted for
+    // elsewhere), or come as copies of window's.
+    void Drop(int32_t d)
+    {
+        for (int32_t level = d; level < WindowEnd(d); ++level) tables_[static_cast<size_t>(level)].reset();
+    }
+    void Install(const LevelWindow& window, int32_t d)
+    {
+        Drop(d);
+        for (const WindowTable& w : window)
+            tables_[static_cast<size_t>(d + w.offset)] = std::make_unique<StateTable>(*w.table, pool_);
+    }
+
 private:
+    // Before level d is expanded, every open table lies within a skip of it.
+    int32_t WindowEnd(int32_t d) const { return std::min(variables_, d + kMaxSkip + 2); }
+
     // A level of fewer states is expanded on one thread: starting the others costs more.
     static constexpr int32_t kThreadedStates = 4096;
     // The places of the table one thread takes at a time, at most: fewer

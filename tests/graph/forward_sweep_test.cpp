@@ -183,3 +183,75 @@ TEST(ForwardSweep, RefusesATimeThatIsNoTime)
 }
 
 }  // namespace
+
+namespace {
+
+// A long grid's rows repeat; rates drawn per element do not change the
+// steps, so the stretch repeats while every level's sums differ.
+GeneralNetwork WithRandomRates(GeneralNetwork g, uint32_t seed)
+{
+    std::mt19937 rng(seed);
+    std::uniform_real_distribution<double> unit(0.5, 2.0);
+    for (GeneralNode& node : g.nodes) node.rate *= unit(rng);
+    for (GeneralLink& link : g.links) link.rate *= unit(rng);
+    return g;
+}
+
+// One link gone three quarters of the way: the stretch ends before it.
+GeneralNetwork WithoutLink(GeneralNetwork g, int32_t from, int32_t to)
+{
+    for (size_t k = 0; k < g.links.size(); ++k)
+        if (g.links[k].from == from && g.links[k].to == to) g.links.erase(g.links.begin() + std::ptrdiff_t(k));
+    return g;
+}
+
+// A ladder whose rungs go one way, swept as reachability.
+GeneralNetwork DirectedLadder(int32_t rungs)
+{
+    GeneralNetwork g = NodesOnly(2 * rungs, 1e-5);
+    for (int32_t r = 0; r < rungs; ++r) {
+        AddLink(g, 2 * r, 2 * r + 1, 3e-5, true);
+        if (r + 1 < rungs) {
+            AddLink(g, 2 * r, 2 * r + 2, 2e-5);
+            AddLink(g, 2 * r + 1, 2 * r + 3, 2e-5);
+        }
+    }
+    return g;
+}
+
+}  // namespace
+
+// Replaying a repeating stretch's record gives the bits of expanding every
+// level: on the whole stretch, where it ends before the sweep does, for
+// reachability states, and on threads.
+TEST(ForwardSweep, ReplaysARepeatingStretchToTheSameBits)
+{
+    const SweepCase cases[] = {
+        {"40 x 4 grid", Grid(40, 4, 1e-5, 2e-5), 0, 159},
+        {"30 x 3 grid, every rate its own", WithRandomRates(Grid(30, 3, 1e-5, 2e-5), 7), 0, 89},
+        {"40 x 3 grid, a link gone at row 30", WithoutLink(Grid(40, 3, 1e-5, 2e-5), 91, 94), 0, 119},
+        {"directed ladder", DirectedLadder(40), 0, 79},
+        {"40 x 3 grid to its middle", Grid(40, 3, 1e-5, 2e-5), 1, 61},
+    };
+    std::vector<double> times;
+    for (int32_t k = 0; k < 12; ++k) times.push_back(2000.0 * k);
+    for (const SweepCase& c : cases) {
+        SweepOptions plain;
+        plain.replay = false;
+        ForwardSweep expanded(c.network, c.start, c.end, kSweepBudget, plain);
+        const SweptExact reference = expanded.Evaluate(times, true);
+        EXPECT_EQ(expanded.ReplayedLevels(), 0) << c.name;
+        for (int32_t threads : {1, 3}) {
+            SweepOptions options;
+            options.threads = threads;
+            ForwardSweep sweep(c.network, c.start, c.end, kSweepBudget, options);
+            const SweptExact swept = sweep.Evaluate(times, true);
+            const std::string what = c.name + ", " + std::to_string(threads) + " threads";
+            EXPECT_GT(sweep.ReplayedLevels(), 0) << what;
+            EXPECT_EQ(sweep.States(), expanded.States()) << what;
+            EXPECT_TRUE(SameBits(swept.reliability, reference.reliability)) << what;
+            EXPECT_TRUE(SameBits(swept.unreliability, reference.unreliability)) << what;
+            EXPECT_EQ(std::memcmp(&swept.mttf, &reference.mttf, sizeof(double)), 0) << what;
+        }
+    }
+}
