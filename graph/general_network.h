@@ -21,6 +21,7 @@ struct GeneralNode {
     std::optional<double> x;  // a position for pictures, when the file gives one
     std::optional<double> y;
     std::string label;  // the name the file gives, "" for none; not unique
+    double repair_rate = 0.0;  // 0: once failed, it stays failed
 };
 
 // A link joins from and to (indices into nodes) both ways, unless directed:
@@ -31,6 +32,7 @@ struct GeneralLink {
     int32_t to = 0;
     double rate = 0.0;
     bool directed = false;
+    double repair_rate = 0.0;  // 0: once failed, it stays failed
 };
 
 // What the nodes' positions are: x and y in the file's units, or longitude
