@@ -24,7 +24,7 @@ struct ElementAvailability {
     double availability;     // A_i = μ/(λ+μ) in the steady state: 0 for an element never repaired
     double unavailability;   // U_i = λ/(λ+μ), computed as that (not 1 - A_i), so that it keeps its digits
     double importance;       // ∂A/∂A_i: the Birnbaum measure at the A_i; 0 for one the connection does not depend on
-    double frequency_share;  // I_B,i λ_i A_i / ω, its part of the connection's failures; NaN when ω = 0
+    double frequency_share;  // I_B,i λ_i A_i / ω, its share of the connection's failures; NaN when ω = 0
 };
 
 struct AvailabilityAtTime {
