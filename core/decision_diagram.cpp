@@ -17,6 +17,14 @@ namespace velmira {
 
 namespace {
 
+// A number as the messages print it, to the last digit.
+std::string Digits(double x)
+{
+    char text[32];
+    std::snprintf(text, sizeof text, "%.17g", x);
+    return text;
+}
+
 // x / y for the ratios of the measures, documented for y = 0.
 double Ratio(double x, double y)
 {
@@ -333,10 +341,36 @@ void SurvivalsAt(const DecisionDiagram& diagram, double t, Survivals& out)
 void CheckMissionTime(double t)
 {
     if (t >= 0.0 && std::isfinite(t)) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", t);
-    throw Exception(std::string("The mission time of the importance measures is ") + text +
+    throw Exception("The mission time of the importance measures is " + Digits(t) +
                     "; it must be a finite time of 0 or more");
+}
+
+void CheckSurvivals(const DecisionDiagram& diagram, const Survivals& s)
+{
+    const size_t variables = diagram.rates.size();
+    if (s.works.size() != variables || s.fails.size() != variables)
+        throw Exception("The diagram was given " + std::to_string(s.works.size()) + " probabilities of working and " +
+                        std::to_string(s.fails.size()) + " of failing; it has " + std::to_string(variables) +
+                        " variables and needs both for each");
+    for (size_t v = 0; v < variables; ++v)
+        for (const double p : {s.works[v], s.fails[v]})
+            if (!(p >= 0.0 && p <= 1.0))
+                throw Exception("Variable " + std::to_string(v) + " of the diagram was given a probability of " +
+                                Digits(p) + "; a probability is from 0 to 1");
+}
+
+double DiagramReliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values)
+{
+    CheckSurvivals(diagram, s);
+    Upward(diagram, s, 0.0, 1.0, values);
+    return values[static_cast<size_t>(diagram.root)];
+}
+
+double DiagramUnreliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values)
+{
+    CheckSurvivals(diagram, s);
+    Upward(diagram, s, 1.0, 0.0, values);
+    return values[static_cast<size_t>(diagram.root)];
 }
 
 double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values)
@@ -363,12 +397,28 @@ void DiagramReliabilityBlock(const DecisionDiagram& diagram, const double* times
     }
 }
 
+namespace {
+
+double BirnbaumPasses(const DecisionDiagram& diagram, const Survivals& s, DiagramPasses& passes, double* birnbaum)
+{
+    Upward(diagram, s, 0.0, 1.0, passes.values);
+    Downward(diagram, s, passes.values, passes.reach, birnbaum);
+    return passes.values[static_cast<size_t>(diagram.root)];
+}
+
+}  // namespace
+
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum)
 {
     SurvivalsAt(diagram, t, passes.at);
-    Upward(diagram, passes.at, 0.0, 1.0, passes.values);
-    Downward(diagram, passes.at, passes.values, passes.reach, birnbaum);
-    return passes.values[static_cast<size_t>(diagram.root)];
+    return BirnbaumPasses(diagram, passes.at, passes, birnbaum);
+}
+
+double DiagramBirnbaumGiven(const DecisionDiagram& diagram, const Survivals& s, DiagramPasses& passes,
+                            double* birnbaum)
+{
+    CheckSurvivals(diagram, s);
+    return BirnbaumPasses(diagram, s, passes, birnbaum);
 }
 
 namespace {
@@ -441,11 +491,10 @@ double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vecto
     return values[static_cast<size_t>(diagram.root)];
 }
 
-ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t)
+namespace {
+
+ImportanceAtTimeOf<int32_t> ImportancePasses(const DecisionDiagram& diagram, const Survivals& s)
 {
-    CheckMissionTime(t);
-    Survivals s;
-    SurvivalsAt(diagram, t, s);
     std::vector<double> working, failing, reach;
     Upward(diagram, s, 0.0, 1.0, working);
     Upward(diagram, s, 1.0, 0.0, failing);
@@ -453,7 +502,7 @@ ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, 
     ConditionalPasses(diagram, s, working, failing, reach, c);
 
     ImportanceAtTimeOf<int32_t> result;
-    result.time = t;
+    result.time = std::numeric_limits<double>::quiet_NaN();
     result.reliability = working[static_cast<size_t>(diagram.root)];
     result.unreliability = failing[static_cast<size_t>(diagram.root)];
     // An element the diagram never decides has a measure of 0, whatever its survival.
@@ -465,6 +514,24 @@ ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, 
         result.elements[static_cast<size_t>(e)] =
             Measures(e, c.birnbaum[v], c.failing_if_works[v], s.works[v], s.fails[v], r, q);
     }
+    return result;
+}
+
+}  // namespace
+
+ImportanceAtTimeOf<int32_t> DiagramImportanceGiven(const DecisionDiagram& diagram, const Survivals& s)
+{
+    CheckSurvivals(diagram, s);
+    return ImportancePasses(diagram, s);
+}
+
+ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t)
+{
+    CheckMissionTime(t);
+    Survivals s;
+    SurvivalsAt(diagram, t, s);
+    ImportanceAtTimeOf<int32_t> result = ImportancePasses(diagram, s);
+    result.time = t;
     return result;
 }
 

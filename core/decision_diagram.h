@@ -50,6 +50,16 @@ void SurvivalsAt(const DecisionDiagram& diagram, double t, Survivals& out);
 // Throws Exception unless t is a finite time of 0 or more.
 void CheckMissionTime(double t);
 
+// The evaluations below at time t take SurvivalsAt(t); their ...Given twins
+// take the caller's probabilities instead (an element's availability, say):
+// works[v] that variable v is up, fails[v] that it is down, given apart so
+// that a small one keeps its digits. The same passes, so at SurvivalsAt(t)
+// they give the same doubles. Each throws Exception unless s holds
+// rates.size() of each, every one from 0 to 1 (CheckSurvivals).
+void CheckSurvivals(const DecisionDiagram& diagram, const Survivals& s);
+double DiagramReliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values);
+double DiagramUnreliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values);
+
 // R(t) in one pass, children first, every node's value in values (resized to
 // nodes.size() + 2): a caller evaluating many times keeps one, so that its
 // pages are not mapped anew each time.
@@ -111,6 +121,9 @@ struct DiagramPasses {
 // near 1. t is not checked: a quadrature's points are finite and 0 or more, a
 // caller's are checked with CheckMissionTime.
 double DiagramBirnbaum(const DecisionDiagram& diagram, double t, DiagramPasses& passes, double* birnbaum);
+// The same at s; passes.at is left as it was.
+double DiagramBirnbaumGiven(const DecisionDiagram& diagram, const Survivals& s, DiagramPasses& passes,
+                            double* birnbaum);
 
 // Below this many nodes a pass over the diagram stays in the outer cache,
 // and DiagramMttf reads it a time per pass: the 8 x 8 grid's 560 004 nodes
@@ -169,5 +182,8 @@ ImportanceOf<int32_t> ElementMeasures(int32_t element, double b, double summed_i
 // linear in the diagram's nodes, times log2 of its variables for the arcs
 // that skip a level. Throws Exception for a t negative or not finite.
 ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t);
+// The same measures at s, p being s.works of the element's variable; the
+// result's time is NaN, since s stands for no time of the diagram's own.
+ImportanceAtTimeOf<int32_t> DiagramImportanceGiven(const DecisionDiagram& diagram, const Survivals& s);
 
 }  // namespace velmira

@@ -304,4 +304,121 @@ TEST(DecisionDiagram, ConstantDiagramsAndRefusedTimes)
     }
 }
 
+// The ...Given passes at SurvivalsAt(t) are the time-based ones: every value
+// the same double, on a diagram of many shared nodes.
+TEST(DecisionDiagram, GivenSurvivalsAtATimeGiveTheTimeBasedValuesBitForBit)
+{
+    const DecisionDiagram d = Layered(12, 40, 7);
+    for (double t : {0.0, 3.0, 2500.0, 1e5}) {
+        const std::string at = "t = " + std::to_string(t);
+        Survivals s;
+        SurvivalsAt(d, t, s);
+        std::vector<double> values;
+        EXPECT_EQ(DiagramReliabilityGiven(d, s, values), DiagramReliability(d, t, values)) << at;
+        EXPECT_EQ(DiagramUnreliabilityGiven(d, s, values), DiagramUnreliability(d, t, values)) << at;
+
+        DiagramPasses passes, given_passes;
+        std::vector<double> by_time(d.rates.size()), by_given(d.rates.size());
+        EXPECT_EQ(DiagramBirnbaumGiven(d, s, given_passes, by_given.data()),
+                  DiagramBirnbaum(d, t, passes, by_time.data()))
+            << at;
+        EXPECT_EQ(by_given, by_time) << at;
+        EXPECT_TRUE(given_passes.at.works.empty()) << at << ": the caller's survivals are not copied in";
+
+        const ImportanceAtTimeOf<int32_t> m = DiagramImportanceAt(d, t), g = DiagramImportanceGiven(d, s);
+        EXPECT_TRUE(std::isnan(g.time)) << at;
+        EXPECT_EQ(g.reliability, m.reliability) << at;
+        EXPECT_EQ(g.unreliability, m.unreliability) << at;
+        ASSERT_EQ(g.elements.size(), m.elements.size()) << at;
+        for (size_t e = 0; e < m.elements.size(); ++e) {
+            const ImportanceOf<int32_t>&x = g.elements[e], &y = m.elements[e];
+            EXPECT_EQ(x.birnbaum, y.birnbaum) << at << " element " << e;
+            EXPECT_EQ(x.reliability_if_works, y.reliability_if_works) << at << " element " << e;
+            EXPECT_EQ(x.reliability_if_failed, y.reliability_if_failed) << at << " element " << e;
+            if (t == 0.0) continue;  // the ratios over 1 - R = 0 are NaN, equal to nothing
+            EXPECT_EQ(x.criticality, y.criticality) << at << " element " << e;
+            EXPECT_EQ(x.raw, y.raw) << at << " element " << e;
+            EXPECT_EQ(x.rrw, y.rrw) << at << " element " << e;
+        }
+    }
+}
+
+// Probabilities no exponential gives (works and fails apart, as a repairable
+// element's are): R, 1 - R and the Birnbaum measures of "a and (b or c)"
+// against their closed forms, 1 - R and the measures keeping their relative
+// digits where every element's 1 - p is far below R's rounding.
+TEST(DecisionDiagram, GivenProbabilitiesMatchTheClosedForms)
+{
+    const DecisionDiagram d = SeriesOfParallel(1.0, 1.0, 1.0);  // the rates are not read
+    const struct {
+        const char* name;
+        double qa, qb, qc;  // each variable's probability of being down
+    } cases[] = {{"ordinary", 0.25, 0.5, 0.125}, {"one down for good", 0.1, 1.0, 0.3},
+                 {"all nearly up", 3e-9, 2e-8, 5e-8}, {"far below rounding", 1e-30, 4e-20, 2.5e-150}};
+    for (const auto& c : cases) {
+        Survivals s;
+        // The order of the diagram's variables: a, b, c.
+        s.fails = {c.qa, c.qb, c.qc};
+        s.works = {1.0 - c.qa, 1.0 - c.qb, 1.0 - c.qc};
+        const long double qa = c.qa, qb = c.qb, qc = c.qc, pa = 1.0L - qa;
+        const long double u = qa + pa * qb * qc;
+        std::vector<double> values;
+        ExpectRelative(DiagramReliabilityGiven(d, s, values), double(1.0L - u), 1e-15, std::string(c.name) + " R");
+        ExpectRelative(DiagramUnreliabilityGiven(d, s, values), double(u), 1e-14, std::string(c.name) + " U");
+
+        const ImportanceAtTimeOf<int32_t> m = DiagramImportanceGiven(d, s);
+        EXPECT_EQ(m.unreliability, DiagramUnreliabilityGiven(d, s, values)) << c.name;
+        const double birnbaum[] = {double(1.0L - qb * qc), double(pa * qc), double(pa * qb)};  // a, b, c
+        DiagramPasses passes;
+        std::vector<double> from_r(3);
+        DiagramBirnbaumGiven(d, s, passes, from_r.data());
+        for (size_t v = 0; v < 3; ++v) {
+            const std::string what = std::string(c.name) + " variable " + std::to_string(v);
+            const ImportanceOf<int32_t>& e = m.elements[static_cast<size_t>(d.variable_element[v])];
+            ExpectRelative(e.birnbaum, birnbaum[v], 1e-14, what + " birnbaum");
+            ExpectRelative(e.criticality, double(birnbaum[v] * (long double)s.fails[v] / u), 1e-13,
+                           what + " criticality");
+            EXPECT_NEAR(from_r[v], birnbaum[v], 1e-15) << what;
+        }
+    }
+}
+
+TEST(DecisionDiagram, GivenProbabilitiesAreChecked)
+{
+    const DecisionDiagram d = SeriesOfParallel(1.0, 1.0, 1.0);
+    std::vector<double> values;
+    const struct {
+        std::vector<double> works, fails;
+        const char* message;
+    } cases[] = {
+        {{1.0, 1.0}, {0.0, 0.0},
+         "The diagram was given 2 probabilities of working and 2 of failing; it has 3 variables and needs both for each"},
+        {{1.0, 1.0, 1.0}, {0.0, 0.0},
+         "The diagram was given 3 probabilities of working and 2 of failing; it has 3 variables and needs both for each"},
+        {{1.0, 1.5, 1.0}, {0.0, 0.0, 0.0},
+         "Variable 1 of the diagram was given a probability of 1.5; a probability is from 0 to 1"},
+        {{1.0, 1.0, 1.0}, {0.0, 0.0, -1e-300},
+         "Variable 2 of the diagram was given a probability of -1e-300; a probability is from 0 to 1"},
+        {{NAN, 1.0, 1.0}, {0.0, 0.0, 0.0},
+         "Variable 0 of the diagram was given a probability of nan; a probability is from 0 to 1"},
+    };
+    for (const auto& c : cases) {
+        Survivals s{c.works, c.fails};
+        const auto expect_refused = [&](const auto& call) {
+            try {
+                call();
+                ADD_FAILURE() << c.message << ": accepted";
+            } catch (const Exception& e) {
+                EXPECT_STREQ(e.what(), c.message);
+            }
+        };
+        DiagramPasses passes;
+        std::vector<double> birnbaum(3);
+        expect_refused([&] { DiagramReliabilityGiven(d, s, values); });
+        expect_refused([&] { DiagramUnreliabilityGiven(d, s, values); });
+        expect_refused([&] { DiagramBirnbaumGiven(d, s, passes, birnbaum.data()); });
+        expect_refused([&] { DiagramImportanceGiven(d, s); });
+    }
+}
+
 }  // namespace
