@@ -34,6 +34,7 @@ struct GeneralOptions {
     Estimator estimator = Estimator::Best;  // which estimator gives U(t) at the times
     bool reduce = true;  // trials and exact values on the pair's reduction (graph/network_reduction.h)
     bool exact_strict = false;  // a diagram past its budget ends the run (exit 1) instead of a note
+    bool availability = false;  // the connection's availability with the elements' repairs, exactly
 };
 
 // seed_source gives a fresh seed when none is set.

@@ -1,5 +1,6 @@
 #include "document/network_document.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 
@@ -246,6 +247,19 @@ NetworkFindings NetworkDocument::FindingsAt(double t, int32_t cut_order, const F
 {
     const FrontierDiagram& diagram = ExactDiagram(budget);
     return FindNetworkImportance(diagram, network_, start_, end_, ExactMttf(budget), t, cut_order, budget.stop);
+}
+
+bool NetworkDocument::HasRepair() const
+{
+    const auto repaired = [](const auto& element) { return element.repair_rate > 0.0; };
+    return std::any_of(network_.nodes.begin(), network_.nodes.end(), repaired) ||
+           std::any_of(network_.links.begin(), network_.links.end(), repaired);
+}
+
+NetworkAvailability NetworkDocument::AvailabilityAt(const std::vector<double>& times,
+                                                    const FrontierBudget& budget) const
+{
+    return AvailabilityOf(network_, ExactDiagram(budget), times);
 }
 
 }  // namespace velmira

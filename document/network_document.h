@@ -22,6 +22,7 @@
 #include "graph/rare_event_run.h"
 #include "graph/unreliability_estimate.h"
 #include "graph/general_network.h"
+#include "graph/network_availability.h"
 #include "graph/network_reduction.h"
 #include "graph/trial_summary.h"
 
@@ -117,6 +118,15 @@ public:
     // kept); where the diagram fits it is the faster (docs/performance.md).
     NetworkExact ExactAt(const std::vector<double>& x, bool with_importance, std::optional<double> importance_at,
                          const FrontierBudget& budget = kFrontierBudget) const;
+
+    // Whether any node or link of the network is repaired (a repair rate above 0).
+    bool HasRepair() const;
+    // The connection's availability with its elements repaired: the steady
+    // state and A(t), U(t), w(t) at times, from ExactDiagram(budget), the
+    // whole network's (a reduced link stands for elements whose repairs do
+    // not combine into one). Throws as ExactDiagram and AvailabilityOf do.
+    NetworkAvailability AvailabilityAt(const std::vector<double>& times,
+                                       const FrontierBudget& budget = kFrontierBudget) const;
 
     // The exact MTTF of the pair, integrated on the first call and kept; throws
     // as ExactDiagram and FrontierDiagram::Mttf do (a stopped integration is

@@ -4,21 +4,27 @@
 
 namespace velmira {
 
+std::string ElementName(const GeneralNetwork& network, const GeneralElement& element)
+{
+    if (element.kind == ElementKind::Node) return DisplayName(network.nodes[size_t(element.index)]);
+    const GeneralLink& link = network.links[size_t(element.index)];
+    return "link " + DisplayName(network.nodes[size_t(link.from)]) + " - " + DisplayName(network.nodes[size_t(link.to)]);
+}
+
+double ElementRate(const GeneralNetwork& network, const GeneralElement& element)
+{
+    return element.kind == ElementKind::Node ? network.nodes[size_t(element.index)].rate
+                                             : network.links[size_t(element.index)].rate;
+}
+
 namespace {
 
 // The names and rates a report shows beside each element of the measures.
 void NameElements(const GeneralNetwork& network, NetworkExact& exact)
 {
     for (const GeneralElementImportance& e : exact.importance->elements) {
-        if (e.element.kind == ElementKind::Node) {
-            exact.element_names.push_back(DisplayName(network.nodes[size_t(e.element.index)]));
-            exact.element_rates.push_back(network.nodes[size_t(e.element.index)].rate);
-        } else {
-            const GeneralLink& link = network.links[size_t(e.element.index)];
-            exact.element_names.push_back("link " + DisplayName(network.nodes[size_t(link.from)]) + " - " +
-                                          DisplayName(network.nodes[size_t(link.to)]));
-            exact.element_rates.push_back(link.rate);
-        }
+        exact.element_names.push_back(ElementName(network, e.element));
+        exact.element_rates.push_back(ElementRate(network, e.element));
     }
 }
 

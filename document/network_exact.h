@@ -36,6 +36,11 @@ struct NetworkExact {
     int64_t sweep_states = 0;  // of all the sweep's passes
 };
 
+// How a report names an element of network: a node's display name, or "link FROM - TO".
+std::string ElementName(const GeneralNetwork& network, const GeneralElement& element);
+// The element's failure rate.
+double ElementRate(const GeneralNetwork& network, const GeneralElement& element);
+
 // The values of diagram, built on network: R at x, and with with_importance
 // the measures at importance_at (none: the exact MTTF). Throws
 // ExactLimitError when the MTTF cannot be given within its tolerance.

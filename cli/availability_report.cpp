@@ -1,0 +1,111 @@
+#include "cli/availability_report.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <vector>
+
+#include "cli/report_text.h"
+#include "document/network_exact.h"
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+namespace {
+
+// The elements by falling availability importance, the order a reader scans them in.
+std::vector<size_t> ByImportance(const NetworkAvailability& a)
+{
+    std::vector<size_t> order(a.elements.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&a](size_t x, size_t y) { return a.elements[x].importance > a.elements[y].importance; });
+    return order;
+}
+
+double RepairRate(const GeneralNetwork& network, const GeneralElement& e)
+{
+    return e.kind == ElementKind::Node ? network.nodes[size_t(e.index)].repair_rate
+                                       : network.links[size_t(e.index)].repair_rate;
+}
+
+void WriteTextElements(std::ostream& out, const NetworkAvailability& a, const GeneralNetwork& network)
+{
+    char line[200];
+    std::snprintf(line, sizeof line, "%-30s %12s %12s %12s %12s %12s\n", "element", "rate", "repair rate",
+                  "U_i", "importance", "failures %");
+    out << "\n" << line;
+    for (size_t i : ByImportance(a)) {
+        const ElementAvailability& e = a.elements[i];
+        std::snprintf(line, sizeof line, "%-30s %12.6g %12.6g %12.6e %12.6g %12.4g\n",
+                      ElementName(network, e.element).c_str(), ElementRate(network, e.element),
+                      RepairRate(network, e.element), e.unavailability, e.importance, 100.0 * e.frequency_share);
+        out << line;
+    }
+}
+
+}  // namespace
+
+void WriteAvailabilityText(std::ostream& out, const NetworkAvailability& a, const GeneralNetwork& network,
+                           bool with_elements)
+{
+    out << "\nAvailability   " << Human(a.availability) << (a.down_for_good ? " (down for good: every path holds "
+                                                                               "an element never repaired)" : "")
+        << "\n";
+    char line[120];
+    std::snprintf(line, sizeof line, "%.6e", a.unavailability);
+    out << "Unavailability " << line << "\n"
+        << "Failures       " << Human(a.frequency) << " a unit of time\n"
+        << "Mean up time   " << Human(a.mean_up_time) << "\n"
+        << "Mean down time " << Human(a.mean_down_time) << "\n"
+        << "Downtime       " << Human(a.downtime_per_year) << " hours a year (times in hours)\n";
+    if (!a.at_times.empty()) {
+        out << "\n           time            A(t)            U(t)        failures\n";
+        for (const AvailabilityAtTime& p : a.at_times) {
+            std::snprintf(line, sizeof line, "%15.6g %15.9f %15.6e %15.6e\n", p.time, p.availability,
+                          p.unavailability, p.frequency);
+            out << line;
+        }
+    }
+    if (with_elements) WriteTextElements(out, a, network);
+}
+
+void WriteAvailabilityJson(std::ostream& out, const NetworkAvailability& a, const GeneralNetwork& network,
+                           bool with_elements)
+{
+    out << ", \"availability\": {\"A\": " << JsonNumber(a.availability) << ", \"U\": " << JsonNumber(a.unavailability)
+        << ", \"failure_frequency\": " << JsonNumber(a.frequency) << ", \"MUT\": " << JsonNumber(a.mean_up_time)
+        << ", \"MDT\": " << JsonNumber(a.mean_down_time)
+        << ", \"downtime_per_year\": " << JsonNumber(a.downtime_per_year)
+        << ", \"down_for_good\": " << (a.down_for_good ? "true" : "false") << ", \"curve\": [";
+    for (size_t i = 0; i < a.at_times.size(); ++i)
+        out << (i ? ", [" : "[") << JsonNumber(a.at_times[i].time) << ", " << JsonNumber(a.at_times[i].availability)
+            << "]";
+    out << "], \"unavailability_curve\": [";
+    for (size_t i = 0; i < a.at_times.size(); ++i)
+        out << (i ? ", [" : "[") << JsonNumber(a.at_times[i].time) << ", "
+            << JsonNumber(a.at_times[i].unavailability) << "]";
+    out << "], \"failure_frequency_curve\": [";
+    for (size_t i = 0; i < a.at_times.size(); ++i)
+        out << (i ? ", [" : "[") << JsonNumber(a.at_times[i].time) << ", " << JsonNumber(a.at_times[i].frequency)
+            << "]";
+    out << "]";
+    if (with_elements) {
+        out << ", \"importance\": [";
+        bool first = true;
+        for (size_t i : ByImportance(a)) {
+            const ElementAvailability& e = a.elements[i];
+            out << (first ? "{" : ", {") << "\"element\": " << JsonString(ElementName(network, e.element))
+                << ", \"kind\": " << (e.element.kind == ElementKind::Node ? "\"node\"" : "\"link\"")
+                << ", \"index\": " << e.element.index << ", \"rate\": " << JsonNumber(ElementRate(network, e.element))
+                << ", \"repair_rate\": " << JsonNumber(RepairRate(network, e.element))
+                << ", \"A\": " << JsonNumber(e.availability) << ", \"U\": " << JsonNumber(e.unavailability)
+                << ", \"importance\": " << JsonNumber(e.importance)
+                << ", \"failure_share\": " << JsonNumber(e.frequency_share) << "}";
+            first = false;
+        }
+        out << "]";
+    }
+    out << "}";
+}
+
+}  // namespace velmira
