@@ -29,7 +29,8 @@ public:
     // The same time, bit for bit, from the nodes' lifetimes and the links'
     // words (DrawWords), with the logarithm of only the links that the search
     // may need in order: those not above the bound that the links at start
-    // and at end give. Only where TakesWords().
+    // and at end give, taken in stages down from it until one holds the
+    // time. Only where TakesWords().
     double TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start, int32_t end);
 
 private:
@@ -46,10 +47,24 @@ private:
     int32_t Split(const double* lives, double bound);
     int32_t SplitWords(const double* node_lives, const uint32_t* words, double bound);
     void JoinAbove(int32_t count);  // the first count links of above_
+    // first_word_below_ for time: per rate, the first word whose lifetime is not above it.
+    void FindFirstWordsNotAbove(double time);
+    // Moves the links worth more than low from the first remaining of below_
+    // to stage_, with their worths in worth_, and returns how many; the rest
+    // stay at the front of below_, their number in remaining.
+    int32_t TakeStage(const double* node_lives, const uint32_t* words, double low, int32_t& remaining);
+    struct Ends {  // the roots of the sets of start and of end
+        int32_t start;
+        int32_t end;
+    };
     // The time, from the sets of the links above bound and the below links not yet placed.
     double Descend(int32_t below, double bound, int32_t start, int32_t end);
-    // Places the first count links of below_, none worth more than bound, in their buckets.
-    void FillBuckets(int32_t count, double bound);
+    // Joins the count links, worth more than low and not more than high, in
+    // order of falling worth; true, with the time, once start and end share a set.
+    bool JoinStage(const int32_t* links, int32_t count, double high, double low, Ends& ends, double& time);
+    // Places the links, none worth more than high (nor, unless low is 0, low
+    // or less), in their buckets; returns the number of buckets.
+    int32_t FillBuckets(const int32_t* links, int32_t count, double high, double low);
     void SortBucket(int32_t first, int32_t last);
 
     const GraphIndex& index_;
@@ -58,6 +73,7 @@ private:
     std::vector<double> worth_;  // per link
     std::vector<int32_t> above_;      // the links worth more than the bound
     std::vector<int32_t> below_;      // the others
+    std::vector<int32_t> stage_;      // the links of below_ that a stage of the words' descent takes
     std::vector<int32_t> bucket_of_;  // per link of below_
     std::vector<Placed> placed_;  // the links by bucket, from the highest worth down
     std::vector<int32_t> bucket_start_;

@@ -102,11 +102,19 @@ TEST(TrialSearch, TheUnionFindMatchesTheReferenceFarBelowItsBound)
 }
 
 // With few link rates the union-find takes the links' words and the
-// logarithm of only some: the same time as from all the lifetimes, on rates
-// that tie, that never fail, and on a bound that is infinite.
+// logarithm of only some, in stages down from the bound: the same time as
+// from all the lifetimes, on rates that tie, that never fail, on a bound that
+// is infinite, and with times in every stage (the larger grid's trials) and
+// far below the last (corners that hardly fail).
 TEST(TrialSearch, TheWordsGiveTheTimeOfTheLifetimes)
 {
-    std::vector<GeneralNetwork> networks{Grid(9, 9, 1e-3, 2e-3), Grid(6, 6, 1e-3, 0.0), Complete(7, 0.0, 1e-3)};
+    std::vector<GeneralNetwork> networks{Grid(9, 9, 1e-3, 2e-3), Grid(6, 6, 1e-3, 0.0), Complete(7, 0.0, 1e-3),
+                                         Grid(20, 20, 1e-3, 2e-3)};
+    GeneralNetwork corners = Grid(12, 12, 1e-1, 1e-1);
+    for (GeneralLink& link : corners.links)
+        if (link.from == 0 || link.to == 0 || link.from == 143 || link.to == 143) link.rate = 1e-9;
+    for (int32_t v : {0, 1, 12, 131, 142, 143}) corners.nodes[size_t(v)].rate = 0.0;
+    networks.push_back(corners);
     GeneralNetwork mixed = Grid(8, 8, 1e-3, 2e-3);
     for (size_t l = 0; l < mixed.links.size(); ++l) mixed.links[l].rate = l % 3 == 0 ? 0.0 : 1e-3 * double(1 + l % 5);
     networks.push_back(mixed);
@@ -122,7 +130,7 @@ TEST(TrialSearch, TheWordsGiveTheTimeOfTheLifetimes)
         ASSERT_TRUE(by_union.TakesWords()) << "network " << n;
         const int32_t end = index.node_count - 1;
         std::vector<uint32_t> words(static_cast<size_t>(index.link_count));
-        for (int64_t trial = 0; trial < 30; ++trial) {
+        for (int64_t trial = 0; trial < 100; ++trial) {
             const std::vector<double> lives = Lives(index, 23, trial);
             DrawWords(23, trial, index.node_count, index.link_count, words.data());
             for (int32_t l = 0; l < index.link_count; ++l)
