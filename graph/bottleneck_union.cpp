@@ -41,16 +41,15 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
                 to_[static_cast<size_t>(arc.link)] = arc.head;
             }
         }
-    // The links' rates, when few: a trial then needs the logarithm only of the
-    // links below the bound.
+    // The elements' rates, when few: a trial then needs the logarithm only of
+    // the links below the bound and of their ends.
     constexpr size_t kMostRates = 64;
     std::vector<double> rates;
-    std::vector<uint8_t> rate_class(static_cast<size_t>(index.link_count));
-    for (int32_t l = 0; l < index.link_count && rates.size() <= kMostRates; ++l) {
-        const double rate = index.rates[static_cast<size_t>(index.node_count + l)];
-        const size_t c = static_cast<size_t>(std::find(rates.begin(), rates.end(), rate) - rates.begin());
-        if (c == rates.size()) rates.push_back(rate);
-        rate_class[static_cast<size_t>(l)] = static_cast<uint8_t>(c);
+    std::vector<uint8_t> rate_class(index.rates.size());
+    for (size_t e = 0; e < index.rates.size() && rates.size() <= kMostRates; ++e) {
+        const size_t c = static_cast<size_t>(std::find(rates.begin(), rates.end(), index.rates[e]) - rates.begin());
+        if (c == rates.size()) rates.push_back(index.rates[e]);
+        rate_class[e] = static_cast<uint8_t>(c);
     }
     if (rates.size() <= kMostRates) {
         class_rates_ = rates;
@@ -123,22 +122,22 @@ void BottleneckUnion::FindFirstWordsNotAbove(double time)
     }
 }
 
-int32_t BottleneckUnion::SplitWords(const double* node_lives, const uint32_t* words, double bound)
+int32_t BottleneckUnion::SplitWords(const uint32_t* words, double bound)
 {
-    // A link's own lifetime is above the bound exactly when its word is below
+    // An element's lifetime is above the bound exactly when its word is below
     // its rate's first word whose lifetime is not.
     FindFirstWordsNotAbove(bound);
-    const int32_t links = index_.link_count;
+    const int32_t nodes = index_.node_count, links = index_.link_count;
     const int32_t* from = from_.data();
     const int32_t* to = to_.data();
     const uint8_t* rate_class = rate_class_.data();
     const uint64_t* first_below = first_word_below_.data();
+    const auto above_bound = [&](int32_t e) { return words[e] < first_below[rate_class[e]]; };
     int32_t* above = above_.data();
     int32_t* below = below_.data();
     int32_t ups = 0, downs = 0;
     for (int32_t l = 0; l < links; ++l) {
-        const bool up = (words[l] < first_below[rate_class[l]]) & (node_lives[from[l]] > bound) &
-                        (node_lives[to[l]] > bound);
+        const bool up = above_bound(nodes + l) & above_bound(from[l]) & above_bound(to[l]);
         above[ups] = l;
         below[downs] = l;
         ups += up;
@@ -148,8 +147,9 @@ int32_t BottleneckUnion::SplitWords(const double* node_lives, const uint32_t* wo
     return downs;
 }
 
-int32_t BottleneckUnion::TakeStage(const double* node_lives, const uint32_t* words, double low, int32_t& remaining)
+int32_t BottleneckUnion::TakeStage(const uint32_t* words, double low, int32_t& remaining)
 {
+    const int32_t nodes = index_.node_count;
     int32_t* below = below_.data();
     int32_t* stage = stage_.data();
     int32_t taken = 0, kept = 0;
@@ -159,11 +159,11 @@ int32_t BottleneckUnion::TakeStage(const double* node_lives, const uint32_t* wor
         const int32_t* to = to_.data();
         const uint8_t* rate_class = rate_class_.data();
         const uint64_t* first_below = first_word_below_.data();
+        const auto above_low = [&](int32_t e) { return words[e] < first_below[rate_class[e]]; };
         // The links kept for a later stage close up in below_ behind the ones read.
         for (int32_t i = 0; i < remaining; ++i) {
             const int32_t l = below[i];
-            const bool in = (words[l] < first_below[rate_class[l]]) & (node_lives[from[l]] > low) &
-                            (node_lives[to[l]] > low);
+            const bool in = above_low(nodes + l) & above_low(from[l]) & above_low(to[l]);
             stage[taken] = l;
             below[kept] = l;
             taken += in;
@@ -174,12 +174,19 @@ int32_t BottleneckUnion::TakeStage(const double* node_lives, const uint32_t* wor
         taken = remaining;
     }
     remaining = kept;
-    // The logarithm of only the links of this stage.
-    const double* link_rates = index_.rates.data() + index_.node_count;
+    // The logarithms of only the links of this stage and of their ends. For
+    // one rate the lifetime falls as the word grows: where both ends have the
+    // same rate, their shorter lifetime is that of the larger word.
+    const double* rates = index_.rates.data();
+    const uint8_t* rate_class = rate_class_.data();
     double* worth = worth_.data();
     for (int32_t i = 0; i < taken; ++i) {
-        const int32_t l = stage[i];
-        worth[l] = std::min({LifetimeOf(words[l], link_rates[l]), node_lives[from_[l]], node_lives[to_[l]]});
+        const int32_t l = stage[i], a = from_[static_cast<size_t>(l)], b = to_[static_cast<size_t>(l)];
+        const double own = LifetimeOf(words[nodes + l], rates[nodes + l]);
+        if (rate_class[a] == rate_class[b])
+            worth[l] = std::min(own, LifetimeOf(std::max(words[a], words[b]), rates[a]));
+        else
+            worth[l] = std::min({own, LifetimeOf(words[a], rates[a]), LifetimeOf(words[b], rates[b])});
     }
     return taken;
 }
@@ -256,14 +263,14 @@ void BottleneckUnion::SortBucket(int32_t first, int32_t last)
 namespace {
 
 // No path outlives the best link at start, nor the best at end.
-template <typename LinkLife>
-double StarBound(const GraphIndex& index, const double* node_lives, LinkLife link_life, int32_t start, int32_t end)
+template <typename Life>
+double StarBound(const GraphIndex& index, Life life, int32_t start, int32_t end)
 {
     const auto best_link = [&](int32_t v) {
         double best = 0.0;
         for (int64_t a = index.first_arc[v]; a < index.first_arc[v + 1]; ++a) {
             const Arc arc = index.arcs[static_cast<size_t>(a)];
-            best = std::max(best, std::min({node_lives[v], link_life(arc.link), node_lives[arc.head]}));
+            best = std::max(best, std::min({life(v), life(index.node_count + arc.link), life(arc.head)}));
         }
         return best;
     };
@@ -276,20 +283,17 @@ bool BottleneckUnion::TakesWords() const { return !rate_class_.empty(); }
 
 double BottleneckUnion::TimeToFailure(const double* lives, int32_t start, int32_t end)
 {
-    const double* link_lives = lives + index_.node_count;
-    const double bound = StarBound(index_, lives, [link_lives](int32_t l) { return link_lives[l]; }, start, end);
+    const double bound = StarBound(index_, [lives](int32_t e) { return lives[e]; }, start, end);
     std::fill(parent_.begin(), parent_.end(), -1);
     return Descend(Split(lives, bound), bound, start, end);
 }
 
-double BottleneckUnion::TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start,
-                                      int32_t end)
+double BottleneckUnion::TimeToFailure(const uint32_t* words, int32_t start, int32_t end)
 {
-    const double* link_rates = index_.rates.data() + index_.node_count;
-    const auto link_life = [&](int32_t l) { return LifetimeOf(link_words[l], link_rates[l]); };
-    const double bound = StarBound(index_, node_lives, link_life, start, end);
+    const double* rates = index_.rates.data();
+    const double bound = StarBound(index_, [&](int32_t e) { return LifetimeOf(words[e], rates[e]); }, start, end);
     std::fill(parent_.begin(), parent_.end(), -1);
-    int32_t remaining = SplitWords(node_lives, link_words, bound);
+    int32_t remaining = SplitWords(words, bound);
     Ends ends{Find(start), Find(end)};
     // The time lies anywhere from the bound down to a small part of it, and
     // most links below the bound lie below the time: stages from the bound
@@ -300,7 +304,7 @@ double BottleneckUnion::TimeToFailure(const double* node_lives, const uint32_t* 
     double high = bound;
     for (const double part : kStageLows) {
         const double low = std::isfinite(bound) ? part * bound : 0.0;
-        const int32_t taken = TakeStage(node_lives, link_words, low, remaining);
+        const int32_t taken = TakeStage(words, low, remaining);
         double time = 0.0;
         if (JoinStage(stage_.data(), taken, high, low, ends, time)) return time;
         if (remaining == 0) break;

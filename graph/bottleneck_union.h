@@ -24,14 +24,14 @@ public:
     // 0 when no path joins start and end.
     double TimeToFailure(const double* lives, int32_t start, int32_t end);
 
-    // Whether the links' rates are few enough for the form below.
+    // Whether the elements' rates are few enough for the form below.
     bool TakesWords() const;
-    // The same time, bit for bit, from the nodes' lifetimes and the links'
-    // words (DrawWords), with the logarithm of only the links that the search
-    // may need in order: those not above the bound that the links at start
-    // and at end give, taken in stages down from it until one holds the
-    // time. Only where TakesWords().
-    double TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start, int32_t end);
+    // The same time, bit for bit, from the elements' words (DrawWords, the
+    // nodes then the links), with the logarithm of only the links that the
+    // search may need in order, and of their ends: those not above the bound
+    // that the links at start and at end give, taken in stages down from it
+    // until one holds the time. Only where TakesWords().
+    double TimeToFailure(const uint32_t* words, int32_t start, int32_t end);
 
 private:
     struct Placed {  // a link in its bucket
@@ -45,14 +45,14 @@ private:
     // Joins the links worth more than bound, lists the rest in below_ with
     // their worths in worth_, and returns how many those are.
     int32_t Split(const double* lives, double bound);
-    int32_t SplitWords(const double* node_lives, const uint32_t* words, double bound);
+    int32_t SplitWords(const uint32_t* words, double bound);
     void JoinAbove(int32_t count);  // the first count links of above_
     // first_word_below_ for time: per rate, the first word whose lifetime is not above it.
     void FindFirstWordsNotAbove(double time);
     // Moves the links worth more than low from the first remaining of below_
     // to stage_, with their worths in worth_, and returns how many; the rest
     // stay at the front of below_, their number in remaining.
-    int32_t TakeStage(const double* node_lives, const uint32_t* words, double low, int32_t& remaining);
+    int32_t TakeStage(const uint32_t* words, double low, int32_t& remaining);
     struct Ends {  // the roots of the sets of start and of end
         int32_t start;
         int32_t end;
@@ -79,8 +79,8 @@ private:
     std::vector<int32_t> bucket_start_;
     std::vector<int32_t> parent_;  // per node; a root holds minus the size of its set
     int32_t bucket_bits_ = 0;
-    std::vector<double> class_rates_;         // the links' rates, when few
-    std::vector<uint8_t> rate_class_;         // per link, its rate's place there; empty when many
+    std::vector<double> class_rates_;         // the elements' rates, when few
+    std::vector<uint8_t> rate_class_;         // per element, its rate's place there; empty when many
     std::vector<uint64_t> first_word_below_;  // per rate, this trial's first word not above the bound
 };
 
