@@ -87,7 +87,7 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
     const double* link_lives = lives + index_.node_count;
     const int32_t* from = from_.data();
     const int32_t* to = to_.data();
-    int32_t* above = above_.data();
+    Ends* above = above_.data();
     int32_t* below = below_.data();
     double* worth = worth_.data();
     int32_t ups = 0, downs = 0;
@@ -96,7 +96,7 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
         worth[l] = w;
         // Both lists take the link; only one count moves, so no branch guesses wrong.
         const bool up = w > bound;
-        above[ups] = l;
+        above[ups] = Ends{from[l], to[l]};
         below[downs] = l;
         ups += up;
         downs += !up;
@@ -133,12 +133,12 @@ int32_t BottleneckUnion::SplitWords(const uint32_t* words, double bound)
     const uint8_t* rate_class = rate_class_.data();
     const uint64_t* first_below = first_word_below_.data();
     const auto above_bound = [&](int32_t e) { return words[e] < first_below[rate_class[e]]; };
-    int32_t* above = above_.data();
+    Ends* above = above_.data();
     int32_t* below = below_.data();
     int32_t ups = 0, downs = 0;
     for (int32_t l = 0; l < links; ++l) {
         const bool up = above_bound(nodes + l) & above_bound(from[l]) & above_bound(to[l]);
-        above[ups] = l;
+        above[ups] = Ends{from[l], to[l]};
         below[downs] = l;
         ups += up;
         downs += !up;
@@ -193,10 +193,9 @@ int32_t BottleneckUnion::TakeStage(const uint32_t* words, double low, int32_t& r
 
 void BottleneckUnion::JoinAbove(int32_t count)
 {
-    const int32_t* above = above_.data();
+    const Ends* above = above_.data();
     for (int32_t i = 0; i < count; ++i) {
-        const size_t l = static_cast<size_t>(above[i]);
-        const int32_t a = Find(from_[l]), c = Find(to_[l]);
+        const int32_t a = Find(above[i].start), c = Find(above[i].end);
         if (a != c) Unite(a, c);
     }
 }

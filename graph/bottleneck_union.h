@@ -34,6 +34,10 @@ public:
     double TimeToFailure(const uint32_t* words, int32_t start, int32_t end);
 
 private:
+    struct Ends {  // two nodes: a link's ends, or the roots of the sets of start and of end
+        int32_t start;
+        int32_t end;
+    };
     struct Placed {  // a link in its bucket
         int32_t a;   // its ends
         int32_t b;
@@ -53,10 +57,6 @@ private:
     // to stage_, with their worths in worth_, and returns how many; the rest
     // stay at the front of below_, their number in remaining.
     int32_t TakeStage(const uint32_t* words, double low, int32_t& remaining);
-    struct Ends {  // the roots of the sets of start and of end
-        int32_t start;
-        int32_t end;
-    };
     // The time, from the sets of the links above bound and the below links not yet placed.
     double Descend(int32_t below, double bound, int32_t start, int32_t end);
     // Joins the count links, worth more than low and not more than high, in
@@ -71,7 +71,7 @@ private:
     std::vector<int32_t> from_;  // per link, its ends
     std::vector<int32_t> to_;
     std::vector<double> worth_;  // per link
-    std::vector<int32_t> above_;      // the links worth more than the bound
+    std::vector<Ends> above_;         // the ends of the links worth more than the bound
     std::vector<int32_t> below_;      // the others
     std::vector<int32_t> stage_;      // the links of below_ that a stage of the words' descent takes
     std::vector<int32_t> bucket_of_;  // per link of below_
