@@ -105,21 +105,40 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
     return downs;
 }
 
+namespace {
+
+// The first word whose lifetime at rate is not above time (2^32 when none).
+// The lifetime falls with the word for one rate, so a bisection finds it; the
+// word whose uniform is exp(-rate * time) lies next to it, so a bracket of a
+// few words around that, when its ends check out, spares most of the steps.
+uint64_t FirstWordNotAbove(double rate, double time)
+{
+    constexpr uint64_t kWords = uint64_t{1} << 32;
+    const auto above = [rate, time](uint64_t word) {
+        return word < kWords && LifetimeOf(static_cast<uint32_t>(word), rate) > time;
+    };
+    uint64_t low = 0, high = kWords;  // the word sought lies in [low, high]
+    const double guess = std::exp(-rate * time) * 4294967296.0 - 0.5;
+    if (guess > 4.0 && guess < 4294967290.0) {  // false for NaN too
+        const uint64_t near = static_cast<uint64_t>(guess);
+        if (above(near - 2)) low = near - 1;
+        if (!above(near + 2)) high = near + 2;
+    }
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (above(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
 void BottleneckUnion::FindFirstWordsNotAbove(double time)
 {
-    // The lifetime falls with the word for one rate: a bisection per rate.
-    for (size_t c = 0; c < class_rates_.size(); ++c) {
-        const double rate = class_rates_[c];
-        uint64_t low = 0, high = uint64_t{1} << 32;  // the first word not above time lies in [low, high]
-        while (low < high) {
-            const uint64_t middle = low + (high - low) / 2;
-            if (LifetimeOf(static_cast<uint32_t>(middle), rate) > time)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        first_word_below_[c] = low;
-    }
+    for (size_t c = 0; c < class_rates_.size(); ++c) first_word_below_[c] = FirstWordNotAbove(class_rates_[c], time);
 }
 
 int32_t BottleneckUnion::SplitWords(const uint32_t* words, double bound)
