@@ -316,8 +316,9 @@ double BottleneckUnion::TimeToFailure(const uint32_t* words, int32_t start, int3
     // The time lies anywhere from the bound down to a small part of it, and
     // most links below the bound lie below the time: stages from the bound
     // down take the logarithm and the sort of only the links down to the
-    // stage that holds the time. On a grid the stages below the first hold
-    // the time in about one trial in four, and the logarithms fall to half.
+    // stage that holds the time. On a grid four trials in ten go on to the
+    // second stage and one in seven to the third, and the links' logarithms
+    // fall to less than half.
     constexpr double kStageLows[] = {0.7, 0.4, 0.15, 0.0};  // each stage's lower end, in parts of the bound
     double high = bound;
     for (const double part : kStageLows) {
