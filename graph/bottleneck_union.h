@@ -4,7 +4,8 @@
 // worth until start and end share a set, and the worth of the link that joined
 // them is the time. No path outlives the best link at start nor the best at
 // end, so the links above that bound join unsorted; the rest go through a
-// counting sort on the worths' leading bits, about one bucket per link, each
+// counting sort on the worths' leading bits (from the words, in stages down
+// from the bound, until one holds the time), about one bucket per link, each
 // bucket sorted on the exact worth when the pass reaches it. Scratch is sized
 // by the constructor: a trial allocates nothing.
 #pragma once
@@ -49,6 +50,7 @@ private:
     // Joins the links worth more than bound, lists the rest in below_ with
     // their worths in worth_, and returns how many those are.
     int32_t Split(const double* lives, double bound);
+    // The same from the elements' words, the worths left to the stages.
     int32_t SplitWords(const uint32_t* words, double bound);
     void JoinAbove(int32_t count);  // the first count links of above_
     // first_word_below_ for time: per rate, the first word whose lifetime is not above it.
