@@ -68,16 +68,16 @@ double SecondsOf(const GraphIndex& index, int32_t end, int64_t trials, int32_t t
 
 // What a run holds for the network: the index, and per thread the lifetimes
 // and the union-find's arrays (as their sizes give them: the ends, the worths,
-// the lists above and below the bound, the buckets of the links below, the
-// placed links, the bucket starts, the sets).
+// the lists above the bound (by their ends), below it and of a stage, the buckets of the links
+// below, the placed links, the bucket starts, the sets).
 double BytesPerLink(const GraphIndex& index, int32_t threads)
 {
     const double n = index.node_count, m = index.link_count;
     const double shared = 8.0 * (n + 1) + 8.0 * index.arcs.size() + 8.0 * (n + m);
-    // With few link rates a thread holds the nodes' lifetimes, the links' words and their rate classes.
+    // With few rates a thread holds the elements' words and rate classes instead of their lifetimes.
     const bool words = BottleneckUnion(index).TakesWords();
-    const double lives = words ? 8.0 * n + 4.0 * m + 1.0 * m : 8.0 * (n + m);
-    const double per_thread = lives + 8.0 * m + 8.0 * m + 8.0 * m + 4.0 * m + 16.0 * m + 4.0 * (m + 2) + 4.0 * n;
+    const double lives = words ? 5.0 * (n + m) : 8.0 * (n + m);
+    const double per_thread = lives + 8.0 * m + 8.0 * m + 16.0 * m + 4.0 * m + 16.0 * m + 4.0 * (m + 2) + 4.0 * n;
     return (shared + threads * per_thread) / m;
 }
 

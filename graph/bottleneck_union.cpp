@@ -27,6 +27,7 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
       worth_(static_cast<size_t>(index.link_count)),
       above_(static_cast<size_t>(index.link_count)),
       below_(static_cast<size_t>(index.link_count)),
+      stage_(static_cast<size_t>(index.link_count)),
       bucket_of_(static_cast<size_t>(index.link_count)),
       placed_(static_cast<size_t>(index.link_count)),
       parent_(static_cast<size_t>(index.node_count))
@@ -40,16 +41,15 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
                 to_[static_cast<size_t>(arc.link)] = arc.head;
             }
         }
-    // The links' rates, when few: a trial then needs the logarithm only of the
-    // links below the bound.
+    // The elements' rates, when few: a trial then needs the logarithm only of
+    // the links below the bound and of their ends.
     constexpr size_t kMostRates = 64;
     std::vector<double> rates;
-    std::vector<uint8_t> rate_class(static_cast<size_t>(index.link_count));
-    for (int32_t l = 0; l < index.link_count && rates.size() <= kMostRates; ++l) {
-        const double rate = index.rates[static_cast<size_t>(index.node_count + l)];
-        const size_t c = static_cast<size_t>(std::find(rates.begin(), rates.end(), rate) - rates.begin());
-        if (c == rates.size()) rates.push_back(rate);
-        rate_class[static_cast<size_t>(l)] = static_cast<uint8_t>(c);
+    std::vector<uint8_t> rate_class(index.rates.size());
+    for (size_t e = 0; e < index.rates.size() && rates.size() <= kMostRates; ++e) {
+        const size_t c = static_cast<size_t>(std::find(rates.begin(), rates.end(), index.rates[e]) - rates.begin());
+        if (c == rates.size()) rates.push_back(index.rates[e]);
+        rate_class[e] = static_cast<uint8_t>(c);
     }
     if (rates.size() <= kMostRates) {
         class_rates_ = rates;
@@ -87,7 +87,7 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
     const double* link_lives = lives + index_.node_count;
     const int32_t* from = from_.data();
     const int32_t* to = to_.data();
-    int32_t* above = above_.data();
+    Ends* above = above_.data();
     int32_t* below = below_.data();
     double* worth = worth_.data();
     int32_t ups = 0, downs = 0;
@@ -96,7 +96,7 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
         worth[l] = w;
         // Both lists take the link; only one count moves, so no branch guesses wrong.
         const bool up = w > bound;
-        above[ups] = l;
+        above[ups] = Ends{from[l], to[l]};
         below[downs] = l;
         ups += up;
         downs += !up;
@@ -105,95 +105,160 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
     return downs;
 }
 
-int32_t BottleneckUnion::SplitWords(const double* node_lives, const uint32_t* words, double bound)
+namespace {
+
+// The first word whose lifetime at rate is not above time (2^32 when none).
+// The lifetime falls with the word for one rate, so a bisection finds it; the
+// word whose uniform is exp(-rate * time) lies next to it, so a bracket of a
+// few words around that, when its ends check out, spares most of the steps.
+uint64_t FirstWordNotAbove(double rate, double time)
 {
-    // A link's own lifetime is above the bound exactly when its word is below
-    // its rate's first word whose lifetime is not: one search per rate, and
-    // a logarithm only for the links that go on to be sorted.
-    for (size_t c = 0; c < class_rates_.size(); ++c) {
-        const double rate = class_rates_[c];
-        uint64_t low = 0, high = uint64_t{1} << 32;  // the first word not above the bound lies in [low, high]
-        while (low < high) {
-            const uint64_t middle = low + (high - low) / 2;
-            if (LifetimeOf(static_cast<uint32_t>(middle), rate) > bound)
-                low = middle + 1;
-            else
-                high = middle;
-        }
-        first_word_below_[c] = low;
+    constexpr uint64_t kWords = uint64_t{1} << 32;
+    const auto above = [rate, time](uint64_t word) {
+        return word < kWords && LifetimeOf(static_cast<uint32_t>(word), rate) > time;
+    };
+    uint64_t low = 0, high = kWords;  // the word sought lies in [low, high]
+    const double guess = std::exp(-rate * time) * 4294967296.0 - 0.5;
+    if (guess > 4.0 && guess < 4294967290.0) {  // false for NaN too
+        const uint64_t near = static_cast<uint64_t>(guess);
+        if (above(near - 2)) low = near - 1;
+        if (!above(near + 2)) high = near + 2;
     }
-    const int32_t links = index_.link_count;
-    const double* link_rates = index_.rates.data() + index_.node_count;
+    while (low < high) {
+        const uint64_t middle = low + (high - low) / 2;
+        if (above(middle))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
+void BottleneckUnion::FindFirstWordsNotAbove(double time)
+{
+    for (size_t c = 0; c < class_rates_.size(); ++c) first_word_below_[c] = FirstWordNotAbove(class_rates_[c], time);
+}
+
+int32_t BottleneckUnion::SplitWords(const uint32_t* words, double bound)
+{
+    // An element's lifetime is above the bound exactly when its word is below
+    // its rate's first word whose lifetime is not.
+    FindFirstWordsNotAbove(bound);
+    const int32_t nodes = index_.node_count, links = index_.link_count;
     const int32_t* from = from_.data();
     const int32_t* to = to_.data();
     const uint8_t* rate_class = rate_class_.data();
     const uint64_t* first_below = first_word_below_.data();
-    int32_t* above = above_.data();
+    const auto above_bound = [&](int32_t e) { return words[e] < first_below[rate_class[e]]; };
+    Ends* above = above_.data();
     int32_t* below = below_.data();
     int32_t ups = 0, downs = 0;
     for (int32_t l = 0; l < links; ++l) {
-        const bool up = (words[l] < first_below[rate_class[l]]) & (node_lives[from[l]] > bound) &
-                        (node_lives[to[l]] > bound);
-        above[ups] = l;
+        const bool up = above_bound(nodes + l) & above_bound(from[l]) & above_bound(to[l]);
+        above[ups] = Ends{from[l], to[l]};
         below[downs] = l;
         ups += up;
         downs += !up;
-    }
-    double* worth = worth_.data();
-    for (int32_t i = 0; i < downs; ++i) {
-        const int32_t l = below[i];
-        worth[l] = std::min({LifetimeOf(words[l], link_rates[l]), node_lives[from[l]], node_lives[to[l]]});
     }
     JoinAbove(ups);
     return downs;
 }
 
+int32_t BottleneckUnion::TakeStage(const uint32_t* words, double low, int32_t& remaining)
+{
+    const int32_t nodes = index_.node_count;
+    int32_t* below = below_.data();
+    int32_t* stage = stage_.data();
+    int32_t taken = 0, kept = 0;
+    if (low > 0.0) {
+        FindFirstWordsNotAbove(low);
+        const int32_t* from = from_.data();
+        const int32_t* to = to_.data();
+        const uint8_t* rate_class = rate_class_.data();
+        const uint64_t* first_below = first_word_below_.data();
+        const auto above_low = [&](int32_t e) { return words[e] < first_below[rate_class[e]]; };
+        // The links kept for a later stage close up in below_ behind the ones read.
+        for (int32_t i = 0; i < remaining; ++i) {
+            const int32_t l = below[i];
+            const bool in = above_low(nodes + l) & above_low(from[l]) & above_low(to[l]);
+            stage[taken] = l;
+            below[kept] = l;
+            taken += in;
+            kept += !in;
+        }
+    } else {
+        std::copy(below, below + remaining, stage);
+        taken = remaining;
+    }
+    remaining = kept;
+    // The logarithms of only the links of this stage and of their ends. For
+    // one rate the lifetime falls as the word grows: where both ends have the
+    // same rate, their shorter lifetime is that of the larger word.
+    const double* rates = index_.rates.data();
+    const uint8_t* rate_class = rate_class_.data();
+    double* worth = worth_.data();
+    for (int32_t i = 0; i < taken; ++i) {
+        const int32_t l = stage[i], a = from_[static_cast<size_t>(l)], b = to_[static_cast<size_t>(l)];
+        const double own = LifetimeOf(words[nodes + l], rates[nodes + l]);
+        if (rate_class[a] == rate_class[b])
+            worth[l] = std::min(own, LifetimeOf(std::max(words[a], words[b]), rates[a]));
+        else
+            worth[l] = std::min({own, LifetimeOf(words[a], rates[a]), LifetimeOf(words[b], rates[b])});
+    }
+    return taken;
+}
+
 void BottleneckUnion::JoinAbove(int32_t count)
 {
-    const int32_t* above = above_.data();
+    const Ends* above = above_.data();
     for (int32_t i = 0; i < count; ++i) {
-        const size_t l = static_cast<size_t>(above[i]);
-        const int32_t a = Find(from_[l]), c = Find(to_[l]);
+        const int32_t a = Find(above[i].start), c = Find(above[i].end);
         if (a != c) Unite(a, c);
     }
 }
 
-void BottleneckUnion::FillBuckets(int32_t count, double bound)
+int32_t BottleneckUnion::FillBuckets(const int32_t* links, int32_t count, double high_time, double low)
 {
-    const int32_t* below = below_.data();
     const double* worth = worth_.data();
-    // No link here is worth more than the bound; when it is infinite, the highest finite worth.
-    uint64_t high = std::isfinite(bound) ? Bits(bound) : 0;
-    if (!std::isfinite(bound))
+    // No link here is worth more than high_time; when it is infinite, the highest finite worth.
+    uint64_t high = std::isfinite(high_time) ? Bits(high_time) : 0;
+    if (!std::isfinite(high_time))
         for (int32_t i = 0; i < count; ++i) {
-            const double w = worth[below[i]];
+            const double w = worth[links[i]];
             if (std::isfinite(w)) high = std::max(high, Bits(w));
         }
     // Bucket 0 holds the links that never fail, bucket 1 + j the j-th below
-    // that. The buckets span twelve octaves below it, where nearly all
-    // times to failure lie; the last bucket takes whatever is lower still.
-    const int32_t buckets = int32_t{1} << bucket_bits_;
-    const uint64_t span = uint64_t{12} << 52;  // twelve steps of the exponent
+    // high, about one bucket per link. The buckets span the stage's own
+    // range, or, for the last stage, twelve octaves below high, where nearly
+    // all times to failure lie; the last bucket takes whatever is lower still.
+    int32_t bits = 0;
+    while (bits < bucket_bits_ && (int64_t{1} << bits) < count) ++bits;
+    const int32_t buckets = int32_t{1} << bits;
+    const uint64_t span = low > 0.0 ? high - Bits(low) : uint64_t{12} << 52;  // twelve steps of the exponent
     int32_t shift = 0;
     while ((span >> shift) >= uint64_t(buckets)) ++shift;
-    std::fill(bucket_start_.begin(), bucket_start_.end(), 0);
+    int32_t* start = bucket_start_.data();
+    std::fill(start, start + buckets + 2, 0);
     int32_t* bucket_of = bucket_of_.data();
     for (int32_t i = 0; i < count; ++i) {
-        const double w = worth[below[i]];
+        const double w = worth[links[i]];
         int32_t bucket = 0;
         if (std::isfinite(w))
             bucket = 1 + static_cast<int32_t>(std::min<uint64_t>((high - Bits(w)) >> shift, uint64_t(buckets) - 1));
         bucket_of[i] = bucket;
-        ++bucket_start_[static_cast<size_t>(bucket) + 1];
+        ++start[bucket + 1];
     }
-    for (size_t b = 1; b < bucket_start_.size(); ++b) bucket_start_[b] += bucket_start_[b - 1];
+    for (int32_t b = 1; b < buckets + 2; ++b) start[b] += start[b - 1];
     for (int32_t i = 0; i < count; ++i) {
-        const size_t l = static_cast<size_t>(below[i]);
-        placed_[static_cast<size_t>(bucket_start_[static_cast<size_t>(bucket_of[i])]++)] = Placed{from_[l], to_[l], worth[l]};
+        const size_t l = static_cast<size_t>(links[i]);
+        placed_[static_cast<size_t>(start[bucket_of[i]]++)] = Placed{from_[l], to_[l], worth[l]};
     }
     // The fill moved every start to its bucket's end, which is the next one's start.
-    for (size_t b = bucket_start_.size() - 1; b > 0; --b) bucket_start_[b] = bucket_start_[b - 1];
-    bucket_start_[0] = 0;
+    for (int32_t b = buckets + 1; b > 0; --b) start[b] = start[b - 1];
+    start[0] = 0;
+    return buckets + 1;
 }
 
 void BottleneckUnion::SortBucket(int32_t first, int32_t last)
@@ -216,14 +281,14 @@ void BottleneckUnion::SortBucket(int32_t first, int32_t last)
 namespace {
 
 // No path outlives the best link at start, nor the best at end.
-template <typename LinkLife>
-double StarBound(const GraphIndex& index, const double* node_lives, LinkLife link_life, int32_t start, int32_t end)
+template <typename Life>
+double StarBound(const GraphIndex& index, Life life, int32_t start, int32_t end)
 {
     const auto best_link = [&](int32_t v) {
         double best = 0.0;
         for (int64_t a = index.first_arc[v]; a < index.first_arc[v + 1]; ++a) {
             const Arc arc = index.arcs[static_cast<size_t>(a)];
-            best = std::max(best, std::min({node_lives[v], link_life(arc.link), node_lives[arc.head]}));
+            best = std::max(best, std::min({life(v), life(index.node_count + arc.link), life(arc.head)}));
         }
         return best;
     };
@@ -236,43 +301,68 @@ bool BottleneckUnion::TakesWords() const { return !rate_class_.empty(); }
 
 double BottleneckUnion::TimeToFailure(const double* lives, int32_t start, int32_t end)
 {
-    const double* link_lives = lives + index_.node_count;
-    const double bound = StarBound(index_, lives, [link_lives](int32_t l) { return link_lives[l]; }, start, end);
+    const double bound = StarBound(index_, [lives](int32_t e) { return lives[e]; }, start, end);
     std::fill(parent_.begin(), parent_.end(), -1);
     return Descend(Split(lives, bound), bound, start, end);
 }
 
-double BottleneckUnion::TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start,
-                                      int32_t end)
+double BottleneckUnion::TimeToFailure(const uint32_t* words, int32_t start, int32_t end)
 {
-    const double* link_rates = index_.rates.data() + index_.node_count;
-    const auto link_life = [&](int32_t l) { return LifetimeOf(link_words[l], link_rates[l]); };
-    const double bound = StarBound(index_, node_lives, link_life, start, end);
+    const double* rates = index_.rates.data();
+    const double bound = StarBound(index_, [&](int32_t e) { return LifetimeOf(words[e], rates[e]); }, start, end);
     std::fill(parent_.begin(), parent_.end(), -1);
-    return Descend(SplitWords(node_lives, link_words, bound), bound, start, end);
+    int32_t remaining = SplitWords(words, bound);
+    Ends ends{Find(start), Find(end)};
+    // The time lies anywhere from the bound down to a small part of it, and
+    // most links below the bound lie below the time: stages from the bound
+    // down take the logarithm and the sort of only the links down to the
+    // stage that holds the time. On a grid four trials in ten go on to the
+    // second stage and one in seven to the third, and the links' logarithms
+    // fall to less than half.
+    constexpr double kStageLows[] = {0.7, 0.4, 0.15, 0.0};  // each stage's lower end, in parts of the bound
+    double high = bound;
+    for (const double part : kStageLows) {
+        const double low = std::isfinite(bound) ? part * bound : 0.0;
+        const int32_t taken = TakeStage(words, low, remaining);
+        double time = 0.0;
+        if (JoinStage(stage_.data(), taken, high, low, ends, time)) return time;
+        if (remaining == 0) break;
+        high = low;
+    }
+    return 0.0;
 }
 
 double BottleneckUnion::Descend(int32_t below, double bound, int32_t start, int32_t end)
 {
-    FillBuckets(below, bound);
-    int32_t start_root = Find(start), end_root = Find(end);
+    Ends ends{Find(start), Find(end)};
+    double time = 0.0;
+    return JoinStage(below_.data(), below, bound, 0.0, ends, time) ? time : 0.0;
+}
+
+bool BottleneckUnion::JoinStage(const int32_t* links, int32_t count, double high, double low, Ends& ends,
+                                double& time)
+{
+    const int32_t buckets = FillBuckets(links, count, high, low);
     // The links join in order of falling worth, so the first that would put
     // start and end in one set gives the time; links of equal worth give the
     // same time whichever of them comes first.
-    for (size_t b = 0; b + 1 < bucket_start_.size(); ++b) {
-        const int32_t first = bucket_start_[b], last = bucket_start_[b + 1];
+    for (int32_t b = 0; b < buckets; ++b) {
+        const int32_t first = bucket_start_[static_cast<size_t>(b)], last = bucket_start_[static_cast<size_t>(b) + 1];
         if (last - first > 1) SortBucket(first, last);
         for (int32_t p = first; p < last; ++p) {
             const Placed& link = placed_[static_cast<size_t>(p)];
             const int32_t a = Find(link.a), c = Find(link.b);
             if (a == c) continue;
-            if ((a == start_root && c == end_root) || (a == end_root && c == start_root)) return link.worth;
+            if ((a == ends.start && c == ends.end) || (a == ends.end && c == ends.start)) {
+                time = link.worth;
+                return true;
+            }
             const int32_t root = Unite(a, c);
-            if (a == start_root || c == start_root) start_root = root;
-            if (a == end_root || c == end_root) end_root = root;
+            if (a == ends.start || c == ends.start) ends.start = root;
+            if (a == ends.end || c == ends.end) ends.end = root;
         }
     }
-    return 0.0;
+    return false;
 }
 
 }  // namespace velmira

@@ -4,7 +4,8 @@
 // worth until start and end share a set, and the worth of the link that joined
 // them is the time. No path outlives the best link at start nor the best at
 // end, so the links above that bound join unsorted; the rest go through a
-// counting sort on the worths' leading bits, about one bucket per link, each
+// counting sort on the worths' leading bits (from the words, in stages down
+// from the bound, until one holds the time), about one bucket per link, each
 // bucket sorted on the exact worth when the pass reaches it. Scratch is sized
 // by the constructor: a trial allocates nothing.
 #pragma once
@@ -24,15 +25,20 @@ public:
     // 0 when no path joins start and end.
     double TimeToFailure(const double* lives, int32_t start, int32_t end);
 
-    // Whether the links' rates are few enough for the form below.
+    // Whether the elements' rates are few enough for the form below.
     bool TakesWords() const;
-    // The same time, bit for bit, from the nodes' lifetimes and the links'
-    // words (DrawWords), with the logarithm of only the links that the search
-    // may need in order: those not above the bound that the links at start
-    // and at end give. Only where TakesWords().
-    double TimeToFailure(const double* node_lives, const uint32_t* link_words, int32_t start, int32_t end);
+    // The same time, bit for bit, from the elements' words (DrawWords, the
+    // nodes then the links), with the logarithm of only the links that the
+    // search may need in order, and of their ends: those not above the bound
+    // that the links at start and at end give, taken in stages down from it
+    // until one holds the time. Only where TakesWords().
+    double TimeToFailure(const uint32_t* words, int32_t start, int32_t end);
 
 private:
+    struct Ends {  // two nodes: a link's ends, or the roots of the sets of start and of end
+        int32_t start;
+        int32_t end;
+    };
     struct Placed {  // a link in its bucket
         int32_t a;   // its ends
         int32_t b;
@@ -44,27 +50,39 @@ private:
     // Joins the links worth more than bound, lists the rest in below_ with
     // their worths in worth_, and returns how many those are.
     int32_t Split(const double* lives, double bound);
-    int32_t SplitWords(const double* node_lives, const uint32_t* words, double bound);
+    // The same from the elements' words, the worths left to the stages.
+    int32_t SplitWords(const uint32_t* words, double bound);
     void JoinAbove(int32_t count);  // the first count links of above_
+    // first_word_below_ for time: per rate, the first word whose lifetime is not above it.
+    void FindFirstWordsNotAbove(double time);
+    // Moves the links worth more than low from the first remaining of below_
+    // to stage_, with their worths in worth_, and returns how many; the rest
+    // stay at the front of below_, their number in remaining.
+    int32_t TakeStage(const uint32_t* words, double low, int32_t& remaining);
     // The time, from the sets of the links above bound and the below links not yet placed.
     double Descend(int32_t below, double bound, int32_t start, int32_t end);
-    // Places the first count links of below_, none worth more than bound, in their buckets.
-    void FillBuckets(int32_t count, double bound);
+    // Joins the count links, worth more than low and not more than high, in
+    // order of falling worth; true, with the time, once start and end share a set.
+    bool JoinStage(const int32_t* links, int32_t count, double high, double low, Ends& ends, double& time);
+    // Places the links, none worth more than high (nor, unless low is 0, low
+    // or less), in their buckets; returns the number of buckets.
+    int32_t FillBuckets(const int32_t* links, int32_t count, double high, double low);
     void SortBucket(int32_t first, int32_t last);
 
     const GraphIndex& index_;
     std::vector<int32_t> from_;  // per link, its ends
     std::vector<int32_t> to_;
     std::vector<double> worth_;  // per link
-    std::vector<int32_t> above_;      // the links worth more than the bound
+    std::vector<Ends> above_;         // the ends of the links worth more than the bound
     std::vector<int32_t> below_;      // the others
+    std::vector<int32_t> stage_;      // the links of below_ that a stage of the words' descent takes
     std::vector<int32_t> bucket_of_;  // per link of below_
     std::vector<Placed> placed_;  // the links by bucket, from the highest worth down
     std::vector<int32_t> bucket_start_;
     std::vector<int32_t> parent_;  // per node; a root holds minus the size of its set
     int32_t bucket_bits_ = 0;
-    std::vector<double> class_rates_;         // the links' rates, when few
-    std::vector<uint8_t> rate_class_;         // per link, its rate's place there; empty when many
+    std::vector<double> class_rates_;         // the elements' rates, when few
+    std::vector<uint8_t> rate_class_;         // per element, its rate's place there; empty when many
     std::vector<uint64_t> first_word_below_;  // per rate, this trial's first word not above the bound
 };
 

@@ -107,10 +107,9 @@ TrialSearch::TrialSearch(const GraphIndex& index, bool all_lives)
         searches_->maximin.emplace(index);
     else
         searches_->by_union.emplace(index);
-    // From the links' words only the nodes' lifetimes are drawn whole.
-    if (!all_lives && searches_->by_union && searches_->by_union->TakesWords())
-        words_.resize(static_cast<size_t>(index.link_count));
-    lives_.resize(words_.empty() ? index.rates.size() : static_cast<size_t>(index.node_count));
+    // From the elements' words no lifetime is drawn whole.
+    if (!all_lives && searches_->by_union && searches_->by_union->TakesWords()) words_.resize(index.rates.size());
+    if (words_.empty()) lives_.resize(index.rates.size());
 }
 
 TrialSearch::~TrialSearch() = default;
@@ -118,9 +117,8 @@ TrialSearch::~TrialSearch() = default;
 double TrialSearch::Run(uint32_t seed, int64_t trial, int32_t start, int32_t end)
 {
     if (!words_.empty()) {
-        DrawLifetimes(seed, trial, index_.rates.data(), index_.node_count, lives_.data());
-        DrawWords(seed, trial, index_.node_count, index_.link_count, words_.data());
-        return searches_->by_union->TimeToFailure(lives_.data(), words_.data(), start, end);
+        DrawWords(seed, trial, 0, static_cast<int64_t>(words_.size()), words_.data());
+        return searches_->by_union->TimeToFailure(words_.data(), start, end);
     }
     DrawLifetimes(seed, trial, index_.rates.data(), static_cast<int64_t>(lives_.size()), lives_.data());
     return searches_->by_union ? searches_->by_union->TimeToFailure(lives_.data(), start, end)

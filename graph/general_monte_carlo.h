@@ -50,7 +50,7 @@ void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32
 
 // Runs the trials of range between start and end with seed. The times take
 // 8 bytes a trial; every thread has scratch of its own of about 12 bytes per
-// node and 60 per link, sized before the first trial.
+// node and 64 per link, sized before the first trial.
 TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
                      const MonteCarloControl& control = {});
 
@@ -97,7 +97,7 @@ private:
     struct Searches;
     const GraphIndex& index_;
     std::vector<double> lives_;
-    std::vector<uint32_t> words_;  // the links' words, where the union-find takes them
+    std::vector<uint32_t> words_;  // the elements' words, where the union-find takes them (and lives_ stays empty)
     std::unique_ptr<Searches> searches_;
 };
 

@@ -101,14 +101,23 @@ TEST(TrialSearch, TheUnionFindMatchesTheReferenceFarBelowItsBound)
     }
 }
 
-// With few link rates the union-find takes the links' words and the
-// logarithm of only some: the same time as from all the lifetimes, on rates
-// that tie, that never fail, and on a bound that is infinite.
+// With few rates the union-find takes the elements' words and the logarithm
+// of only some, in stages down from the bound: the same time as from all the
+// lifetimes, on rates that tie, that never fail, that differ between a link's
+// ends, on a bound that is infinite, and with times in every stage (the
+// larger grid's trials) and far below the last (corners that hardly fail).
 TEST(TrialSearch, TheWordsGiveTheTimeOfTheLifetimes)
 {
-    std::vector<GeneralNetwork> networks{Grid(9, 9, 1e-3, 2e-3), Grid(6, 6, 1e-3, 0.0), Complete(7, 0.0, 1e-3)};
+    std::vector<GeneralNetwork> networks{Grid(9, 9, 1e-3, 2e-3), Grid(6, 6, 1e-3, 0.0), Complete(7, 0.0, 1e-3),
+                                         Grid(20, 20, 1e-3, 2e-3)};
+    GeneralNetwork corners = Grid(12, 12, 1e-1, 1e-1);
+    for (GeneralLink& link : corners.links)
+        if (link.from == 0 || link.to == 0 || link.from == 143 || link.to == 143) link.rate = 1e-9;
+    for (int32_t v : {0, 1, 12, 131, 142, 143}) corners.nodes[size_t(v)].rate = 0.0;
+    networks.push_back(corners);
     GeneralNetwork mixed = Grid(8, 8, 1e-3, 2e-3);
     for (size_t l = 0; l < mixed.links.size(); ++l) mixed.links[l].rate = l % 3 == 0 ? 0.0 : 1e-3 * double(1 + l % 5);
+    for (size_t v = 0; v < mixed.nodes.size(); ++v) mixed.nodes[v].rate = v % 3 == 0 ? 0.0 : 1e-3 * double(v % 3);
     networks.push_back(mixed);
     GeneralNetwork perfect_ends = Grid(5, 5, 1e-3, 2e-3);
     for (GeneralLink& link : perfect_ends.links)
@@ -121,20 +130,22 @@ TEST(TrialSearch, TheWordsGiveTheTimeOfTheLifetimes)
         BottleneckUnion by_union(index);
         ASSERT_TRUE(by_union.TakesWords()) << "network " << n;
         const int32_t end = index.node_count - 1;
-        std::vector<uint32_t> words(static_cast<size_t>(index.link_count));
-        for (int64_t trial = 0; trial < 30; ++trial) {
+        std::vector<uint32_t> words(index.rates.size());
+        for (int64_t trial = 0; trial < 100; ++trial) {
             const std::vector<double> lives = Lives(index, 23, trial);
-            DrawWords(23, trial, index.node_count, index.link_count, words.data());
-            for (int32_t l = 0; l < index.link_count; ++l)
-                ASSERT_EQ(LifetimeOf(words[size_t(l)], index.rates[size_t(index.node_count + l)]),
-                          lives[size_t(index.node_count + l)]) << "network " << n << " link " << l;
+            DrawWords(23, trial, 0, static_cast<int64_t>(words.size()), words.data());
+            for (size_t e = 0; e < words.size(); ++e)
+                ASSERT_EQ(LifetimeOf(words[e], index.rates[e]), lives[e]) << "network " << n << " element " << e;
             const double expected = ReferenceTimeToFailure(networks[n], lives, 0, end);
-            ASSERT_EQ(by_union.TimeToFailure(lives.data(), words.data(), 0, end), expected)
+            ASSERT_EQ(by_union.TimeToFailure(words.data(), 0, end), expected)
                 << "network " << n << ", trial " << trial;
         }
     }
     std::mt19937 rng(3);
     EXPECT_FALSE(BottleneckUnion(GraphIndex::Of(RandomGraph(rng, 40, 100))).TakesWords()) << "a rate per link";
+    GeneralNetwork node_rates = Grid(10, 10, 1e-3, 2e-3);
+    for (size_t v = 0; v < node_rates.nodes.size(); ++v) node_rates.nodes[v].rate = 1e-3 * double(1 + v);
+    EXPECT_FALSE(BottleneckUnion(GraphIndex::Of(node_rates)).TakesWords()) << "a rate per node";
 }
 
 TEST(TrialSearch, ElementsThatNeverFailAndUnjoinedEnds)
