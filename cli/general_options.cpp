@@ -166,6 +166,12 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
         "--no-reduce", [&g] { g.reduce = false; },
         "general network: run the trials and the exact engine on the network as read, without first dropping "
         "what lies off every path between the two nodes and merging links in series and in parallel"));
+    only.general.push_back(app.add_flag(
+        "--availability", g.availability,
+        "general network: also give the connection's availability with its elements repaired at their repair "
+        "rates, exactly from the network's diagram: A and U in the steady state, the failure frequency, the mean "
+        "up and down times, the downtime a year (times in hours), and A(t) at --times; with --importance each "
+        "element's availability importance and share of the failures"));
     for (CLI::Option* option : only.general) option->group(kGeneralGroup);
 }
 

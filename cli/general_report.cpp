@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "cli/availability_report.h"
 #include "cli/report_text.h"
 #include "text/number_grammar.h"
 
@@ -156,6 +157,7 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     for (const std::string& rule : r.rate_rules) out << "Rates          " << rule << "\n";
     for (const std::string& note : r.notes) out << "Note           " << note << "\n";
     if (!r.exact_note.empty()) out << "Exact          not given: " << r.exact_note << "\n";
+    if (!r.availability_note.empty()) out << "Availability   not given: " << r.availability_note << "\n";
     if (!s.at_times.empty()) {
         out << "\n           time          R(t)        95 % low       95 % high\n";
         for (const SurvivalPoint& p : s.at_times) {
@@ -172,6 +174,7 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
         out << line;
     }
     if (r.exact) WriteTextExact(out, *r.exact);
+    if (r.availability) WriteAvailabilityText(out, *r.availability, *r.elements_of, r.availability_elements);
 }
 
 void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
@@ -222,6 +225,8 @@ void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
     out << "]";
     if (r.exact) WriteJsonExact(out, *r.exact);
     if (!r.exact_note.empty()) out << ", \"exact_note\": " << JsonString(r.exact_note);
+    if (r.availability) WriteAvailabilityJson(out, *r.availability, *r.elements_of, r.availability_elements);
+    if (!r.availability_note.empty()) out << ", \"availability_note\": " << JsonString(r.availability_note);
     out << "}\n";
 }
 

@@ -13,6 +13,8 @@
 #include <vector>
 
 #include "document/network_exact.h"
+#include "graph/general_network.h"
+#include "graph/network_availability.h"
 #include "graph/network_reduction.h"
 #include "graph/trial_summary.h"
 #include "graph/unreliability_estimate.h"
@@ -39,6 +41,10 @@ struct GeneralReport {
                                           // unreliability added (AddUnreliability)
     std::string exact_note;               // why it did not
     const ReductionCounts* reduction = nullptr;  // what the network was reduced to, where it was
+    const NetworkAvailability* availability = nullptr;  // with --availability, when the engine gave it
+    const GeneralNetwork* elements_of = nullptr;        // the availability's network, for its elements' names
+    bool availability_elements = false;                 // each element's part too (with --importance)
+    std::string availability_note;                      // why there is no availability
 };
 
 void WriteGeneralText(std::ostream& out, const GeneralReport& report);

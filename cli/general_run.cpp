@@ -71,6 +71,29 @@ std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDo
     }
 }
 
+// The connection's availability with its elements' repairs, or why there is
+// none: a network without repair rates, or a diagram past its budget (which
+// leaves the trials' results alone, unless strict).
+std::optional<NetworkAvailability> AvailabilityBeside(const GeneralOptions& o, const NetworkDocument& document,
+                                                      std::string& note)
+{
+    if (!o.availability || !document.HasNetwork()) return std::nullopt;
+    if (!document.HasRepair()) {
+        note = "no node or link of the network has a repair rate: give them in the file (repair_rate, or an MTTR "
+               "attribute) or with --node-repair-rate and --link-repair-rate";
+        std::cerr << "velmira-cli: no availability: " << note << "\n";
+        return std::nullopt;
+    }
+    try {
+        return document.AvailabilityAt(o.times);
+    } catch (const ExactLimitError& e) {
+        if (o.exact_strict) throw;
+        note = std::string(e.what()) + "; the trials' results stand alone";
+        std::cerr << "velmira-cli: no availability: " << note << "\n";
+        return std::nullopt;
+    }
+}
+
 // A merged run's report lists no notes of the reading: the parts' runs showed them.
 void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t asked, bool with_notes)
 {
@@ -79,6 +102,8 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     if (document.HasRareEvents()) rare = document.RareSummary(o.estimator);
     std::string exact_note;
     const std::optional<NetworkExact> exact = ExactBeside(o, document, summary, exact_note);
+    std::string availability_note;
+    const std::optional<NetworkAvailability> availability = AvailabilityBeside(o, document, availability_note);
     if (!o.common.csv_file.empty()) WriteSurvivalCsv(o.common.csv_file, summary, rare ? &*rare : nullptr);
     if (!o.common.plot_file.empty())
         PlotSurvival(o.common.plot_file, o.common.plot_size, summary,
@@ -106,6 +131,10 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     report.rare = rare ? &*rare : nullptr;
     report.exact = exact ? &*exact : nullptr;
     report.exact_note = exact_note;
+    report.availability = availability ? &*availability : nullptr;
+    report.elements_of = &network;
+    report.availability_elements = o.common.importance;
+    report.availability_note = availability_note;
     // The reduction is reported beside the exact values, whose last digits it
     // changes; the trials' times it leaves as they were, bit for bit. The
     // forward sweep runs on the whole network.
@@ -118,8 +147,8 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
 
 int Merge(const GeneralOptions& o)
 {
-    if ((o.common.exact || o.common.importance) && o.source.file.empty())
-        throw Exception("--exact and --importance with --merge need the network: give it with --network",
+    if ((o.common.exact || o.common.importance || o.availability) && o.source.file.empty())
+        throw Exception("--exact, --importance and --availability with --merge need the network: give it with --network",
                         ErrorCategory::Usage);
     std::vector<PartialRun> parts;
     for (const std::string& path : o.merge_files) parts.push_back(ReadPartialRun(path));

@@ -13,6 +13,7 @@
 #include <utility>
 
 #include "core/exception.h"
+#include "core/target_clones.h"
 #include "core/diagram_stopped.h"
 #include "core/exact_limit_error.h"
 #include "core/exp_sinh_rule.h"
@@ -117,19 +118,11 @@ private:
     std::vector<double*> chunks_;
 };
 
-// The sweep's two loops come in an AVX2 build and a plain one, chosen when the
-// program loads. Not under the thread sanitizer: the loader runs the chooser
-// before the sanitizer's runtime is up, and its instrumented code crashes there.
-#if defined(__SANITIZE_THREAD__)
-#define VELMIRA_VECTOR_CLONES
-#else
-#define VELMIRA_VECTOR_CLONES __attribute__((target_clones("avx2", "default")))
-#endif
-
+// The sweep's two loops come in an AVX2 build and a plain one (core/target_clones.h).
 // dst += src * factor over the columns [from, to): the one loop the sweep
 // spends its arithmetic in. Multiplies and adds stay apart (no contraction),
 // so every build gives the same bits.
-VELMIRA_VECTOR_CLONES void AddScaled(double* __restrict dst,
+VELMIRA_TARGET_CLONES("avx2", "default") void AddScaled(double* __restrict dst,
                                                                   const double* __restrict src,
                                                                   const double* __restrict factor, int32_t from,
                                                                   int32_t to)
@@ -140,7 +133,7 @@ VELMIRA_VECTOR_CLONES void AddScaled(double* __restrict dst,
 // sum += src * factor over [from, to) with Kahan's compensation in carry:
 // R and U each take some 10^8 terms in turn, whose roundings would otherwise
 // add up to 1E-12 of them on the 11 x 11 grid.
-VELMIRA_VECTOR_CLONES void AddCompensated(double* __restrict sum,
+VELMIRA_TARGET_CLONES("avx2", "default") void AddCompensated(double* __restrict sum,
                                                                        double* __restrict carry,
                                                                        const double* __restrict src,
                                                                        const double* __restrict factor,

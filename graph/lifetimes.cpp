@@ -4,6 +4,8 @@
 
 #include <Random123/philox.h>
 
+#include "core/target_clones.h"
+
 namespace velmira {
 
 namespace {
@@ -47,19 +49,11 @@ void PhiloxLanes(Lanes& words, uint32_t k0, uint32_t k1)
 }
 
 // The blocks come in an AVX-512 build (a third of the time of the plain one
-// where measured), an AVX2 one and a plain one, chosen when the program
-// loads; a clone takes a whole run of blocks, so its call costs next to
-// nothing. Not under the thread sanitizer: the loader runs the chooser before
-// the sanitizer's runtime is up.
-#if defined(__SANITIZE_THREAD__)
-#define VELMIRA_VECTOR_CLONES
-#else
-#define VELMIRA_VECTOR_CLONES __attribute__((target_clones("arch=x86-64-v4", "avx2", "default")))
-#endif
-
+// where measured), an AVX2 one and a plain one (core/target_clones.h); a
+// clone takes a whole run of blocks, so its call costs next to nothing.
 // The four words of each block in [first_block, first_block + blocks) of trial,
 // block b's at words[4 * (b - first_block)].
-VELMIRA_VECTOR_CLONES void DrawBlocks(uint32_t seed, uint32_t stream, int64_t trial, int64_t first_block,
+VELMIRA_TARGET_CLONES("arch=x86-64-v4", "avx2", "default") void DrawBlocks(uint32_t seed, uint32_t stream, int64_t trial, int64_t first_block,
                                       int64_t blocks, uint32_t* words)
 {
     const r123::Philox4x32 philox;
