@@ -104,7 +104,8 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     const std::optional<NetworkExact> exact = ExactBeside(o, document, summary, exact_note);
     std::string availability_note;
     const std::optional<NetworkAvailability> availability = AvailabilityBeside(o, document, availability_note);
-    if (!o.common.csv_file.empty()) WriteSurvivalCsv(o.common.csv_file, summary, rare ? &*rare : nullptr);
+    if (!o.common.csv_file.empty())
+        WriteSurvivalCsv(o.common.csv_file, summary, rare ? &*rare : nullptr, availability ? &*availability : nullptr);
     if (!o.common.plot_file.empty())
         PlotSurvival(o.common.plot_file, o.common.plot_size, summary,
                      DisplayName(document.StartId(), document.StartLabel()) + " - " +

@@ -1,5 +1,7 @@
 #include "files/survival_csv.h"
 
+#include <utility>
+
 #include "core/exception.h"
 #include "files/atomic_file.h"
 #include "files/csv_number.h"
@@ -27,21 +29,36 @@ void AddRareRows(std::string& text, const RareEventSummary& rare)
             EstimatorName(m.estimator) + "\n";
 }
 
+void AddAvailabilityRows(std::string& text, const NetworkAvailability& a, const char* tail)
+{
+    for (const AvailabilityAtTime& p : a.at_times)
+        text += "availability," + CsvNumber(p.time) + "," + CsvNumber(p.availability) + ",," + tail + "\n";
+    const std::pair<const char*, double> steady[] = {{"availability", a.availability},
+                                                     {"unavailability", a.unavailability},
+                                                     {"failure_frequency", a.frequency},
+                                                     {"mut", a.mean_up_time},
+                                                     {"mdt", a.mean_down_time}};
+    for (const auto& [series, value] : steady) text += std::string(series) + ",," + CsvNumber(value) + ",," + tail + "\n";
+}
+
 }  // namespace
 
-std::string SurvivalCsvText(const TrialSummary& summary, const RareEventSummary* rare)
+std::string SurvivalCsvText(const TrialSummary& summary, const RareEventSummary* rare,
+                            const NetworkAvailability* availability)
 {
     const char* tail = rare ? ",," : "";
     std::string text = rare ? "series,x,y,low,high,relative_error,estimator\n" : "series,x,y,low,high\n";
     AddRows(text, "survival", summary.survival, tail);
     AddRows(text, "reliability", summary.at_times, tail);
     if (rare) AddRareRows(text, *rare);
+    if (availability) AddAvailabilityRows(text, *availability, tail);
     return text;
 }
 
-void WriteSurvivalCsv(const std::string& path, const TrialSummary& summary, const RareEventSummary* rare)
+void WriteSurvivalCsv(const std::string& path, const TrialSummary& summary, const RareEventSummary* rare,
+                      const NetworkAvailability* availability)
 {
-    ReplaceFileOrThrow(path, SurvivalCsvText(summary, rare), [&path](const std::string& reason) {
+    ReplaceFileOrThrow(path, SurvivalCsvText(summary, rare, availability), [&path](const std::string& reason) {
         return CsvFileError("The CSV file '" + path + "' cannot be written: " + reason);
     });
 }
