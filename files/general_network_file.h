@@ -142,7 +142,8 @@ GeneralNetwork ParseGeneralNetwork(std::string_view bytes, GeneralFormat format,
 // The JSON version 2 text of the network, every number with 17 significant
 // digits and "." whatever the locale. Raises GeneralNetworkFileError, path
 // naming the file, for what the format cannot hold: a directed link, a rate or
-// position that is not finite, a repair rate below 0 or not finite, an id that is not UTF-8, a link to no node.
+// position that is not finite, a repair rate below 0 or not finite, an id that
+// is not UTF-8, a link to no node.
 std::string GeneralNetworkJson(const GeneralNetwork& network, const std::string& path);
 
 // Writes GeneralNetworkJson to path through ReplaceFile, so that path holds the
