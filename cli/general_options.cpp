@@ -52,6 +52,10 @@ void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
                                    "the node attribute holding a node's mean time between failures: rate = 1/MTBF");
     CLI::Option* link_mtbf = named("--link-mtbf-attribute", g.source.read.link_mtbf_attribute, nullptr,
                                    "the link attribute holding a link's mean time between failures: rate = 1/MTBF");
+    named("--node-mttr-attribute", g.source.read.node_mttr_attribute, nullptr,
+          "the node attribute holding a node's mean time to repair: repair rate = 1/MTTR");
+    named("--link-mttr-attribute", g.source.read.link_mttr_attribute, nullptr,
+          "the link attribute holding a link's mean time to repair: repair rate = 1/MTTR");
     CLI::Option* per_length =
         AddNumber<double>(app, "--link-rate-per-length", ParseRate, "is not a valid floating point value",
                           "a link's failure rate is this times its length (from --length-attribute, else from its "
@@ -155,6 +159,25 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
                                       g.source.read.link_rate_given = true;
                                   },
                                   "general network: the failure rate of a link the file gives none (default 0)")
+                               ->type_name("RATE"));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--node-repair-rate",
+                                  [&g](const std::string& text) {
+                                      g.source.read.node_repair_rate =
+                                          ParseDefaultRepairRate("--node-repair-rate", text);
+                                      g.source.read.node_repair_rate_given = true;
+                                  },
+                                  "general network: the repair rate of a node the file gives none (default 0: it "
+                                  "is never repaired)")
+                               ->type_name("RATE"));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--link-repair-rate",
+                                  [&g](const std::string& text) {
+                                      g.source.read.link_repair_rate =
+                                          ParseDefaultRepairRate("--link-repair-rate", text);
+                                      g.source.read.link_repair_rate_given = true;
+                                  },
+                                  "general network: the repair rate of a link the file gives none (default 0)")
                                ->type_name("RATE"));
     AddAttributeOptions(app, g, only);
     app.add_flag("--quiet", g.quiet, "general network: no progress bar on standard error")->group(kGeneralGroup);

@@ -66,4 +66,13 @@ double ParseDefaultRate(const std::string& name, const std::string& text)
     return *rate;
 }
 
+double ParseDefaultRepairRate(const std::string& name, const std::string& text)
+{
+    const std::optional<double> rate = ParseDouble(text, ".");
+    if (!rate || !(*rate >= 0.0) || !std::isfinite(*rate))
+        throw CLI::ValidationError(name, "'" + text + "' is not a repair rate; allowed are finite numbers of 0 or "
+                                                      "more (0: never repaired)");
+    return *rate;
+}
+
 }  // namespace velmira

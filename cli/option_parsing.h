@@ -53,5 +53,7 @@ constexpr int32_t kMaxPlotSide = 10000;
 std::optional<PlotSize> ParsePlotSize(std::string_view text);
 // A failure rate of 0 or more, refused as the option name.
 double ParseDefaultRate(const std::string& name, const std::string& text);
+// A repair rate of 0 or more, refused as the option name.
+double ParseDefaultRepairRate(const std::string& name, const std::string& text);
 
 }  // namespace velmira

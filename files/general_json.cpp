@@ -120,10 +120,11 @@ private:
     void ReadNode(const json& node, const std::string& where)
     {
         CheckObject(node, where, kNodeExample);
-        OnlyKeys(node, "in " + where, {"id", "label", "rate", "x", "y", "longitude", "latitude"},
-                 "id, label, rate, x and y (or longitude and latitude)");
+        OnlyKeys(node, "in " + where, {"id", "label", "rate", "repair_rate", "x", "y", "longitude", "latitude"},
+                 "id, label, rate, x and y (or longitude and latitude), and repair_rate");
         const std::string id = Id(node, "id", where);
         const int32_t index = builder_.AddNode(id, Number(node, "rate", where, options_.node_rate), where);
+        builder_.SetNodeRepairRate(index, Number(node, "repair_rate", where, options_.node_repair_rate), where);
         if (const auto label = node.find("label"); label != node.end()) {
             if (!label->is_string()) Fail("has " + where + ".label = " + Shown(*label) + "; a label is a text");
             builder_.SetLabel(index, label->get<std::string>());
@@ -155,10 +156,12 @@ private:
     void ReadLink(const json& link, const std::string& where)
     {
         CheckObject(link, where, kLinkExample);
-        OnlyKeys(link, "in " + where, {"from", "to", "rate"}, "from, to and rate (links join both ways)");
+        OnlyKeys(link, "in " + where, {"from", "to", "rate", "repair_rate"},
+                 "from, to, rate and repair_rate (links join both ways)");
         const std::string from = Id(link, "from", where);
         const std::string to = Id(link, "to", where);
-        builder_.AddLink(from, to, Number(link, "rate", where, options_.link_rate), where);
+        const int64_t index = builder_.AddLink(from, to, Number(link, "rate", where, options_.link_rate), where);
+        builder_.SetLinkRepairRate(index, Number(link, "repair_rate", where, options_.link_repair_rate), where);
     }
 
     const GeneralReadOptions& options_;
@@ -204,6 +207,17 @@ private:
         return JsonNumber(value);
     }
 
+    // Only a repair rate above 0 is written, so that a network without repair
+    // is written as it was before elements had repair rates.
+    std::string RepairRate(double repair_rate, const std::string& where) const
+    {
+        if (repair_rate == 0.0) return std::string();
+        if (!(repair_rate > 0.0) || !std::isfinite(repair_rate))
+            Fail("the repair rate of " + where + " is " + FormatRoundTrip(repair_rate) +
+                 "; the format holds finite numbers of 0 or more");
+        return ", \"repair_rate\": " + JsonNumber(repair_rate);
+    }
+
     std::string NodeText(size_t i) const
     {
         const GeneralNode& node = network_.nodes[i];
@@ -211,6 +225,7 @@ private:
         std::string text = "{\"id\": " + Quoted(node.id, where);
         if (!node.label.empty()) text += ", \"label\": " + Quoted(node.label, where);
         text += ", \"rate\": " + Finite(node.rate, "the rate of " + where);
+        text += RepairRate(node.repair_rate, where);
         if (node.x.has_value() != node.y.has_value()) Fail(where + " has only one of the coordinates x and y");
         const bool geographic = network_.coordinates == Coordinates::Geographic;
         if (node.x) {
@@ -235,7 +250,8 @@ private:
         if (link.directed) Fail(where + " joins one way only; the format's links join both ways");
         std::string text = "{\"from\": " + End(link.from, where);
         text += ", \"to\": " + End(link.to, where);
-        return text + ", \"rate\": " + Finite(link.rate, "the rate of " + where) + "}";
+        text += ", \"rate\": " + Finite(link.rate, "the rate of " + where);
+        return text + RepairRate(link.repair_rate, where) + "}";
     }
 
     const GeneralNetwork& network_;

@@ -55,6 +55,8 @@ void CheckDefaultRates(const GeneralReadOptions& options)
     try {
         CheckFailureRate(options.node_rate, "a node without a rate of its own", "the options of reading");
         CheckFailureRate(options.link_rate, "a link without a rate of its own", "the options of reading");
+        CheckRepairRate(options.node_repair_rate, "a node without a repair rate of its own", "the options of reading");
+        CheckRepairRate(options.link_repair_rate, "a link without a repair rate of its own", "the options of reading");
     } catch (const Exception& e) {
         throw Exception(e.what(), ErrorCategory::Usage);
     }

@@ -20,11 +20,13 @@
 //    "links": [{"from": "plant", "to": "substation-a", "rate": 2e-4}, ...]}
 // All four top-level keys are required. A node has an "id" (a text, or an
 // integer that stands for its decimal text), an optional "label", an optional
-// "rate" and an optional position ("x" and "y", or "longitude" and
-// "latitude", both or neither, one kind in a file); a link has "from", "to"
-// (ids, as for nodes) and an optional "rate". Any other key is refused, so
-// that a misspelt "rate" never becomes the default rate unnoticed. Places are
-// named as in the document: "nodes[3]", "links[0]".
+// "rate", an optional "repair_rate" and an optional position ("x" and "y", or
+// "longitude" and "latitude", both or neither, one kind in a file); a link
+// has "from", "to" (ids, as for nodes), an optional "rate" and an optional
+// "repair_rate". A repair rate is written only where it is above 0, so a
+// network without repair is written as before it had any. Any other key is
+// refused, so that a misspelt "rate" never becomes the default rate
+// unnoticed. Places are named as in the document: "nodes[3]", "links[0]".
 //
 // GraphML (files/graphml_reader.h): the first top-level graph, each <data> an
 // attribute by its key's attr.name, a key's <default> for elements without a
@@ -84,6 +86,16 @@ struct GeneralReadOptions {
     std::string link_mtbf_attribute;
     double link_rate_per_length = -1.0;  // below 0: none
     std::string length_attribute;        // "": the length from the coordinates
+    // Repair rates, by the rule of the MTBF: 1 / the value of the MTTR
+    // attribute when one is named, where every element must have it unless
+    // the default was named; else the default (JSON: unless the element has
+    // a "repair_rate" of its own).
+    double node_repair_rate = 0.0;  // 0: it is never repaired
+    double link_repair_rate = 0.0;
+    bool node_repair_rate_given = false;
+    bool link_repair_rate_given = false;
+    std::string node_mttr_attribute;  // "": none; else repair rate = 1 / its value
+    std::string link_mttr_attribute;
 };
 
 class GeneralNetworkFileError : public CategoryError<ErrorCategory::Input> {
@@ -122,14 +134,16 @@ GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralRead
 GeneralNetwork ReadGeneralNetworkFile(const std::string& path, const GeneralReadOptions& options, int64_t max_bytes);
 
 // The same from bytes already read; name only labels the messages. Raises a
-// plain Exception for default rates in options that are negative or not finite.
+// plain Exception for default rates or repair rates in options that are
+// negative or not finite.
 GeneralNetwork ParseGeneralNetwork(std::string_view bytes, GeneralFormat format, const GeneralReadOptions& options,
                                    const std::string& name);
 
 // The JSON version 2 text of the network, every number with 17 significant
 // digits and "." whatever the locale. Raises GeneralNetworkFileError, path
 // naming the file, for what the format cannot hold: a directed link, a rate or
-// position that is not finite, an id that is not UTF-8, a link to no node.
+// position that is not finite, a repair rate below 0 or not finite, an id that
+// is not UTF-8, a link to no node.
 std::string GeneralNetworkJson(const GeneralNetwork& network, const std::string& path);
 
 // Writes GeneralNetworkJson to path through ReplaceFile, so that path holds the

@@ -170,7 +170,8 @@ bool NetworkTable::HasLinkAttribute(int64_t link, const std::string& attribute) 
     return link >= 0 && Has(link_columns_, size_t(link), attribute);
 }
 
-// Turns the table into a network by the options' rules, one kind of element at a time.
+// Turns the table into a network by the options' rules (failure rates, then
+// repair rates), one kind of element at a time.
 class TableResolver {
 public:
     TableResolver(const NetworkTable& table, const GeneralReadOptions& options) : table_(table), options_(options) {}
@@ -185,12 +186,16 @@ public:
         }
         Positions(network);
         NodeRates(network);
+        const std::vector<double> node_repairs = NodeRepairRates();
+        for (size_t v = 0; v < node_repairs.size(); ++v) network.nodes[v].repair_rate = node_repairs[v];
         network.links.resize(table_.links_.size());
         for (size_t e = 0; e < network.links.size(); ++e) {
             network.links[e].from = table_.links_[e].from;
             network.links[e].to = table_.links_[e].to;
         }
         LinkRates(network);
+        const std::vector<double> link_repairs = LinkRepairRates();
+        for (size_t e = 0; e < link_repairs.size(); ++e) network.links[e].repair_rate = link_repairs[e];
         for (const std::string& note : table_.notes_) network.notes.push_back(note);
         return network;
     }
@@ -402,6 +407,68 @@ private:
             rule, rates.size(), rates.data(), network, [this](size_t e) { return LinkText(e); },
             [this](size_t e) { return table_.LinkPlace(int64_t(e)); });
         for (size_t e = 0; e < rates.size(); ++e) network.links[e].rate = rates[e];
+    }
+
+    // Where one kind of element takes its repair rates from: 1 / an MTTR
+    // attribute, or the default.
+    struct RepairRule {
+        const Columns& columns;
+        const std::string& mttr_attribute;  // "": none, every element gets the default
+        double fallback;
+        bool fallback_given;
+        const char* mttr_option;
+        const char* fallback_option;
+    };
+
+    template <typename What, typename Place>
+    std::vector<double> RepairRates(const RepairRule& rule, size_t count, const What& what, const Place& place) const
+    {
+        const bool mttr = !rule.mttr_attribute.empty();
+        const auto* column = mttr ? rule.columns.Find(rule.mttr_attribute) : nullptr;
+        std::vector<double> rates(count, rule.fallback);
+        for (size_t i = 0; i < count && mttr; ++i) {
+            const std::string* text = Value(column, i);
+            if (text != nullptr)
+                rates[i] = FromMttr(*text, what(i), place(i), rule.mttr_attribute);
+            else if (!rule.fallback_given)
+                Missing(what(i), place(i), rule.mttr_attribute, rule.mttr_option, rule.fallback_option);
+        }
+        return rates;
+    }
+
+    double FromMttr(const std::string& text, const std::string& what, const std::string& place,
+                    const std::string& attribute) const
+    {
+        const double mttr = Parsed(text, what, place, attribute, "a mean time to repair such as 24");
+        if (!(mttr > 0.0) || !std::isfinite(mttr))
+            table_.Fail(place, what + " has the mean time to repair " + text + " in the attribute '" + attribute +
+                                   "'; allowed are finite numbers above 0");
+        const double rate = 1.0 / mttr;
+        // A subnormal MTTR gives an infinite rate.
+        if (!std::isfinite(rate))
+            table_.Fail(place, what + " gets the repair rate " + FormatRoundTrip(rate) + " from 1 / the attribute '" +
+                                   attribute + "'; allowed are finite numbers of 0 or more");
+        return rate;
+    }
+
+    std::vector<double> NodeRepairRates() const
+    {
+        const RepairRule rule{table_.node_columns_,        options_.node_mttr_attribute,
+                              options_.node_repair_rate,   options_.node_repair_rate_given,
+                              "--node-mttr-attribute",     "--node-repair-rate"};
+        return RepairRates(
+            rule, table_.nodes_.size(), [this](size_t v) { return NodeText(v); },
+            [this](size_t v) { return table_.NodePlace(int32_t(v)); });
+    }
+
+    std::vector<double> LinkRepairRates() const
+    {
+        const RepairRule rule{table_.link_columns_,        options_.link_mttr_attribute,
+                              options_.link_repair_rate,   options_.link_repair_rate_given,
+                              "--link-mttr-attribute",     "--link-repair-rate"};
+        return RepairRates(
+            rule, table_.links_.size(), [this](size_t e) { return LinkText(e); },
+            [this](size_t e) { return table_.LinkPlace(int64_t(e)); });
     }
 
     // A length from the named attribute, or from the ends' positions.

@@ -2,8 +2,9 @@
 // of it: the nodes by the file's own identifiers, their labels, the links, and
 // every attribute the file gives an element, as the text it writes. Finish
 // applies the rules of GeneralReadOptions (rates from an attribute, from an
-// MTBF or from a length; positions from coordinates) and gives the network, or
-// raises GeneralNetworkFileError naming the file, the element and what is wrong.
+// MTBF or from a length; repair rates from an MTTR; positions from
+// coordinates) and gives the network, or raises GeneralNetworkFileError naming
+// the file, the element and what is wrong.
 #pragma once
 
 #include <cstdint>

@@ -28,6 +28,13 @@ void CheckFailureRate(double rate, const std::string& what, const std::string& w
                     "; allowed are finite numbers of 0 or more (0: it never fails)");
 }
 
+void CheckRepairRate(double repair_rate, const std::string& what, const std::string& where)
+{
+    if (std::isfinite(repair_rate) && repair_rate >= 0.0) return;
+    throw Exception(where + ": " + what + " has the repair rate " + FormatRoundTrip(repair_rate) +
+                    "; allowed are finite numbers of 0 or more (0: it is never repaired)");
+}
+
 int32_t GeneralNetworkBuilder::AddNode(const std::string& id, double rate, const std::string& where)
 {
     if (id.empty()) throw Exception(where + ": a node has an empty id; every node needs one");
@@ -44,18 +51,19 @@ int32_t GeneralNetworkBuilder::NodeFor(const std::string& id, double default_rat
     return it != index_.end() ? it->second : AddNode(id, default_rate, where);
 }
 
-void GeneralNetworkBuilder::AddLink(const std::string& from, const std::string& to, double rate,
-                                    const std::string& where, bool directed)
+int64_t GeneralNetworkBuilder::AddLink(const std::string& from, const std::string& to, double rate,
+                                       const std::string& where, bool directed)
 {
     const auto a = index_.find(from);
     const auto b = index_.find(to);
     if (a == index_.end() || b == index_.end())
         throw Exception(where + ": the link " + from + " - " + to + " names the node '" +
                         (a == index_.end() ? from : to) + "', which the network does not have");
-    AddLink(a->second, b->second, rate, where, directed);
+    return AddLink(a->second, b->second, rate, where, directed);
 }
 
-void GeneralNetworkBuilder::AddLink(int32_t from, int32_t to, double rate, const std::string& where, bool directed)
+int64_t GeneralNetworkBuilder::AddLink(int32_t from, int32_t to, double rate, const std::string& where,
+                                       bool directed)
 {
     const std::string& a = network_.nodes.at(static_cast<size_t>(from)).id;
     const std::string& b = network_.nodes.at(static_cast<size_t>(to)).id;
@@ -69,9 +77,26 @@ void GeneralNetworkBuilder::AddLink(int32_t from, int32_t to, double rate, const
             network_.notes.back() = "left out " + std::to_string(self_loops_) +
                                     " links from a node to itself, the first at " + first_self_loop_;
         }
-        return;
+        return -1;
     }
     network_.links.push_back(GeneralLink{from, to, rate, directed});
+    return static_cast<int64_t>(network_.links.size()) - 1;
+}
+
+void GeneralNetworkBuilder::SetNodeRepairRate(int32_t node, double repair_rate, const std::string& where)
+{
+    GeneralNode& n = network_.nodes.at(static_cast<size_t>(node));
+    CheckRepairRate(repair_rate, "node '" + n.id + "'", where);
+    n.repair_rate = repair_rate;
+}
+
+void GeneralNetworkBuilder::SetLinkRepairRate(int64_t link, double repair_rate, const std::string& where)
+{
+    if (link < 0) return;
+    GeneralLink& l = network_.links.at(static_cast<size_t>(link));
+    CheckRepairRate(repair_rate, "the link " + network_.nodes[size_t(l.from)].id + " - " +
+                                     network_.nodes[size_t(l.to)].id, where);
+    l.repair_rate = repair_rate;
 }
 
 void GeneralNetworkBuilder::SetPosition(int32_t node, double x, double y)

@@ -1,8 +1,9 @@
 // A network of any size: nodes with string ids, links between them, each node
-// and each link with a failure rate of its own (0: it never fails), plus the
-// notes a reader made while building it. Plain values, no I/O: the readers in
-// files/ build one through GeneralNetworkBuilder, which refuses what cannot be
-// analysed with a message naming the place ("line 7", "link 12") it came from.
+// and each link with a failure rate of its own (0: it never fails) and a
+// repair rate (0: it is never repaired), plus the notes a reader made while
+// building it. Plain values, no I/O: the readers in files/ build one through
+// GeneralNetworkBuilder, which refuses what cannot be analysed with a message
+// naming the place ("line 7", "link 12") it came from.
 #pragma once
 
 #include <cstdint>
@@ -58,10 +59,15 @@ public:
     int32_t AddNode(const std::string& id, double rate, const std::string& where);
     // Adds the node when missing (with default_rate) and returns its index.
     int32_t NodeFor(const std::string& id, double default_rate, const std::string& where);
-    // Throws for an unknown end or a bad rate; a self-loop is left out with a note.
-    void AddLink(const std::string& from, const std::string& to, double rate, const std::string& where,
-                 bool directed = false);
-    void AddLink(int32_t from, int32_t to, double rate, const std::string& where, bool directed = false);
+    // Throws for an unknown end or a bad rate. Returns the link's index, or -1
+    // for a self-loop, which is left out with a note.
+    int64_t AddLink(const std::string& from, const std::string& to, double rate, const std::string& where,
+                    bool directed = false);
+    int64_t AddLink(int32_t from, int32_t to, double rate, const std::string& where, bool directed = false);
+    // Throw Exception for a repair rate below 0 or not finite; a link of -1
+    // (one left out) is passed over.
+    void SetNodeRepairRate(int32_t node, double repair_rate, const std::string& where);
+    void SetLinkRepairRate(int64_t link, double repair_rate, const std::string& where);
     void SetPosition(int32_t node, double x, double y);
     void SetLabel(int32_t node, const std::string& label);
     // The index of the node with this id, or -1; in constant time, unlike FindNode.
@@ -80,6 +86,7 @@ private:
 
 // Throws Exception unless rate is finite and >= 0; what and where name it.
 void CheckFailureRate(double rate, const std::string& what, const std::string& where);
+void CheckRepairRate(double repair_rate, const std::string& what, const std::string& where);
 
 // A 64-bit digest of everything that decides a run's trials (ids, rates and
 // links, in their order), so that parts of one run can tell they were run on

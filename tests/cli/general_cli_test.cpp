@@ -6,10 +6,12 @@
 #include <algorithm>
 #include <cmath>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include <nlohmann/json.hpp>
 
@@ -162,6 +164,12 @@ TEST(GeneralCli, RefusesWhatDoesNotApplyWithAMessage)
         {"--network " + SpreadsheetFile() + " --start a --end b", 2, ".graphml"},
         {"--network " + SpreadsheetFile() + " --format xlsx --start a --end b", 2, "'xlsx' is not a format"},
         {example + " --start plant --end depot --node-rate -1", 2, "'-1' is not a failure rate"},
+        {example + " --start plant --end depot --node-repair-rate -1", 2,
+         "--node-repair-rate: '-1' is not a repair rate; allowed are finite numbers of 0 or more"},
+        {example + " --start plant --end depot --link-repair-rate nan", 2, "--link-repair-rate: 'nan' is not a repair rate"},
+        {example + " --start plant --end depot --link-repair-rate 1e999", 2, "'1e999' is not a repair rate"},
+        {"--node-repair-rate 0.1", 2, "--node-repair-rate: applies to a general network only"},
+        {"--link-mttr-attribute mttr", 2, "--link-mttr-attribute: applies to a general network only"},
     };
     for (const Case& c : cases) {
         const Result r = RunCli(c.args);
@@ -583,6 +591,48 @@ TEST(GeneralCli, RatesComeFromTheAttributeOrRuleNamed)
                                  "--link-rate 1e-3 --json");
     ASSERT_EQ(filled.code, 0) << filled.err;
     EXPECT_THAT(json::parse(filled.out)["rate_rules"].dump(), HasSubstr("2 links the default 0.001 (--link-rate)"));
+}
+
+// A chain a - b - c with MTTRs on a, b and both links; the saved network shows the repair rates.
+TEST(GeneralCli, RepairRatesReachTheNetworkFromTheOptionsNamed)
+{
+    const std::string path = Scratch("repaired.gml");
+    std::ofstream(path) << "graph [\n"
+                           "  node [ id 0 label \"a\" mttr 4 ]\n  node [ id 1 label \"b\" mttr 8 ]\n  node [ id 2 label \"c\" ]\n"
+                           "  edge [ source 0 target 1 rate 1e-3 mttr 2 ]\n  edge [ source 1 target 2 rate 1e-3 mttr 0.5 ]\n"
+                           "]\n";
+    const auto saved = [&path](const std::string& options) {
+        const std::string out = Scratch("repaired-saved.json");
+        std::remove(out.c_str());
+        const Result r = RunCli("--network " + path + " --start 0 --end 2 --seed 1 --trials 10 --save-network " + out +
+                                " " + options);
+        EXPECT_EQ(r.code, 0) << options << "\n" << r.err;
+        std::ifstream in(out);
+        return json::parse(in);
+    };
+    const auto repairs = [](const json& elements) {
+        std::vector<double> rates;
+        for (const json& element : elements) rates.push_back(element.value("repair_rate", 0.0));
+        return rates;
+    };
+    const json attributes =
+        saved("--node-mttr-attribute mttr --node-repair-rate 0.5 --link-mttr-attribute mttr --link-repair-rate 7");
+    EXPECT_EQ(repairs(attributes["nodes"]), (std::vector<double>{0.25, 0.125, 0.5}));
+    EXPECT_EQ(repairs(attributes["links"]), (std::vector<double>{0.5, 2.0}));
+    EXPECT_EQ(attributes["links"][0]["rate"], 1e-3);
+
+    const json defaults = saved("--node-repair-rate 0.5 --link-repair-rate 0.1");
+    EXPECT_EQ(repairs(defaults["nodes"]), (std::vector<double>{0.5, 0.5, 0.5}));
+    EXPECT_EQ(repairs(defaults["links"]), (std::vector<double>{0.1, 0.1}));
+
+    const json none = saved("");
+    EXPECT_THAT(none.dump(), testing::Not(HasSubstr("repair_rate")));
+
+    const Result missing = RunCli("--network " + path + " --start 0 --end 2 --node-mttr-attribute mttr");
+    EXPECT_EQ(missing.code, 2);
+    EXPECT_THAT(missing.err, HasSubstr("'" + path + "' has an error at node 3: the node '2' (c) has no value of the "
+                                       "attribute 'mttr' (--node-mttr-attribute)"));
+    EXPECT_THAT(missing.err, HasSubstr("--node-repair-rate"));
 }
 
 TEST(GeneralCli, NodesInSeparatePartsAreRefusedWithBothParts)

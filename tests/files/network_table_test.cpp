@@ -122,6 +122,83 @@ TEST(NetworkTable, EachRuleSetsTheRatesItNamesOrSaysWhatIsMissing)
     }
 }
 
+struct RepairCase {
+    const char* label;
+    std::function<void(NetworkTable&)> fill;
+    std::function<void(GeneralReadOptions&)> options;
+    std::vector<double> node_repairs;  // empty: refused
+    std::vector<double> link_repairs;
+    std::vector<const char*> parts;  // of the message
+};
+
+TEST(NetworkTable, RepairRatesComeFromAnMttrOrTheDefault)
+{
+    const RepairCase cases[] = {
+        {"none named: never repaired", [](NetworkTable& t) { t.SetNodeAttribute(0, "mttr", "4"); },
+         [](GeneralReadOptions&) {}, {0.0, 0.0, 0.0}, {0.0, 0.0}, {}},
+        {"the defaults", [](NetworkTable&) {},
+         [](GeneralReadOptions& o) { o.node_repair_rate = 0.1; o.link_repair_rate = 0.2; },
+         {0.1, 0.1, 0.1}, {0.2, 0.2}, {}},
+        {"node MTTR, beside an MTBF of the same nodes",
+         [](NetworkTable& t) {
+             for (int32_t v = 0; v < 3; ++v) {
+                 t.SetNodeAttribute(v, "mttr", std::to_string(2 * (v + 1)));
+                 t.SetNodeAttribute(v, "mtbf", "1000");
+             }
+         },
+         [](GeneralReadOptions& o) { o.node_mttr_attribute = "mttr"; o.node_mtbf_attribute = "mtbf"; },
+         {0.5, 0.25, 1.0 / 6}, {0.0, 0.0}, {}},
+        {"link MTTR's gaps filled by a named default",
+         [](NetworkTable& t) { t.SetLinkAttribute(1, "t", "0.25"); },
+         [](GeneralReadOptions& o) {
+             o.link_mttr_attribute = "t";
+             o.link_repair_rate = 0.0;
+             o.link_repair_rate_given = true;
+         },
+         {0.0, 0.0, 0.0}, {0.0, 4.0}, {}},
+        {"link MTTR missing", [](NetworkTable& t) { t.SetLinkAttribute(1, "t", "3"); },
+         [](GeneralReadOptions& o) { o.link_mttr_attribute = "t"; o.link_repair_rate = 0.5; }, {}, {},
+         {"line 4", "the link a - b", "no value of the attribute 't' (--link-mttr-attribute)", "--link-repair-rate"}},
+        {"node MTTR NaN is none", [](NetworkTable& t) { t.SetNodeAttribute(0, "mttr", "nan"); },
+         [](GeneralReadOptions& o) { o.node_mttr_attribute = "mttr"; }, {}, {},
+         {"line 1", "the node 'a'", "'mttr' (--node-mttr-attribute)", "--node-repair-rate"}},
+        {"MTTR of 0", [](NetworkTable& t) { for (int32_t v = 0; v < 3; ++v) t.SetNodeAttribute(v, "m", v ? "1" : "0"); },
+         [](GeneralReadOptions& o) { o.node_mttr_attribute = "m"; }, {}, {},
+         {"line 1", "the node 'a' has the mean time to repair 0 in the attribute 'm'", "above 0"}},
+        {"MTTR infinite", [](NetworkTable& t) { t.SetLinkAttribute(0, "m", "inf"); t.SetLinkAttribute(1, "m", "1"); },
+         [](GeneralReadOptions& o) { o.link_mttr_attribute = "m"; }, {}, {},
+         {"line 4", "the link a - b"}},
+        {"MTTR not a number", [](NetworkTable& t) { t.SetLinkAttribute(0, "m", "a day"); },
+         [](GeneralReadOptions& o) { o.link_mttr_attribute = "m"; }, {}, {},
+         {"line 4", "'a day' in the attribute 'm'", "such as 24"}},
+    };
+    for (const RepairCase& c : cases) {
+        NetworkTable table = Chain();
+        c.fill(table);
+        GeneralReadOptions options;
+        c.options(options);
+        if (c.node_repairs.empty()) {
+            try {
+                std::move(table).Finish(options);
+                ADD_FAILURE() << c.label << ": accepted";
+            } catch (const GeneralNetworkFileError& e) {
+                EXPECT_THAT(e.what(), HasSubstr("The network file 'net.file' has an error at ")) << c.label;
+                for (const char* part : c.parts) EXPECT_THAT(e.what(), HasSubstr(part)) << c.label;
+            }
+            continue;
+        }
+        const GeneralNetwork n = std::move(table).Finish(options);
+        std::vector<double> nodes, links;
+        for (const GeneralNode& node : n.nodes) nodes.push_back(node.repair_rate);
+        for (const GeneralLink& link : n.links) links.push_back(link.repair_rate);
+        EXPECT_EQ(nodes, c.node_repairs) << c.label;
+        EXPECT_EQ(links, c.link_repairs) << c.label;
+        if (!options.node_mtbf_attribute.empty()) {
+            for (const GeneralNode& node : n.nodes) EXPECT_EQ(node.rate, 1e-3) << c.label;
+        }
+    }
+}
+
 TEST(NetworkTable, PositionsGreatCirclesAndWhatIsLeftOut)
 {
     NetworkTable table(kName, PlaceWords{"node", "edge"});

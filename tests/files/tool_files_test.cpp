@@ -1,10 +1,12 @@
 // Network files as users' own tools write them: one backbone written by
 // networkx, igraph and Python's csv module in every format they have
 // (tests/tools/write_tool_files.py, run here), read back with the counts the
-// writing tool reads, the same labels and positions, and the same exact MTTF.
+// writing tool reads, the same labels and positions, the same exact MTTF, and
+// repair rates from the MTTRs the tools wrote.
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -103,6 +105,39 @@ TEST_F(ToolFiles, KeepLabelsAndPositionsThroughJsonVersionTwo)
     EXPECT_EQ(amsterdam.x, 4.89);
     EXPECT_EQ(amsterdam.y, 52.37);
     EXPECT_FALSE(graphml.nodes[size_t(RequireNode(graphml, "Junction 7", "end"))].x.has_value());
+}
+
+TEST_F(ToolFiles, GiveRepairRatesFromTheMttrsTheToolsWrote)
+{
+    std::ifstream in(Path("mttr.json"));
+    const json mttrs = json::parse(in);
+    const auto link_mttr = [&mttrs](double rate) {
+        for (const json& pair : mttrs["links"])
+            if (double(pair[0]) == rate) return double(pair[1]);
+        ADD_FAILURE() << "no link has the rate " << rate;
+        return 0.0;
+    };
+    int checked = 0;
+    for (const json& file : manifest_) {
+        const std::string name = file["file"];
+        SCOPED_TRACE(name + " by " + std::string(file["tool"]));
+        const json& kinds = file["mttr"];
+        const bool nodes = std::find(kinds.begin(), kinds.end(), "nodes") != kinds.end();
+        const bool links = std::find(kinds.begin(), kinds.end(), "links") != kinds.end();
+        if (!nodes && !links) continue;
+        ++checked;
+        GeneralReadOptions options = OptionsFor(file);
+        if (nodes) options.node_mttr_attribute = "mttr";
+        if (links) options.link_mttr_attribute = "mttr";
+        const GeneralNetwork network = ReadGeneralNetworkFileAs(Path(name), *FormatNamed(file["format"]), options);
+        for (const GeneralNode& node : network.nodes) {
+            const std::string label = node.label.empty() ? node.id : node.label;
+            const double want = nodes ? 1.0 / double(mttrs["nodes"].at(label)) : 0.0;
+            EXPECT_EQ(node.repair_rate, want) << label;
+        }
+        for (const GeneralLink& link : network.links) EXPECT_EQ(link.repair_rate, 1.0 / link_mttr(link.rate));
+    }
+    EXPECT_GE(checked, 7);
 }
 
 }  // namespace

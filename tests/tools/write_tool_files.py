@@ -2,7 +2,8 @@
 """Writes one backbone network in every format networkx and igraph write, as
 users' own tools do, into the folder given, with a manifest (manifest.json)
 saying for each file the tool that wrote it, the nodes and links that tool
-counts in it, and how Velmira is to read it."""
+counts in it, which elements it gives a mean time to repair and how Velmira is
+to read it; and the MTTRs themselves (mttr.json)."""
 import csv
 import json
 import os
@@ -24,17 +25,23 @@ LINKS = [
     ("Frankfurt", "Prague", 3.0e-4), ("Zurich", "Vienna", 2.2e-4), ("Prague", "Vienna", 1.2e-4),
     ("Frankfurt", "Junction 7", 5.0e-5), ("Junction 7", "Vienna", 6.0e-5),
 ]
+# Mean times to repair in hours, each exact in a few digits so that every
+# writer writes it in full: the nodes' in the order of NODES, the links' by
+# their rates (each link's rate is its own).
+NODE_MTTRS = [4.0, 6.5, 8.0, 12.25, 3.0, 5.5, 10.0, 2.0]
+LINK_MTTRS = {rate: 24.0 + 4 * i for i, (_, _, rate) in enumerate(LINKS)}
 
 
 def networkx_graph():
     g = nx.MultiGraph()
     for number, (name, lat, lon) in enumerate(NODES):
-        data = {"id": "site-%d" % number, "label": name}  # an "id" attribute, as many tools keep one
+        data = {"id": "site-%d" % number, "label": name,  # an "id" attribute, as many tools keep one
+                "mttr": NODE_MTTRS[number]}
         if lat is not None:
             data.update(Latitude=lat, Longitude=lon)
         g.add_node(name, **data)
     for a, b, rate in LINKS:
-        g.add_edge(a, b, rate=rate)
+        g.add_edge(a, b, rate=rate, mttr=LINK_MTTRS[rate])
     return g
 
 
@@ -47,6 +54,8 @@ def igraph_graph():
     g.add_edges([(index[a], index[b]) for a, b, _ in LINKS])
     g.es["rate"] = [rate for _, _, rate in LINKS]
     g.es["weight"] = [rate for _, _, rate in LINKS]
+    g.vs["mttr"] = NODE_MTTRS
+    g.es["mttr"] = [LINK_MTTRS[rate] for _, _, rate in LINKS]
     return g
 
 
@@ -55,14 +64,15 @@ def main(folder):
     ig_tool = "python-igraph " + igraph.__version__
     files = []
 
-    def add(name, fmt, tool, nodes, links, **read):
+    def add(name, fmt, tool, nodes, links, mttr=(), **read):
+        # mttr: which kinds of element ("nodes", "links") the file gives an MTTR.
         files.append(dict(file=name, format=fmt, tool=tool, nodes=nodes, links=links,
-                          start="Amsterdam", end="Vienna", **read))
+                          start="Amsterdam", end="Vienna", mttr=list(mttr), **read))
 
     g = networkx_graph()
     nx.write_graphml(g, os.path.join(folder, "nx.graphml"))
     back = nx.read_graphml(os.path.join(folder, "nx.graphml"))
-    add("nx.graphml", "graphml", nx_tool, back.number_of_nodes(), back.number_of_edges())
+    add("nx.graphml", "graphml", nx_tool, back.number_of_nodes(), back.number_of_edges(), ("nodes", "links"))
 
     plain = nx.MultiGraph()
     plain.add_nodes_from((name, {k: v for k, v in d.items() if k not in ("id", "label")})
@@ -70,13 +80,13 @@ def main(folder):
     plain.add_edges_from(g.edges(data=True))
     nx.write_gml(plain, os.path.join(folder, "nx.gml"))
     back = nx.read_gml(os.path.join(folder, "nx.gml"))
-    add("nx.gml", "gml", nx_tool, back.number_of_nodes(), back.number_of_edges())
+    add("nx.gml", "gml", nx_tool, back.number_of_nodes(), back.number_of_edges(), ("nodes", "links"))
 
     # The formats of lines take no spaces in their ids.
     spaced = nx.relabel_nodes(g, {name: name.replace(" ", "_") for name in g}, copy=True)
     nx.write_edgelist(spaced, os.path.join(folder, "nx.edges"))  # "a b {'rate': ...}"
     back = nx.read_edgelist(os.path.join(folder, "nx.edges"), create_using=nx.MultiGraph)
-    add("nx.edges", "edgelist", nx_tool, back.number_of_nodes(), back.number_of_edges())
+    add("nx.edges", "edgelist", nx_tool, back.number_of_nodes(), back.number_of_edges(), ("links",))
 
     nx.write_edgelist(spaced, os.path.join(folder, "nx.csv"), delimiter=",", data=["rate"])
     back = nx.read_edgelist(os.path.join(folder, "nx.csv"), delimiter=",", create_using=nx.MultiGraph,
@@ -85,29 +95,32 @@ def main(folder):
 
     pajek = nx.MultiGraph()
     pajek.add_nodes_from(g.nodes())
-    pajek.add_edges_from((a, b, {"rate": repr(d["rate"])}) for a, b, d in g.edges(data=True))
+    pajek.add_edges_from((a, b, {"rate": repr(d["rate"]), "mttr": repr(d["mttr"])}) for a, b, d in g.edges(data=True))
     nx.write_pajek(pajek, os.path.join(folder, "nx.net"))
     back = nx.read_pajek(os.path.join(folder, "nx.net"))
-    add("nx.net", "pajek", nx_tool, back.number_of_nodes(), back.number_of_edges())
+    add("nx.net", "pajek", nx_tool, back.number_of_nodes(), back.number_of_edges(), ("links",))
 
     # A spreadsheet's export with a header, quoted ids and semicolons, by Python's csv module.
     with open(os.path.join(folder, "sheet.csv"), "w", newline="") as out:
         writer = csv.writer(out, delimiter=";", quoting=csv.QUOTE_MINIMAL)
-        writer.writerow(["Source", "Target", "rate", "note"])
+        writer.writerow(["Source", "Target", "rate", "note", "mttr"])
         for a, b, rate in LINKS:
-            writer.writerow([a, b, repr(rate), "fibre; leased"])
-    add("sheet.csv", "csv", "Python csv " + sys.version.split()[0], len(g), len(LINKS))
+            writer.writerow([a, b, repr(rate), "fibre; leased", repr(LINK_MTTRS[rate])])
+    add("sheet.csv", "csv", "Python csv " + sys.version.split()[0], len(g), len(LINKS), ("links",))
 
     h = igraph_graph()
-    for name, writer, fmt, read in (("ig.graphml", h.write_graphml, "graphml", {}),
-                                    ("ig.gml", h.write_gml, "gml", {}),
-                                    ("ig.net", h.write_pajek, "pajek", {"link_rate_attribute": "weight"})):
+    for name, writer, fmt, mttr, read in (("ig.graphml", h.write_graphml, "graphml", ("nodes", "links"), {}),
+                                          ("ig.gml", h.write_gml, "gml", ("nodes", "links"), {}),
+                                          ("ig.net", h.write_pajek, "pajek", (), {"link_rate_attribute": "weight"})):
         writer(os.path.join(folder, name))
         back = igraph.Graph.Read(os.path.join(folder, name), format=fmt)
-        add(name, fmt, ig_tool, back.vcount(), back.ecount(), **read)
+        add(name, fmt, ig_tool, back.vcount(), back.ecount(), mttr, **read)
 
     with open(os.path.join(folder, "manifest.json"), "w") as out:
         json.dump(files, out, indent=1)
+    with open(os.path.join(folder, "mttr.json"), "w") as out:
+        json.dump({"nodes": {name: mttr for (name, _, _), mttr in zip(NODES, NODE_MTTRS)},
+                   "links": [[rate, mttr] for rate, mttr in LINK_MTTRS.items()]}, out, indent=1)
 
 
 if __name__ == "__main__":
