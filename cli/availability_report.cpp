@@ -54,7 +54,7 @@ void WriteAvailabilityText(std::ostream& out, const NetworkAvailability& a, cons
     char line[120];
     std::snprintf(line, sizeof line, "%.6e", a.unavailability);
     out << "Unavailability " << line << "\n"
-        << "Failures       " << Human(a.frequency) << " a unit of time\n"
+        << "Failures       " << Human(a.frequency) << " per unit of time\n"
         << "Mean up time   " << Human(a.mean_up_time) << "\n"
         << "Mean down time " << Human(a.mean_down_time) << "\n"
         << "Downtime       " << Human(a.downtime_per_year) << " hours a year (times in hours)\n";

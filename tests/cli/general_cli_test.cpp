@@ -680,5 +680,81 @@ TEST(GeneralCli, PlotsTheSurvivalCurveAndWritesItsCsv)
 }
 #endif
 
+namespace {
+
+// Two links in series, each failing and repaired at its own rates: the
+// connection is up while both are, so A = A1 A2, it goes down at the rate
+// λ1 + λ2 while up (ω = A (λ1 + λ2), MUT = 1 / (λ1 + λ2)), and
+// A(t) = A1(t) A2(t).
+struct RepairedSeries {
+    double l1 = 2e-3, m1 = 0.05, l2 = 5e-4, m2 = 0.2;
+    std::string File() const
+    {
+        const std::string path = Scratch("repaired-series.json");
+        std::ofstream(path) << "{\"format\": \"velmira-network\", \"version\": 2, \"nodes\": [{\"id\": \"a\"}, "
+                               "{\"id\": \"b\"}, {\"id\": \"c\"}], \"links\": ["
+                            << "{\"from\": \"a\", \"to\": \"b\", \"rate\": " << l1 << ", \"repair_rate\": " << m1
+                            << "}, {\"from\": \"b\", \"to\": \"c\", \"rate\": " << l2 << ", \"repair_rate\": " << m2
+                            << "}]}";
+        return path;
+    }
+    static double At(double l, double m, double t) { return m / (l + m) + l / (l + m) * std::exp(-(l + m) * t); }
+    double A() const { return m1 / (l1 + m1) * m2 / (l2 + m2); }
+};
+
+}  // namespace
+
+// --availability reports the steady state and A(t) of a repairable network in
+// the JSON, the text and the CSV, each element's part with --importance, and
+// a note where no element is repaired.
+TEST(GeneralCli, AvailabilityOfARepairableNetwork)
+{
+    const RepairedSeries s;
+    const std::string csv = Scratch("availability.csv");
+    const std::string run = "--network " + s.File() + " --start a --end c --seed 2 --trials 500 --times 10,200";
+    const Result r = RunCli(run + " --availability --importance --json --csv " + csv);
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json a = json::parse(r.out)["availability"];
+    const double tight = 1e-12;
+    EXPECT_NEAR(a["A"].get<double>(), s.A(), tight);
+    EXPECT_NEAR(a["U"].get<double>(), 1 - s.A(), tight);
+    EXPECT_NEAR(a["failure_frequency"].get<double>(), s.A() * (s.l1 + s.l2), tight);
+    EXPECT_NEAR(a["MUT"].get<double>(), 1 / (s.l1 + s.l2), 1e-9);
+    EXPECT_NEAR(a["MDT"].get<double>(), (1 - s.A()) / (s.A() * (s.l1 + s.l2)), 1e-9);
+    EXPECT_NEAR(a["downtime_per_year"].get<double>(), 8760 * (1 - s.A()), 1e-9);
+    ASSERT_EQ(a["curve"].size(), 2u);
+    for (const json& point : a["curve"]) {
+        const double t = point[0].get<double>();
+        EXPECT_NEAR(point[1].get<double>(), RepairedSeries::At(s.l1, s.m1, t) * RepairedSeries::At(s.l2, s.m2, t), tight)
+            << t;
+    }
+    ASSERT_EQ(a["importance"].size(), 2u);
+    // In series each link's availability importance is the other's
+    // availability: the link whose partner is the more available comes first.
+    EXPECT_EQ(a["importance"][0]["element"], "link a - b");
+    EXPECT_NEAR(a["importance"][0]["importance"].get<double>(), s.m2 / (s.l2 + s.m2), tight);
+    EXPECT_NEAR(a["importance"][1]["importance"].get<double>(), s.m1 / (s.l1 + s.m1), tight);
+    std::ifstream in(csv);
+    const std::string rows((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(rows, HasSubstr("\navailability,10,"));
+    EXPECT_THAT(rows, HasSubstr("\nmut,,"));
+    const Result text = RunCli(run + " --availability");
+    EXPECT_THAT(text.out, ::testing::ContainsRegex("Availability +0\\.9"));
+    EXPECT_THAT(text.out, HasSubstr("Mean up time   400"));
+
+    const Result none = RunCli("--network " + kExamples + "/network.json --start plant --end depot --seed 2 "
+                               "--trials 200 --availability --json");
+    ASSERT_EQ(none.code, 0) << none.err;
+    const json j = json::parse(none.out);
+    EXPECT_FALSE(j.contains("availability"));
+    EXPECT_THAT(j["availability_note"].get<std::string>(), HasSubstr("no node or link of the network has a repair rate"));
+    const Result defaults = RunCli("--network " + kExamples + "/network.json --start plant --end depot --seed 2 "
+                                   "--trials 200 --availability --node-repair-rate 0.1 --link-repair-rate 0.05 --json");
+    ASSERT_EQ(defaults.code, 0) << defaults.err;
+    const double A = json::parse(defaults.out)["availability"]["A"].get<double>();
+    EXPECT_GT(A, 0.99);
+    EXPECT_LT(A, 1.0);
+}
+
 }  // namespace
 }  // namespace velmira
