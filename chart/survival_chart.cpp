@@ -139,6 +139,18 @@ void SurvivalChart::ShowExact(const QVector<double>& x, const QVector<double>& r
     replot();
 }
 
+void SurvivalChart::ShowAvailability(const QVector<double>& x, const QVector<double>& availability)
+{
+    if (!availability_) {
+        availability_ = addGraph();
+        availability_->setLineStyle(QCPGraph::lsLine);
+        availability_->setPen(QPen(QColor(30, 130, 60), 2));
+        availability_->setName(QStringLiteral("Готовность A(t)"));
+    }
+    availability_->setData(x, availability, true);
+    SetView(view_);
+}
+
 void SurvivalChart::ShowNote(const QString& note)
 {
     if (!note_) {
@@ -220,15 +232,18 @@ void SurvivalChart::SetView(ChartView view)
     view_ = HasUnreliability() ? view : ChartView::Survival;
     const bool u = view_ == ChartView::Unreliability;
     const bool exact = !u && exact_ && !exact_->data()->isEmpty();
-    // The legend lists what is shown, each band before its curve and the exact curve last.
-    for (QCPGraph* graph : {high_, curve_, u_high_, u_curve_, exact_})
+    const bool availability = !u && availability_ && !availability_->data()->isEmpty();
+    // The legend lists what is shown, each band before its curve and the exact curves last.
+    for (QCPGraph* graph : {high_, curve_, u_high_, u_curve_, exact_, availability_})
         if (graph) graph->removeFromLegend();
     const QVector<QCPGraph*> shown = u ? QVector<QCPGraph*>{u_high_, u_curve_} : QVector<QCPGraph*>{high_, curve_};
     for (QCPGraph* graph : shown) graph->addToLegend();
     if (exact) exact_->addToLegend();
+    if (availability) availability_->addToLegend();
     for (QCPGraph* graph : {curve_, high_, low_}) graph->setVisible(!u);
     for (QCPGraph* graph : {u_curve_, u_high_, u_low_}) graph->setVisible(u);
     if (exact_) exact_->setVisible(exact);
+    if (availability_) availability_->setVisible(availability);
     if (note_) note_->setVisible(!u && !note_text_.isEmpty());
     // U(t) rises to the right and S(t) falls: the legend goes where the curve is not.
     axisRect()->insetLayout()->setInsetAlignment(0, Qt::AlignTop | (u ? Qt::AlignLeft : Qt::AlignRight));

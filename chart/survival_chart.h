@@ -37,6 +37,11 @@ public:
     void ShowNote(const QString& note);
     QString Note() const;
     QCPGraph* ExactGraph() const { return exact_; }  // null until ShowExact
+    // Adds the exact point availability A(t) of the network with its
+    // elements repaired, at x (empty: takes it away); like the exact R(t),
+    // on the survival view only.
+    void ShowAvailability(const QVector<double>& x, const QVector<double>& availability);
+    QCPGraph* AvailabilityGraph() const { return availability_; }  // null until ShowAvailability
 
     // U(t) at the estimates' times with its 95 % band, and the estimators
     // that gave it in the legend, for the logarithmic view. A point of U = 0,
@@ -61,6 +66,7 @@ private:
 
     QCPGraph* curve_;
     QCPGraph* exact_ = nullptr;
+    QCPGraph* availability_ = nullptr;
     QCPItemText* note_ = nullptr;
     QCPGraph* low_;
     QCPGraph* high_;

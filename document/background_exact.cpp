@@ -12,6 +12,13 @@ BackgroundExact::BackgroundExact(const NetworkDocument& document, ExactJob job) 
         budget.progress_nodes = &nodes_;
         try {
             if (job_.curve) result_ = document.ExactAt(job_.x, false, std::nullopt, budget);
+            if (job_.availability) {
+                try {
+                    availability_ = document.AvailabilityAt(job_.x, budget);
+                } catch (...) {
+                    availability_error_ = std::current_exception();
+                }
+            }
             if (job_.findings) {
                 try {
                     const double t = job_.findings_at ? *job_.findings_at : document.ExactMttf(budget);
@@ -37,6 +44,13 @@ const NetworkExact& BackgroundExact::Result() const
 {
     if (error_) std::rethrow_exception(error_);
     return result_;
+}
+
+const NetworkAvailability& BackgroundExact::Availability() const
+{
+    if (error_) std::rethrow_exception(error_);
+    if (availability_error_) std::rethrow_exception(availability_error_);
+    return availability_;
 }
 
 const NetworkFindings& BackgroundExact::Findings() const

@@ -17,11 +17,13 @@
 namespace velmira {
 
 // What to work out, in this order: the curve at x with the MTTF (when
-// curve), then the findings (when findings) at findings_at, or at the exact
+// curve), the availability with the elements' repairs at x (when
+// availability), then the findings (when findings) at findings_at, or at the exact
 // MTTF where none is given, with the cut sets up to cut_order.
 struct ExactJob {
     bool curve = true;
     std::vector<double> x;
+    bool availability = false;
     bool findings = false;
     std::optional<double> findings_at;
     int32_t cut_order = 3;
@@ -44,14 +46,18 @@ public:
     // refusal leaves the curve as it was worked out.
     const NetworkExact& Result() const;
     const NetworkFindings& Findings() const;
+    // Once Finished, with the job's availability: rethrows its refusal, else
+    // the values. Its refusal leaves the curve as it was worked out.
+    const NetworkAvailability& Availability() const;
 
 private:
     ExactJob job_;
     std::atomic<int64_t> nodes_{0};
     std::atomic<bool> stop_{false};
     std::atomic<bool> finished_{false};
-    std::exception_ptr error_, findings_error_;
+    std::exception_ptr error_, findings_error_, availability_error_;
     NetworkExact result_;
+    NetworkAvailability availability_{};
     NetworkFindings findings_;
     std::thread thread_;
 };

@@ -436,13 +436,36 @@ void NetworkWindow::StartExact(const TrialSummary& summary)
     for (const SurvivalPoint& p : summary.survival) exact_x_.push_back(p.x);
     chart_->ShowExact({}, {});
     chart_->ShowNote(QStringLiteral("Точное R(t) строится…"));
+    chart_->ShowAvailability({}, {});
     ExactJob job;
     job.x = exact_x_;
+    job.availability = document_.HasRepair();
     exact_ = std::make_unique<BackgroundExact>(document_, std::move(job));
     run_->setEnabled(true);
     cancel_->setEnabled(true);
     progress_->setRange(0, 0);
     poll_.start();
+}
+
+// The steady state under the results, A(t) on the chart; or why not.
+void NetworkWindow::ShowAvailability(const BackgroundExact& ended)
+{
+    try {
+        const NetworkAvailability& a = ended.Availability();
+        QVector<double> x, y;
+        for (const AvailabilityAtTime& p : a.at_times) {
+            x << p.time;
+            y << p.availability;
+        }
+        chart_->ShowAvailability(x, y);
+        results_->setText(results_->text() + QStringLiteral("\nГотовность: A = ") + FloatToStr(a.availability, 9) +
+                          QStringLiteral(", U = ") + FloatToStr(a.unavailability, 6) + QStringLiteral(", ω = ") +
+                          FloatToStr(a.frequency, 6) + QStringLiteral("\nMUT = ") + FloatToStr(a.mean_up_time, 6) +
+                          QStringLiteral(", MDT = ") + FloatToStr(a.mean_down_time, 6));
+    } catch (const Exception& refusal) {
+        results_->setText(results_->text() + QStringLiteral("\nГотовность не рассчитана: ") +
+                          QString::fromUtf8(refusal.what()));
+    }
 }
 
 void NetworkWindow::EndExact()
@@ -478,6 +501,7 @@ void NetworkWindow::EndExact()
                                    ? QStringLiteral(" (прямой проход, %1 состояний)").arg(exact.sweep_states)
                                    : QStringLiteral(" (диаграмма из %1 вершин)").arg(exact.diagram_size);
         results_->setText(results_->text() + QStringLiteral("\nТочно: Tc = ") + FloatToStr(exact.mttf, 6) + engine);
+        if (ended->Job().availability) ShowAvailability(*ended);
     } catch (const DiagramStopped&) {
         chart_->ShowNote(QStringLiteral("Точное R(t) не построено: расчёт прерван"));
         findings_note_->setText(QStringLiteral("Нужен точный расчёт: он прерван."));

@@ -123,6 +123,7 @@ private:
     QTimer poll_;
     void StartExact(const TrialSummary& summary);
     void EndExact();
+    void ShowAvailability(const BackgroundExact& ended);
 
     std::unique_ptr<BackgroundTrials> trials_;
     std::unique_ptr<BackgroundExact> exact_;

@@ -33,6 +33,7 @@
 #include "files/network_file.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/graph_index.h"
+#include "graph/network_availability.h"
 #include "graph/rare_event_run.h"
 #include "graph/unreliability_estimate.h"
 #include "model/network.h"
@@ -316,6 +317,54 @@ private slots:
         QVERIFY(found.count() == 1 || found.wait(60000));
         QVERIFY(!Button(*window, "cancel_button")->isEnabled());
         QVERIFY(Button(*window, "run_button")->isEnabled());
+    }
+
+    // A network whose elements are repaired: after the exact curve, the
+    // steady availability under the results and A(t) on the chart, as the
+    // diagram gives them, in the window's decimal separator.
+    void aRepairableNetworkShowsItsAvailability_data()
+    {
+        QTest::addColumn<bool>("comma");
+        QTest::newRow(".") << false;
+        QTest::newRow(",") << true;
+    }
+
+    void aRepairableNetworkShowsItsAvailability()
+    {
+        QFETCH(bool, comma);
+        if (comma) UseCommaLocale();
+        GeneralNetwork network = ReadGeneralNetworkFile(kExamples + "/network.json", {});
+        for (GeneralNode& node : network.nodes) node.repair_rate = 0.1;
+        for (GeneralLink& link : network.links) link.repair_rate = 0.05;
+        const std::string path = Path("repaired.json");
+        WriteGeneralNetworkFile(path, network);
+        std::unique_ptr<NetworkWindow> window(NetworkWindow::Open(QString::fromStdString(path)));
+        window->setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(*window);
+        QTest::keyClicks(Field(*window, "edit_start"), "plant");
+        QTest::keyClicks(Field(*window, "edit_end"), "depot");
+        TypeInto(Field(*window, "edit_trials"), "2000");
+        TypeInto(Field(*window, "edit_seed"), "3");
+        TypeInto(Field(*window, "edit_time"), FloatToStr(1000));
+        QSignalSpy exact_done(window.get(), &NetworkWindow::ExactFinished);
+        QTest::mouseClick(Button(*window, "run_button"), Qt::LeftButton);
+        QVERIFY(exact_done.count() == 1 || exact_done.wait(60000));
+
+        const FrontierDiagram diagram(network, network.FindNode("plant"), network.FindNode("depot"));
+        const NetworkAvailability steady = AvailabilityOf(network, diagram);
+        const QString shown = Label(*window, "results")->text();
+        QVERIFY2(shown.contains("Готовность: A = " + FloatToStr(steady.availability, 9) + ", U = " +
+                                FloatToStr(steady.unavailability, 6)),
+                 qPrintable(shown));
+        QVERIFY2(shown.contains("MUT = " + FloatToStr(steady.mean_up_time, 6)), qPrintable(shown));
+        QTest::mouseClick(Find<QRadioButton>(*window, "view_survival"), Qt::LeftButton);
+        auto* chart = Find<SurvivalChart>(*window, "survival_chart");
+        QVERIFY(chart->AvailabilityGraph() && chart->AvailabilityGraph()->visible());
+        QCOMPARE(chart->AvailabilityGraph()->dataCount(), chart->ExactGraph()->dataCount());
+        const auto at = chart->AvailabilityGraph()->data()->at(30);
+        QCOMPARE(at->value, AvailabilityOf(network, diagram, {at->key}).at_times[0].availability);
+        // A(t) stays above R(t): an element repaired is up at least as often.
+        QVERIFY(at->value >= chart->ExactGraph()->data()->at(30)->value);
     }
 
     // A window opened from another goes beside it, inside the screen: to its
