@@ -1,0 +1,360 @@
+#include "graph/repair_trials.h"
+
+#include <algorithm>
+#include <array>
+#include <atomic>
+#include <cmath>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "core/exception.h"
+#include "graph/lifetimes.h"
+#include "text/number_grammar.h"
+
+namespace velmira {
+
+namespace {
+
+// The durations after each element's first lifetime, from a stream of their
+// own: its n-th word (n from 0) is the element's (n + 1)-th duration, a down
+// time for even n, an up time for odd n.
+constexpr uint32_t kRepairStream = 0x52500000;
+
+constexpr double kNever = std::numeric_limits<double>::infinity();
+
+struct Event {
+    double time;
+    int32_t element;
+};
+
+// The heap's order: the earliest event on top, ties by element, so that the
+// events come out in the same order on every run.
+bool Later(const Event& a, const Event& b) { return a.time > b.time || (a.time == b.time && a.element > b.element); }
+
+struct Outcome {
+    double first_failure = kNever;
+    double up_share = 0.0;
+    uint8_t up_at_horizon = 0;
+    int64_t events = 0;
+    bool capped = false;  // passed the limit of events
+};
+
+// One thread's trials. The connection is judged by a breadth-first search
+// among the working elements, which leaves the path it found marked: a
+// failure off that path cannot break the connection, and a repair while it
+// works cannot change it, so most events cost no search at all.
+class RepairTrial {
+public:
+    RepairTrial(const GraphIndex& index, const std::vector<double>& repair_rates)
+        : index_(index),
+          repair_(repair_rates),
+          lives_(index.rates.size()),
+          up_(index.rates.size()),
+          on_path_(index.rates.size()),
+          drawn_(index.rates.size()),
+          words_(index.rates.size()),
+          heap_(index.rates.size()),
+          seen_(static_cast<size_t>(index.node_count)),
+          from_node_(static_cast<size_t>(index.node_count)),
+          from_link_(static_cast<size_t>(index.node_count)),
+          queue_(static_cast<size_t>(index.node_count)),
+          path_(index.rates.size())
+    {
+    }
+
+    Outcome Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, const RepairOptions& options);
+
+private:
+    double NextDuration(uint32_t seed, int64_t trial, int32_t element);
+    bool FindPath(int32_t start, int32_t end);
+    void MarkPath(int32_t start, int32_t end);
+    void SiftDown(size_t size);
+
+    const GraphIndex& index_;
+    const std::vector<double>& repair_;
+    std::vector<double> lives_;     // per element, the first lifetime: RunTrials' own
+    std::vector<uint8_t> up_;       // per element, whether it works now
+    std::vector<uint8_t> on_path_;  // per element, whether it lies on the path last found
+    std::vector<uint32_t> drawn_;   // per element, the durations drawn, the first lifetime counted
+    std::vector<std::array<uint32_t, 4>> words_;  // per element, its block of the repair stream
+    std::vector<Event> heap_;       // the elements' next events, those that have one
+    std::vector<uint32_t> seen_;    // per node, the search that reached it
+    uint32_t search_ = 0;
+    std::vector<int32_t> from_node_;  // per node, the node and link the search came by
+    std::vector<int32_t> from_link_;
+    std::vector<int32_t> queue_;
+    std::vector<int32_t> path_;  // the elements on_path_ marks
+    size_t path_size_ = 0;
+};
+
+double RepairTrial::NextDuration(uint32_t seed, int64_t trial, int32_t element)
+{
+    const size_t e = static_cast<size_t>(element);
+    const uint32_t n = drawn_[e] - 1;  // the word's place in the element's repair stream
+    if (n % 4 == 0)
+        DrawBlock(seed, kRepairStream, trial, (uint64_t{n / 4} << 32) | static_cast<uint32_t>(element),
+                  words_[e].data());
+    ++drawn_[e];
+    return LifetimeOf(words_[e][n % 4], up_[e] ? index_.rates[e] : repair_[e]);
+}
+
+bool RepairTrial::FindPath(int32_t start, int32_t end)
+{
+    for (size_t i = 0; i < path_size_; ++i) on_path_[static_cast<size_t>(path_[i])] = 0;
+    path_size_ = 0;
+    const uint8_t* up = up_.data();
+    if (!up[start] || !up[end]) return false;
+    if (++search_ == 0) {  // the stamps wrapped: start them afresh
+        std::fill(seen_.begin(), seen_.end(), 0);
+        search_ = 1;
+    }
+    uint32_t* seen = seen_.data();
+    int32_t* queue = queue_.data();
+    const int32_t nodes = index_.node_count;
+    size_t head = 0, tail = 0;
+    queue[tail++] = start;
+    seen[start] = search_;
+    while (head < tail) {
+        const int32_t u = queue[head++];
+        for (int64_t a = index_.first_arc[u]; a < index_.first_arc[u + 1]; ++a) {
+            const Arc arc = index_.arcs[static_cast<size_t>(a)];
+            if (seen[arc.head] == search_ || !up[nodes + arc.link] || !up[arc.head]) continue;
+            seen[arc.head] = search_;
+            from_node_[static_cast<size_t>(arc.head)] = u;
+            from_link_[static_cast<size_t>(arc.head)] = arc.link;
+            if (arc.head == end) {
+                MarkPath(start, end);
+                return true;
+            }
+            queue[tail++] = arc.head;
+        }
+    }
+    return false;
+}
+
+void RepairTrial::MarkPath(int32_t start, int32_t end)
+{
+    const auto mark = [this](int32_t element) {
+        on_path_[static_cast<size_t>(element)] = 1;
+        path_[path_size_++] = element;
+    };
+    int32_t v = end;
+    mark(v);
+    while (v != start) {
+        mark(index_.node_count + from_link_[static_cast<size_t>(v)]);
+        v = from_node_[static_cast<size_t>(v)];
+        mark(v);
+    }
+}
+
+void RepairTrial::SiftDown(size_t size)
+{
+    Event* heap = heap_.data();
+    const Event moved = heap[0];
+    size_t i = 0;
+    for (;;) {
+        size_t child = 2 * i + 1;
+        if (child >= size) break;
+        if (child + 1 < size && Later(heap[child], heap[child + 1])) ++child;
+        if (!Later(moved, heap[child])) break;
+        heap[i] = heap[child];
+        i = child;
+    }
+    heap[i] = moved;
+}
+
+Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, const RepairOptions& options)
+{
+    const int32_t elements = static_cast<int32_t>(index_.rates.size());
+    DrawLifetimes(seed, trial, index_.rates.data(), elements, lives_.data());
+    size_t size = 0;
+    for (int32_t e = 0; e < elements; ++e) {
+        up_[static_cast<size_t>(e)] = 1;
+        drawn_[static_cast<size_t>(e)] = 1;
+        if (std::isfinite(lives_[static_cast<size_t>(e)])) heap_[size++] = Event{lives_[static_cast<size_t>(e)], e};
+    }
+    std::make_heap(heap_.begin(), heap_.begin() + static_cast<std::ptrdiff_t>(size), Later);
+
+    const double horizon = options.horizon;
+    Outcome out;
+    bool joined = FindPath(start, end);
+    bool failed = !joined;  // whether the first failure has come
+    if (failed) out.first_failure = 0.0;
+    bool past = false;  // whether the horizon lies behind
+    double up_time = 0.0, up_since = 0.0;
+    const auto reach_horizon = [&] {
+        past = true;
+        out.up_at_horizon = joined;
+        if (joined) up_time += horizon - up_since;
+    };
+    while (size > 0) {
+        const Event event = heap_[0];
+        if (event.time > horizon) {
+            if (!past) reach_horizon();
+            if (failed || !options.first_failure) break;
+        }
+        if (++out.events > options.max_events) {
+            out.capped = true;
+            return out;
+        }
+        const int32_t e = event.element;
+        uint8_t& up = up_[static_cast<size_t>(e)];
+        up ^= 1;
+        if (!up && joined && on_path_[static_cast<size_t>(e)]) {
+            joined = FindPath(start, end);
+            if (!joined) {
+                if (!failed) out.first_failure = event.time;
+                failed = true;
+                if (!past) up_time += event.time - up_since;
+            }
+        } else if (up && !joined) {
+            joined = FindPath(start, end);
+            if (joined) up_since = event.time;
+        }
+        const double next = event.time + NextDuration(seed, trial, e);
+        if (std::isfinite(next))
+            heap_[0] = Event{next, e};
+        else
+            heap_[0] = heap_[--size];
+        if (size > 0) SiftDown(size);
+    }
+    if (!past) reach_horizon();
+    out.up_share = up_time / horizon;
+    return out;
+}
+
+// Trials go out in chunks of about a million steps (an element drawn or an
+// event simulated up to the horizon), so that a stop is seen soon.
+int64_t ChunkOf(const GraphIndex& index, const std::vector<double>& repair_rates, double horizon)
+{
+    double steps = static_cast<double>(index.rates.size());
+    for (size_t e = 0; e < index.rates.size(); ++e) {
+        const double failure = index.rates[e], repair = repair_rates[e];
+        steps += repair > 0.0 ? 2.0 * failure * repair / (failure + repair) * horizon : std::min(failure * horizon, 1.0);
+    }
+    return static_cast<int64_t>(std::clamp(double(1 << 20) / std::max(steps, 1.0), 1.0, 1024.0));
+}
+
+void LowerTo(std::atomic<int64_t>& value, int64_t bound)
+{
+    int64_t now = value.load();
+    while (bound < now && !value.compare_exchange_weak(now, bound)) {
+    }
+}
+
+}  // namespace
+
+std::vector<double> RepairRates(const GeneralNetwork& network)
+{
+    std::vector<double> rates;
+    rates.reserve(network.nodes.size() + network.links.size());
+    const auto check = [](double rate, const std::string& what) {
+        if (std::isfinite(rate) && rate >= 0.0) return;
+        throw Exception(what + " has the repair rate " + FormatRoundTrip(rate) +
+                        "; allowed are finite numbers of 0 or more (0: it is never repaired)");
+    };
+    for (size_t v = 0; v < network.nodes.size(); ++v) {
+        check(network.nodes[v].repair_rate, RefusalName(network, static_cast<int32_t>(v)));
+        rates.push_back(network.nodes[v].repair_rate);
+    }
+    for (size_t l = 0; l < network.links.size(); ++l) {
+        const GeneralLink& link = network.links[l];
+        check(link.repair_rate, "link " + std::to_string(l + 1) + " (" + network.nodes[size_t(link.from)].id + " - " +
+                                    network.nodes[size_t(link.to)].id + ")");
+        rates.push_back(link.repair_rate);
+    }
+    return rates;
+}
+
+void CheckRepairOptions(const RepairOptions& options)
+{
+    if (!std::isfinite(options.horizon) || options.horizon <= 0.0)
+        throw Exception("the horizon " + FormatRoundTrip(options.horizon) +
+                            " is not a time to give the availability over; allowed are finite times above 0",
+                        ErrorCategory::Usage);
+    if (options.max_events < 1)
+        throw Exception("the limit of " + std::to_string(options.max_events) +
+                            " events a trial allows no trial to run; allowed are limits of 1 or more",
+                        ErrorCategory::Usage);
+}
+
+RepairSamples RunRepairTrials(const GeneralNetwork& network, const GraphIndex& index, int32_t start, int32_t end,
+                              uint32_t seed, TrialRange range, const RepairOptions& options,
+                              const MonteCarloControl& control)
+{
+    CheckRepairOptions(options);
+    const std::vector<double> repair = RepairRates(network);
+    RepairSamples result;
+    result.range = range;
+    result.asked = range.count;
+    result.options = options;
+    const size_t count = static_cast<size_t>(range.count);
+    result.first_failure.assign(count, 0.0);
+    result.up_share.assign(count, 0.0);
+    result.up_at_horizon.assign(count, 0);
+    const int64_t chunk = ChunkOf(index, repair, options.horizon);
+    std::vector<int64_t> events(static_cast<size_t>((range.count + chunk - 1) / chunk), 0);
+    // The lowest trial past the limit: trials above it need not run, as the
+    // run throws, and those below all run, so the one named is the same for
+    // any number of threads.
+    std::atomic<int64_t> first_capped{std::numeric_limits<int64_t>::max()};
+    const int64_t kept = RunChunks(range.count, chunk, control, [&]() -> ChunkWork {
+        auto trial = std::make_shared<RepairTrial>(index, repair);
+        return [&, trial](int64_t c, int64_t begin, int64_t stop) {
+            for (int64_t i = begin; i < stop; ++i) {
+                if (range.first + i > first_capped.load(std::memory_order_relaxed)) return;
+                const Outcome out = trial->Run(seed, range.first + i, start, end, options);
+                if (out.capped) {
+                    LowerTo(first_capped, range.first + i);
+                    return;
+                }
+                result.first_failure[size_t(i)] = out.first_failure;
+                result.up_share[size_t(i)] = out.up_share;
+                result.up_at_horizon[size_t(i)] = out.up_at_horizon;
+                events[size_t(c)] += out.events;
+            }
+        };
+    });
+    if (first_capped.load() != std::numeric_limits<int64_t>::max())
+        throw Exception("trial " + std::to_string(first_capped.load()) + " passed " +
+                            std::to_string(options.max_events) + " failures and repairs before the connection of " +
+                            RefusalPair(network, start, end) +
+                            " first failed: with repairs this much faster than failures, its first failure lies "
+                            "too far out for trials. Allowed are at most " + std::to_string(options.max_events) +
+                            " events a trial; ask for the availability up to the horizon alone, or raise the limit",
+                        ErrorCategory::Limit);
+    for (int64_t c = 0; c * chunk < kept; ++c) result.events += events[size_t(c)];
+    result.range.count = kept;
+    result.first_failure.resize(static_cast<size_t>(kept));
+    result.up_share.resize(static_cast<size_t>(kept));
+    result.up_at_horizon.resize(static_cast<size_t>(kept));
+    return result;
+}
+
+void AppendRepairSamples(RepairSamples& whole, const RepairSamples& next)
+{
+    if (!whole.Complete() || !next.Complete())
+        throw Exception("a run of trials with repair stopped before its end cannot be joined to another; only "
+                        "complete runs can",
+                        ErrorCategory::Input);
+    if (next.range.first != whole.range.first + whole.range.count)
+        throw Exception("the trials " + std::to_string(next.range.first) + " on do not follow the trials " +
+                            std::to_string(whole.range.first) + " to " +
+                            std::to_string(whole.range.first + whole.range.count - 1) +
+                            "; only the parts of one run, in their order, can be joined",
+                        ErrorCategory::Input);
+    if (next.options.horizon != whole.options.horizon || next.options.first_failure != whole.options.first_failure)
+        throw Exception("trials with repair up to the horizon " + FormatRoundTrip(next.options.horizon) +
+                            " cannot be joined to trials up to " + FormatRoundTrip(whole.options.horizon) +
+                            "; only the parts of one run, with the same horizon and the same first failures, can be",
+                        ErrorCategory::Input);
+    whole.range.count += next.range.count;
+    whole.asked += next.asked;
+    whole.first_failure.insert(whole.first_failure.end(), next.first_failure.begin(), next.first_failure.end());
+    whole.up_share.insert(whole.up_share.end(), next.up_share.begin(), next.up_share.end());
+    whole.up_at_horizon.insert(whole.up_at_horizon.end(), next.up_at_horizon.begin(), next.up_at_horizon.end());
+    whole.events += next.events;
+}
+
+}  // namespace velmira
