@@ -37,6 +37,7 @@ struct Outcome {
     double up_share = 0.0;
     uint8_t up_at_horizon = 0;
     int64_t events = 0;
+    int64_t searches = 0;
     bool capped = false;  // passed the limit of events
 };
 
@@ -86,6 +87,7 @@ private:
     std::vector<int32_t> queue_;
     std::vector<int32_t> path_;  // the elements on_path_ marks
     size_t path_size_ = 0;
+    int64_t searches_ = 0;  // the searches of the trial under way
 };
 
 double RepairTrial::NextDuration(uint32_t seed, int64_t trial, int32_t element)
@@ -101,6 +103,7 @@ double RepairTrial::NextDuration(uint32_t seed, int64_t trial, int32_t element)
 
 bool RepairTrial::FindPath(int32_t start, int32_t end)
 {
+    ++searches_;
     for (size_t i = 0; i < path_size_; ++i) on_path_[static_cast<size_t>(path_[i])] = 0;
     path_size_ = 0;
     const uint8_t* up = up_.data();
@@ -177,6 +180,7 @@ Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t en
     std::make_heap(heap_.begin(), heap_.begin() + static_cast<std::ptrdiff_t>(size), Later);
 
     const double horizon = options.horizon;
+    searches_ = 0;
     Outcome out;
     bool joined = FindPath(start, end);
     bool failed = !joined;  // whether the first failure has come
@@ -196,6 +200,7 @@ Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t en
         }
         if (++out.events > options.max_events) {
             out.capped = true;
+            out.searches = searches_;
             return out;
         }
         const int32_t e = event.element;
@@ -221,6 +226,7 @@ Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t en
     }
     if (!past) reach_horizon();
     out.up_share = up_time / horizon;
+    out.searches = searches_;
     return out;
 }
 
@@ -294,7 +300,8 @@ RepairSamples RunRepairTrials(const GeneralNetwork& network, const GraphIndex& i
     result.up_share.assign(count, 0.0);
     result.up_at_horizon.assign(count, 0);
     const int64_t chunk = ChunkOf(index, repair, options.horizon);
-    std::vector<int64_t> events(static_cast<size_t>((range.count + chunk - 1) / chunk), 0);
+    const size_t chunks = static_cast<size_t>((range.count + chunk - 1) / chunk);
+    std::vector<int64_t> events(chunks, 0), searches(chunks, 0);
     // The lowest trial past the limit: trials above it need not run, as the
     // run throws, and those below all run, so the one named is the same for
     // any number of threads.
@@ -313,6 +320,7 @@ RepairSamples RunRepairTrials(const GeneralNetwork& network, const GraphIndex& i
                 result.up_share[size_t(i)] = out.up_share;
                 result.up_at_horizon[size_t(i)] = out.up_at_horizon;
                 events[size_t(c)] += out.events;
+                searches[size_t(c)] += out.searches;
             }
         };
     });
@@ -324,7 +332,10 @@ RepairSamples RunRepairTrials(const GeneralNetwork& network, const GraphIndex& i
                             "too far out for trials. Allowed are at most " + std::to_string(options.max_events) +
                             " events a trial; ask for the availability up to the horizon alone, or raise the limit",
                         ErrorCategory::Limit);
-    for (int64_t c = 0; c * chunk < kept; ++c) result.events += events[size_t(c)];
+    for (int64_t c = 0; c * chunk < kept; ++c) {
+        result.events += events[size_t(c)];
+        result.searches += searches[size_t(c)];
+    }
     result.range.count = kept;
     result.first_failure.resize(static_cast<size_t>(kept));
     result.up_share.resize(static_cast<size_t>(kept));
@@ -355,6 +366,7 @@ void AppendRepairSamples(RepairSamples& whole, const RepairSamples& next)
     whole.up_share.insert(whole.up_share.end(), next.up_share.begin(), next.up_share.end());
     whole.up_at_horizon.insert(whole.up_at_horizon.end(), next.up_at_horizon.begin(), next.up_at_horizon.end());
     whole.events += next.events;
+    whole.searches += next.searches;
 }
 
 }  // namespace velmira

@@ -37,7 +37,8 @@ struct RepairSamples {
     std::vector<double> first_failure;
     std::vector<double> up_share;         // the share of [0, horizon] it was up
     std::vector<uint8_t> up_at_horizon;   // 1 when it is up at the horizon
-    int64_t events = 0;  // the failures and repairs the trials simulated
+    int64_t events = 0;    // the failures and repairs the trials simulated
+    int64_t searches = 0;  // the searches for a path they took, one at each trial's start counted
     bool Complete() const { return range.count == asked; }
 };
 

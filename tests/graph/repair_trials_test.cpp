@@ -205,6 +205,7 @@ TEST(RepairTrials, TheSamplesAreTheSameWhateverTheThreadsAndTheParts)
     EXPECT_EQ(one.up_share, three.up_share);
     EXPECT_EQ(one.up_at_horizon, three.up_at_horizon);
     EXPECT_EQ(one.events, three.events);
+    EXPECT_EQ(one.searches, three.searches);
     // The grid is repaired often before and after the horizon.
     EXPECT_GT(one.events, 3000 * 20);
 
@@ -220,6 +221,7 @@ TEST(RepairTrials, TheSamplesAreTheSameWhateverTheThreadsAndTheParts)
     EXPECT_EQ(joined.up_share, one.up_share);
     EXPECT_EQ(joined.up_at_horizon, one.up_at_horizon);
     EXPECT_EQ(joined.events, one.events);
+    EXPECT_EQ(joined.searches, one.searches);
     EXPECT_TRUE(joined.Complete());
     const RepairSummary a = SummarizeRepair(one), b = SummarizeRepair(joined);
     EXPECT_EQ(a.mean_first_failure, b.mean_first_failure);
