@@ -44,7 +44,11 @@ struct Outcome {
 // One thread's trials. The connection is judged by a breadth-first search
 // among the working elements, which leaves the path it found marked: a
 // failure off that path cannot break the connection, and a repair while it
-// works cannot change it, so most events cost no search at all.
+// works cannot change it, so most events cost no search at all. When an
+// element of the path fails, the search starts from all of the path before
+// it and ends at the first node of the path after it: start and end are
+// joined exactly when some detour joins those two parts, and the detour is
+// mostly short.
 class RepairTrial {
 public:
     RepairTrial(const GraphIndex& index, const std::vector<double>& repair_rates)
@@ -53,6 +57,7 @@ public:
           lives_(index.rates.size()),
           up_(index.rates.size()),
           on_path_(index.rates.size()),
+          position_(index.rates.size()),
           drawn_(index.rates.size()),
           words_(index.rates.size()),
           heap_(index.rates.size()),
@@ -60,7 +65,10 @@ public:
           from_node_(static_cast<size_t>(index.node_count)),
           from_link_(static_cast<size_t>(index.node_count)),
           queue_(static_cast<size_t>(index.node_count)),
-          path_(index.rates.size())
+          path_nodes_(static_cast<size_t>(index.node_count)),
+          path_links_(static_cast<size_t>(index.node_count)),
+          next_nodes_(static_cast<size_t>(index.node_count)),
+          next_links_(static_cast<size_t>(index.node_count))
     {
     }
 
@@ -69,24 +77,38 @@ public:
 private:
     double NextDuration(uint32_t seed, int64_t trial, int32_t element);
     bool FindPath(int32_t start, int32_t end);
-    void MarkPath(int32_t start, int32_t end);
+    // Whether start and end are still joined now that element of the path failed.
+    bool Detour(int32_t element, int32_t start, int32_t end);
+    // The first node target accepts that the working elements reach from the
+    // count sources, or -1; each node reached keeps the node and link it was reached by.
+    template <typename Target>
+    int32_t Search(const int32_t* sources, int32_t count, Target target);
+    // The path through the search's way back from reached to a source: with
+    // keep, the old path up to that source and from reached on around it.
+    void Reroute(int32_t reached, bool keep);
+    void SetPath(int32_t nodes);  // next_nodes_ and next_links_ become the path
+    void ClearPath();
     void SiftDown(size_t size);
 
     const GraphIndex& index_;
     const std::vector<double>& repair_;
     std::vector<double> lives_;     // per element, the first lifetime: RunTrials' own
     std::vector<uint8_t> up_;       // per element, whether it works now
-    std::vector<uint8_t> on_path_;  // per element, whether it lies on the path last found
+    std::vector<uint8_t> on_path_;  // per element, whether it lies on the path
+    std::vector<int32_t> position_;  // per element on the path, its place: node i, or the link after node i
     std::vector<uint32_t> drawn_;   // per element, the durations drawn, the first lifetime counted
     std::vector<std::array<uint32_t, 4>> words_;  // per element, its block of the repair stream
     std::vector<Event> heap_;       // the elements' next events, those that have one
     std::vector<uint32_t> seen_;    // per node, the search that reached it
     uint32_t search_ = 0;
-    std::vector<int32_t> from_node_;  // per node, the node and link the search came by
+    std::vector<int32_t> from_node_;  // per node, the node and link the search came by (-1: a source)
     std::vector<int32_t> from_link_;
     std::vector<int32_t> queue_;
-    std::vector<int32_t> path_;  // the elements on_path_ marks
-    size_t path_size_ = 0;
+    std::vector<int32_t> path_nodes_;  // start .. end, and the links between them
+    std::vector<int32_t> path_links_;
+    int32_t path_count_ = 0;  // the path's nodes; 0: no path
+    std::vector<int32_t> next_nodes_;
+    std::vector<int32_t> next_links_;
     int64_t searches_ = 0;  // the searches of the trial under way
 };
 
@@ -101,54 +123,120 @@ double RepairTrial::NextDuration(uint32_t seed, int64_t trial, int32_t element)
     return LifetimeOf(words_[e][n % 4], up_[e] ? index_.rates[e] : repair_[e]);
 }
 
-bool RepairTrial::FindPath(int32_t start, int32_t end)
+template <typename Target>
+int32_t RepairTrial::Search(const int32_t* sources, int32_t count, Target target)
 {
     ++searches_;
-    for (size_t i = 0; i < path_size_; ++i) on_path_[static_cast<size_t>(path_[i])] = 0;
-    path_size_ = 0;
-    const uint8_t* up = up_.data();
-    if (!up[start] || !up[end]) return false;
     if (++search_ == 0) {  // the stamps wrapped: start them afresh
         std::fill(seen_.begin(), seen_.end(), 0);
         search_ = 1;
     }
+    const uint8_t* up = up_.data();
     uint32_t* seen = seen_.data();
     int32_t* queue = queue_.data();
+    int32_t* from_node = from_node_.data();
     const int32_t nodes = index_.node_count;
     size_t head = 0, tail = 0;
-    queue[tail++] = start;
-    seen[start] = search_;
+    for (int32_t i = 0; i < count; ++i) {
+        queue[tail++] = sources[i];
+        seen[sources[i]] = search_;
+        from_node[sources[i]] = -1;
+    }
     while (head < tail) {
         const int32_t u = queue[head++];
         for (int64_t a = index_.first_arc[u]; a < index_.first_arc[u + 1]; ++a) {
             const Arc arc = index_.arcs[static_cast<size_t>(a)];
             if (seen[arc.head] == search_ || !up[nodes + arc.link] || !up[arc.head]) continue;
             seen[arc.head] = search_;
-            from_node_[static_cast<size_t>(arc.head)] = u;
+            from_node[arc.head] = u;
             from_link_[static_cast<size_t>(arc.head)] = arc.link;
-            if (arc.head == end) {
-                MarkPath(start, end);
-                return true;
-            }
+            if (target(arc.head)) return arc.head;
             queue[tail++] = arc.head;
         }
     }
-    return false;
+    return -1;
 }
 
-void RepairTrial::MarkPath(int32_t start, int32_t end)
+bool RepairTrial::FindPath(int32_t start, int32_t end)
 {
-    const auto mark = [this](int32_t element) {
-        on_path_[static_cast<size_t>(element)] = 1;
-        path_[path_size_++] = element;
-    };
-    int32_t v = end;
-    mark(v);
-    while (v != start) {
-        mark(index_.node_count + from_link_[static_cast<size_t>(v)]);
-        v = from_node_[static_cast<size_t>(v)];
-        mark(v);
+    ClearPath();
+    if (!up_[static_cast<size_t>(start)] || !up_[static_cast<size_t>(end)]) return false;
+    const int32_t reached = Search(&start, 1, [end](int32_t v) { return v == end; });
+    if (reached < 0) return false;
+    Reroute(reached, false);
+    return true;
+}
+
+bool RepairTrial::Detour(int32_t element, int32_t start, int32_t end)
+{
+    if (element == start || element == end) {
+        ClearPath();
+        return false;
     }
+    // A node at place p leaves the path's nodes up to p - 1 and from p + 1;
+    // a link after node p those up to p and from p + 1.
+    const int32_t p = position_[static_cast<size_t>(element)];
+    const int32_t before = element < index_.node_count ? p - 1 : p;
+    const uint8_t* on_path = on_path_.data();
+    const int32_t* position = position_.data();
+    const int32_t reached =
+        Search(path_nodes_.data(), before + 1, [=](int32_t v) { return on_path[v] && position[v] > p; });
+    if (reached < 0) {
+        ClearPath();
+        return false;
+    }
+    Reroute(reached, true);
+    return true;
+}
+
+void RepairTrial::Reroute(int32_t reached, bool keep)
+{
+    int32_t steps = 0, source = reached;
+    while (from_node_[static_cast<size_t>(source)] >= 0) {
+        source = from_node_[static_cast<size_t>(source)];
+        ++steps;
+    }
+    const int32_t first = keep ? position_[static_cast<size_t>(source)] : 0;  // the source's place
+    const int32_t last = keep ? position_[static_cast<size_t>(reached)] : path_count_ - 1;  // reached's
+    const int32_t after = path_count_ - 1 - last;  // the old path's nodes after reached, kept
+    int32_t* nodes = next_nodes_.data();
+    int32_t* links = next_links_.data();
+    std::copy(path_nodes_.begin(), path_nodes_.begin() + first, nodes);
+    std::copy(path_links_.begin(), path_links_.begin() + first, links);
+    int32_t v = reached;
+    for (int32_t s = steps; s > 0; --s) {
+        nodes[first + s] = v;
+        links[first + s - 1] = from_link_[static_cast<size_t>(v)];
+        v = from_node_[static_cast<size_t>(v)];
+    }
+    nodes[first] = v;
+    if (keep) {
+        std::copy(path_nodes_.begin() + last + 1, path_nodes_.begin() + path_count_, nodes + first + steps + 1);
+        std::copy(path_links_.begin() + last, path_links_.begin() + path_count_ - 1, links + first + steps);
+    }
+    SetPath(first + steps + 1 + (keep ? after : 0));
+}
+
+void RepairTrial::ClearPath()
+{
+    for (int32_t i = 0; i < path_count_; ++i) on_path_[static_cast<size_t>(path_nodes_[static_cast<size_t>(i)])] = 0;
+    for (int32_t i = 0; i + 1 < path_count_; ++i)
+        on_path_[static_cast<size_t>(index_.node_count + path_links_[static_cast<size_t>(i)])] = 0;
+    path_count_ = 0;
+}
+
+void RepairTrial::SetPath(int32_t nodes)
+{
+    ClearPath();
+    std::swap(path_nodes_, next_nodes_);
+    std::swap(path_links_, next_links_);
+    path_count_ = nodes;
+    const auto mark = [this](int32_t element, int32_t place) {
+        on_path_[static_cast<size_t>(element)] = 1;
+        position_[static_cast<size_t>(element)] = place;
+    };
+    for (int32_t i = 0; i < nodes; ++i) mark(path_nodes_[static_cast<size_t>(i)], i);
+    for (int32_t i = 0; i + 1 < nodes; ++i) mark(index_.node_count + path_links_[static_cast<size_t>(i)], i);
 }
 
 void RepairTrial::SiftDown(size_t size)
@@ -207,7 +295,7 @@ Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t en
         uint8_t& up = up_[static_cast<size_t>(e)];
         up ^= 1;
         if (!up && joined && on_path_[static_cast<size_t>(e)]) {
-            joined = FindPath(start, end);
+            joined = Detour(e, start, end);
             if (!joined) {
                 if (!failed) out.first_failure = event.time;
                 failed = true;
@@ -271,6 +359,19 @@ std::vector<double> RepairRates(const GeneralNetwork& network)
         rates.push_back(link.repair_rate);
     }
     return rates;
+}
+
+double RepairDuration(const GraphIndex& index, const std::vector<double>& repair_rates, uint32_t seed, int64_t trial,
+                      int32_t element, uint32_t n)
+{
+    uint32_t words[4];
+    const size_t e = static_cast<size_t>(element);
+    if (n == 0) {
+        DrawBlock(seed, 0, trial, e / 4, words);
+        return LifetimeOf(words[e % 4], index.rates[e]);
+    }
+    DrawBlock(seed, kRepairStream, trial, (uint64_t{(n - 1) / 4} << 32) | static_cast<uint32_t>(element), words);
+    return LifetimeOf(words[(n - 1) % 4], n % 2 ? repair_rates[e] : index.rates[e]);
 }
 
 void CheckRepairOptions(const RepairOptions& options)

@@ -59,6 +59,12 @@ RepairSamples RunRepairTrials(const GeneralNetwork& network, const GraphIndex& i
                               uint32_t seed, TrialRange range, const RepairOptions& options,
                               const MonteCarloControl& control = {});
 
+// The n-th duration of element in trial (n = 0: its first lifetime, then a
+// down time, an up time, ... in turn) at the rates of index and repair_rates:
+// what the trials draw, bit for bit, for a replay that checks them.
+double RepairDuration(const GraphIndex& index, const std::vector<double>& repair_rates, uint32_t seed, int64_t trial,
+                      int32_t element, uint32_t n);
+
 // Appends the samples of next, the trials that follow whole's, to whole: the
 // parts of a split run joined in trial order give the whole run's samples.
 // Throws Exception when next does not start where whole ends, either part is

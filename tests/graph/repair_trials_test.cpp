@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <functional>
@@ -184,6 +185,80 @@ TEST(RepairTrials, WithoutRepairTheFirstFailuresAreTheTrialsTimesToFailure)
         }
         EXPECT_GT(up, 0) << what;  // the horizon falls among the times, so both sides are seen
         EXPECT_LT(up, 2000) << what;
+    }
+}
+
+// A replay that shares nothing with the trials but their draws: every
+// element's events up to the horizon, sorted, and after each a plain search.
+struct Replayed {
+    double first_failure = HUGE_VAL;
+    double up_share = 0.0;
+    uint8_t up_at_horizon = 0;
+};
+
+Replayed Replay(const GeneralNetwork& network, uint32_t seed, int64_t trial, int32_t end, double horizon)
+{
+    const GraphIndex index = GraphIndex::Of(network);
+    const std::vector<double> repair = RepairRates(network);
+    std::vector<std::pair<double, int32_t>> events;
+    for (int32_t e = 0; e < static_cast<int32_t>(index.rates.size()); ++e) {
+        double t = 0.0;
+        for (uint32_t n = 0;; ++n) {
+            t = t + RepairDuration(index, repair, seed, trial, e, n);
+            if (!(t <= horizon)) break;
+            events.emplace_back(t, e);
+        }
+    }
+    std::sort(events.begin(), events.end());
+    std::vector<uint8_t> up(index.rates.size(), 1);
+    const auto works = [&up](int64_t e) { return up[size_t(e)] != 0; };
+    Replayed r;
+    bool joined = true;
+    double up_time = 0.0, up_since = 0.0;
+    for (const auto& [t, e] : events) {
+        up[size_t(e)] ^= 1;
+        const bool now = Joined(index, 0, end, works);
+        if (joined && !now) {
+            r.first_failure = std::min(r.first_failure, t);
+            up_time += t - up_since;
+        }
+        if (!joined && now) up_since = t;
+        joined = now;
+    }
+    if (joined) up_time += horizon - up_since;
+    r.up_share = up_time / horizon;
+    r.up_at_horizon = joined;
+    return r;
+}
+
+// The path kept between events, and the detours searched around a failure
+// on it, judge the connection as a search from scratch does after every
+// event: on random graphs, some links one way, nodes and links repaired or not.
+TEST(RepairTrials, EveryTrialIsItsReplayWithASearchAfterEveryEvent)
+{
+    std::mt19937 rng(23);
+    std::uniform_real_distribution<double> repair(0.0, 0.01);
+    for (int32_t g = 0; g < 12; ++g) {
+        GeneralNetwork network = RandomGraph(rng, 6 + g, 4 + 2 * g, g % 3 ? 0.3 : 0.0);
+        for (GeneralNode& node : network.nodes) node.repair_rate = g % 4 ? repair(rng) : 0.0;
+        for (GeneralLink& link : network.links) link.repair_rate = link.from % 5 ? repair(rng) : 0.0;
+        const int32_t end = static_cast<int32_t>(network.nodes.size()) - 1;
+        const double horizon = 1500.0;
+        const RepairSamples samples = Repaired(network, end, 31, 200, horizon, 0, false);
+        int64_t failed = 0, repaired = 0;
+        for (int64_t trial = 0; trial < 200; ++trial) {
+            const Replayed r = Replay(network, 31, trial, end, horizon);
+            ASSERT_EQ(samples.first_failure[size_t(trial)], r.first_failure) << "graph " << g << " trial " << trial;
+            ASSERT_EQ(samples.up_share[size_t(trial)], r.up_share) << "graph " << g << " trial " << trial;
+            ASSERT_EQ(samples.up_at_horizon[size_t(trial)], r.up_at_horizon) << "graph " << g << " trial " << trial;
+            failed += r.first_failure <= horizon;
+            repaired += r.up_at_horizon && r.first_failure <= horizon;
+        }
+        // Both ways of the connection are seen: failing, and working again after a repair.
+        EXPECT_GT(failed, 0) << "graph " << g;
+        if (g % 4) {
+            EXPECT_GT(repaired, 0) << "graph " << g;
+        }
     }
 }
 
