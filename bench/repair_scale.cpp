@@ -3,11 +3,13 @@
 // a Markdown table for docs/performance.md: for each horizon the events and
 // the searches for a path per trial, the time per trial and per event on one
 // thread and on --threads, and the estimates themselves.
-//   velmira-repair-scale [--side N] [--trials N] [--threads N] [--rate L] [--repair M]
+// --horizon T gives the row of that horizon alone, run to the first failure.
+//   velmira-repair-scale [--side N] [--trials N] [--threads N] [--rate L] [--repair M] [--horizon T]
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <vector>
 
 #include "graph/general_monte_carlo.h"
 #include "graph/repair_summary.h"
@@ -42,13 +44,14 @@ int main(int argc, char** argv)
 {
     int32_t side = 20, threads = 0;
     int64_t trials = 20000;
-    double rate = 1e-3, repair = 0.1;
+    double rate = 1e-3, repair = 0.1, only = 0.0;
     for (int i = 1; i + 1 < argc; i += 2) {
         if (!std::strcmp(argv[i], "--side")) side = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--trials")) trials = std::atoll(argv[i + 1]);
         if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
         if (!std::strcmp(argv[i], "--rate")) rate = std::atof(argv[i + 1]);
         if (!std::strcmp(argv[i], "--repair")) repair = std::atof(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--horizon")) only = std::atof(argv[i + 1]);
     }
     GeneralNetwork grid = Grid(side, side, rate, rate);
     for (GeneralNode& node : grid.nodes) node.repair_rate = repair;
@@ -61,8 +64,10 @@ int main(int argc, char** argv)
                 "us/trial | ns/event | MTTFF | interval availability | A(horizon) |\n",
                 ThreadCount(threads));
     std::printf("|---:|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|\n");
-    for (double horizon : {100.0, 1000.0, 10000.0})
-        for (bool first_failure : {false, true}) {
+    const std::vector<double> horizons = only > 0.0 ? std::vector<double>{only} : std::vector<double>{100, 1000, 10000};
+    const std::vector<bool> modes = only > 0.0 ? std::vector<bool>{true} : std::vector<bool>{false, true};
+    for (double horizon : horizons)
+        for (bool first_failure : modes) {
             const Timed one = Time(grid, index, trials, horizon, first_failure, 1);
             const Timed all = Time(grid, index, trials, horizon, first_failure, threads);
             if (all.samples.up_share != one.samples.up_share)

@@ -247,7 +247,7 @@ void RepairTrial::SiftDown(size_t size)
     for (;;) {
         size_t child = 2 * i + 1;
         if (child >= size) break;
-        if (child + 1 < size && Later(heap[child], heap[child + 1])) ++child;
+        if (child + 1 < size) child += Later(heap[child], heap[child + 1]);
         if (!Later(moved, heap[child])) break;
         heap[i] = heap[child];
         i = child;
