@@ -75,6 +75,11 @@ public:
     Outcome Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, const RepairOptions& options);
 
 private:
+    // Every element up, its first lifetime in the heap; returns the heap's size.
+    size_t Begin(uint32_t seed, int64_t trial);
+    // The element of the heap's top event, now switched, goes back with its
+    // next event, or leaves the heap when it stays down for good.
+    void Advance(uint32_t seed, int64_t trial, size_t& size);
     double NextDuration(uint32_t seed, int64_t trial, int32_t element);
     bool FindPath(int32_t start, int32_t end);
     // Whether start and end are still joined now that element of the path failed.
@@ -255,7 +260,7 @@ void RepairTrial::SiftDown(size_t size)
     heap[i] = moved;
 }
 
-Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, const RepairOptions& options)
+size_t RepairTrial::Begin(uint32_t seed, int64_t trial)
 {
     const int32_t elements = static_cast<int32_t>(index_.rates.size());
     DrawLifetimes(seed, trial, index_.rates.data(), elements, lives_.data());
@@ -266,9 +271,25 @@ Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t en
         if (std::isfinite(lives_[static_cast<size_t>(e)])) heap_[size++] = Event{lives_[static_cast<size_t>(e)], e};
     }
     std::make_heap(heap_.begin(), heap_.begin() + static_cast<std::ptrdiff_t>(size), Later);
-
-    const double horizon = options.horizon;
     searches_ = 0;
+    return size;
+}
+
+void RepairTrial::Advance(uint32_t seed, int64_t trial, size_t& size)
+{
+    const Event event = heap_[0];
+    const double next = event.time + NextDuration(seed, trial, event.element);
+    if (std::isfinite(next))
+        heap_[0] = Event{next, event.element};
+    else
+        heap_[0] = heap_[--size];  // down for good
+    if (size > 0) SiftDown(size);
+}
+
+Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t end, const RepairOptions& options)
+{
+    size_t size = Begin(seed, trial);
+    const double horizon = options.horizon;
     Outcome out;
     bool joined = FindPath(start, end);
     bool failed = !joined;  // whether the first failure has come
@@ -305,12 +326,7 @@ Outcome RepairTrial::Run(uint32_t seed, int64_t trial, int32_t start, int32_t en
             joined = FindPath(start, end);
             if (joined) up_since = event.time;
         }
-        const double next = event.time + NextDuration(seed, trial, e);
-        if (std::isfinite(next))
-            heap_[0] = Event{next, e};
-        else
-            heap_[0] = heap_[--size];
-        if (size > 0) SiftDown(size);
+        Advance(seed, trial, size);
     }
     if (!past) reach_horizon();
     out.up_share = up_time / horizon;

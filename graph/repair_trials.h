@@ -54,7 +54,8 @@ void CheckRepairOptions(const RepairOptions& options);
 // network with CheckRunnable first (else a trial that can never fail gives a
 // first failure of +infinity). Throws Exception (ErrorCategory::Limit) naming
 // the first trial that passed options.max_events. Every thread has scratch of
-// its own of about 40 bytes per element, sized before the first trial.
+// its own of about 50 bytes per element and 32 more per node, sized before
+// the first trial; the samples take 17 bytes a trial.
 RepairSamples RunRepairTrials(const GeneralNetwork& network, const GraphIndex& index, int32_t start, int32_t end,
                               uint32_t seed, TrialRange range, const RepairOptions& options,
                               const MonteCarloControl& control = {});
