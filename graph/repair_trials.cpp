@@ -17,8 +17,9 @@ namespace velmira {
 namespace {
 
 // The durations after each element's first lifetime, from a stream of their
-// own: its n-th word (n from 0) is the element's (n + 1)-th duration, a down
-// time for even n, an up time for odd n.
+// own: word n (from 0) of an element is its duration n + 1, its first
+// lifetime counted as duration 0, so a down time for even n, an up time for
+// odd n. A block holds an element's four words, at (block << 32) | element.
 constexpr uint32_t kRepairStream = 0x52500000;
 
 constexpr double kNever = std::numeric_limits<double>::infinity();
