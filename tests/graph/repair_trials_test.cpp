@@ -270,7 +270,7 @@ GeneralNetwork RepairedGrid()
     return grid;
 }
 
-TEST(RepairTrials, TheSamplesAreTheSameWhateverTheThreadsAndTheParts)
+TEST(RepairTrials, TheSamplesAreTheSameWhateverTheThreadsAndTheSplit)
 {
     const GeneralNetwork grid = RepairedGrid();
     const int32_t end = 24;
@@ -424,7 +424,7 @@ TEST(RepairTrials, BadRatesHorizonsAndLimitsAreRefused)
     }
 }
 
-TEST(RepairTrials, OnlyTheFollowingPartOfTheSameRunIsJoined)
+TEST(RepairTrials, OnlyTheTrialsThatFollowFromTheSameRunAreJoined)
 {
     const GeneralNetwork grid = RepairedGrid();
     const GraphIndex index = GraphIndex::Of(grid);
