@@ -86,6 +86,17 @@ VELMIRA_TARGET_CLONES("arch=x86-64-v4", "avx2", "default") void DrawBlocks(uint3
 
 }  // namespace
 
+void DrawBlock(uint32_t seed, uint32_t stream, int64_t trial, uint64_t block, uint32_t* words)
+{
+    const r123::Philox4x32 philox;
+    const r123::Philox4x32::key_type key = {{seed, kLifetimeStream ^ stream}};
+    const uint64_t t = static_cast<uint64_t>(trial);
+    const r123::Philox4x32::ctr_type counter = {{static_cast<uint32_t>(block), static_cast<uint32_t>(t),
+                                                 static_cast<uint32_t>(t >> 32), static_cast<uint32_t>(block >> 32)}};
+    const r123::Philox4x32::ctr_type out = philox(counter, key);
+    for (int j = 0; j < 4; ++j) words[j] = out.v[j];
+}
+
 void DrawWords(uint32_t seed, int64_t trial, int64_t first, int64_t count, uint32_t* words)
 {
     // Whole blocks through a small buffer, each element's word then taken from its place.

@@ -21,6 +21,12 @@ void DrawLifetimes(uint32_t seed, int64_t trial, const double* rates, int64_t co
 // that its draws never repeat the trials' lifetimes); stream 0 is the trials'.
 void DrawLifetimes(uint32_t seed, uint32_t stream, int64_t trial, const double* rates, int64_t count, double* lives);
 
+// The four 32-bit words of one generator call: block block of trial in the
+// stream stream, the same words DrawLifetimes turns into the lifetimes of
+// elements 4 * block .. 4 * block + 3 in that stream. For draws made one at a
+// time, as many per element as a trial needs.
+void DrawBlock(uint32_t seed, uint32_t stream, int64_t trial, uint64_t block, uint32_t* words);
+
 // The 32-bit words behind the trials' lifetimes of elements first ..
 // first + count - 1, for a search that takes the logarithm of few of them:
 // LifetimeOf(words[i], rate) is the lifetime DrawLifetimes gives, bit for bit.
