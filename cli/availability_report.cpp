@@ -108,4 +108,42 @@ void WriteAvailabilityJson(std::ostream& out, const NetworkAvailability& a, cons
     out << "}";
 }
 
+namespace {
+
+std::string HumanInterval(const Interval& i) { return Human(i.low) + " to " + Human(i.high); }
+
+void WriteJsonInterval(std::ostream& out, const char* key, const Interval& i, bool given)
+{
+    out << ", \"" << key << "\": ";
+    if (given)
+        out << "[" << JsonNumber(i.low) << ", " << JsonNumber(i.high) << "]";
+    else
+        out << "null";
+}
+
+}  // namespace
+
+void WriteRepairText(std::ostream& out, const RepairSummary& r)
+{
+    out << "\nTrials with repair, " << r.trials << " to t = " << Human(r.horizon) << ":\n"
+        << "First failure  " << Human(r.mean_first_failure);
+    if (r.has_intervals) out << ", 95 % " << HumanInterval(r.first_failure_ci95);
+    out << "\nUp over [0, t] " << Human(r.interval_availability);
+    if (r.has_intervals) out << ", 95 % " << HumanInterval(r.interval_availability_ci95);
+    out << "\nA(t)           " << Human(r.point_availability) << ", 95 % " << HumanInterval(r.point_availability_ci95)
+        << "\n";
+}
+
+void WriteRepairJson(std::ostream& out, const RepairSummary& r)
+{
+    out << ", \"availability_trials\": {\"trials\": " << r.trials << ", \"horizon\": " << JsonNumber(r.horizon)
+        << ", \"MTTFF\": " << JsonNumber(r.mean_first_failure);
+    WriteJsonInterval(out, "MTTFF_ci95", r.first_failure_ci95, r.has_intervals);
+    out << ", \"interval_availability\": " << JsonNumber(r.interval_availability);
+    WriteJsonInterval(out, "interval_availability_ci95", r.interval_availability_ci95, r.has_intervals);
+    out << ", \"A\": " << JsonNumber(r.point_availability);
+    WriteJsonInterval(out, "A_ci95", r.point_availability_ci95, true);
+    out << "}";
+}
+
 }  // namespace velmira

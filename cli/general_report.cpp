@@ -175,6 +175,7 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     }
     if (r.exact) WriteTextExact(out, *r.exact);
     if (r.availability) WriteAvailabilityText(out, *r.availability, *r.elements_of, r.availability_elements);
+    if (r.repair) WriteRepairText(out, *r.repair);
 }
 
 void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
@@ -227,6 +228,7 @@ void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
     if (!r.exact_note.empty()) out << ", \"exact_note\": " << JsonString(r.exact_note);
     if (r.availability) WriteAvailabilityJson(out, *r.availability, *r.elements_of, r.availability_elements);
     if (!r.availability_note.empty()) out << ", \"availability_note\": " << JsonString(r.availability_note);
+    if (r.repair) WriteRepairJson(out, *r.repair);
     out << "}\n";
 }
 

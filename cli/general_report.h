@@ -16,6 +16,7 @@
 #include "graph/general_network.h"
 #include "graph/network_availability.h"
 #include "graph/network_reduction.h"
+#include "graph/repair_summary.h"
 #include "graph/trial_summary.h"
 #include "graph/unreliability_estimate.h"
 
@@ -45,6 +46,7 @@ struct GeneralReport {
     const GeneralNetwork* elements_of = nullptr;        // the availability's network, for its elements' names
     bool availability_elements = false;                 // each element's part too (with --importance)
     std::string availability_note;                      // why there is no availability
+    const RepairSummary* repair = nullptr;  // the trials with repair, with --availability and --times
 };
 
 void WriteGeneralText(std::ostream& out, const GeneralReport& report);

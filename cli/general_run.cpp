@@ -1,5 +1,6 @@
 #include "cli/general_run.h"
 
+#include <algorithm>
 #include <iostream>
 
 #include "cli/exit_code.h"
@@ -47,6 +48,33 @@ bool RareEventsWithProgress(NetworkDocument& document, const GeneralOptions& o)
         std::cerr << "velmira-cli: stopped by Ctrl+C after " << samples.range.count << " of " << count
                   << " rare-event samples; U(t) is from those\n";
     return samples.Complete();
+}
+
+// The trials with repair to the last of the times, seeded as the trials and on
+// as many threads; Ctrl+C keeps an unbroken prefix.
+bool RepairTrialsWithProgress(NetworkDocument& document, const GeneralOptions& o)
+{
+    const int64_t count = document.Trials().range.count;
+    ProgressBar bar(std::cerr, count, !o.quiet && ProgressBar::TerminalAttached());
+    MonteCarloControl control;
+    control.threads = o.threads;
+    control.stop = &CatchInterrupt();
+    control.progress = [&bar](int64_t done) { bar.Update(done); };
+    const double horizon = *std::max_element(o.times.begin(), o.times.end());
+    const RepairSamples& samples = document.RunRepairTrials(horizon, control);
+    ReleaseInterrupt();
+    bar.Finish();
+    if (!samples.Complete())
+        std::cerr << "velmira-cli: stopped by Ctrl+C after " << samples.range.count << " of " << count
+                  << " trials with repair; their availability is from those\n";
+    return samples.Complete();
+}
+
+// Whether the run takes the trials with repair: with --availability and
+// --times, on a network with a repair rate.
+bool WantsRepairTrials(const GeneralOptions& o, const NetworkDocument& document)
+{
+    return o.availability && !o.times.empty() && document.HasNetwork() && document.HasRepair();
 }
 
 // The exact values beside the trials, 1 - R with them, or why there are none:
@@ -136,6 +164,9 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     report.elements_of = &network;
     report.availability_elements = o.common.importance;
     report.availability_note = availability_note;
+    std::optional<RepairSummary> repair;
+    if (document.HasRepairTrials()) repair = document.RepairTrialSummary();
+    report.repair = repair ? &*repair : nullptr;
     // The reduction is reported beside the exact values, whose last digits it
     // changes; the trials' times it leaves as they were, bit for bit. The
     // forward sweep runs on the whole network.
@@ -206,8 +237,10 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         }
         if (trials.times.empty()) return kExitInterrupted;
         const bool rare_complete = o.times.empty() || stopped || RareEventsWithProgress(*document, o);
+        const bool repair_complete =
+            !rare_complete || stopped || !WantsRepairTrials(o, *document) || RepairTrialsWithProgress(*document, o);
         Report(o, *document, range.count, true);
-        if (!rare_complete) return kExitInterrupted;
+        if (!rare_complete || !repair_complete) return kExitInterrupted;
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);

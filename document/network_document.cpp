@@ -90,6 +90,7 @@ void NetworkDocument::ForgetRun()
 {
     trials_ = TrialTimes{};
     rare_ = RareEventSamples{};
+    repair_ = RepairSamples{};
     exact_.reset();
     exact_refusal_ = nullptr;
     exact_mttf_.reset();
@@ -130,6 +131,7 @@ const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range
     const GraphIndex index = GraphIndex::Of(network_);
     CheckRunnable(network_, index, start_, end_);
     seed_ = seed;
+    repair_ = RepairSamples{};  // of other trials
     if (const NetworkReduction* reduction = Reduction())
         trials_ = RunReducedTrials(*reduction, seed, range, control);
     else
@@ -147,6 +149,17 @@ const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>
     return rare_;
 }
 
+const RepairSamples& NetworkDocument::RunRepairTrials(double horizon, const MonteCarloControl& control)
+{
+    const GraphIndex index = GraphIndex::Of(network_);
+    CheckRunnable(network_, index, start_, end_);
+    RepairOptions options;
+    options.horizon = horizon;
+    CheckRepairOptions(options);
+    repair_ = velmira::RunRepairTrials(network_, index, start_, end_, seed_, trials_.range, options, control);
+    return repair_;
+}
+
 RareEventSummary NetworkDocument::RareSummary(Estimator estimator) const
 {
     return SummarizeRareEvents(trials_.times, rare_, estimator);
@@ -155,6 +168,7 @@ RareEventSummary NetworkDocument::RareSummary(Estimator estimator) const
 void NetworkDocument::TakeMerged(const PartialRun& whole)
 {
     rare_ = RareEventSamples{};
+    repair_ = RepairSamples{};
     if (has_network_) {
         if (Fingerprint(network_) != whole.network)
             throw PartialRunError("The partial results were not run on the network '" + name_ + "'");

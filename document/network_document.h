@@ -23,6 +23,8 @@
 #include "graph/unreliability_estimate.h"
 #include "graph/general_network.h"
 #include "graph/network_availability.h"
+#include "graph/repair_summary.h"
+#include "graph/repair_trials.h"
 #include "graph/network_reduction.h"
 #include "graph/trial_summary.h"
 
@@ -101,6 +103,15 @@ public:
     // work) and the MTTF from the orders; throws as SummarizeRareEvents.
     RareEventSummary RareSummary(Estimator estimator) const;
 
+    // The trials with repair for the last trials' range and seed, over [0,
+    // horizon], on the whole network (a reduced link stands for elements
+    // repaired apart); a stopped run keeps a prefix. Throws as CheckRunnable,
+    // CheckRepairOptions and RunRepairTrials do.
+    const RepairSamples& RunRepairTrials(double horizon, const MonteCarloControl& control);
+    bool HasRepairTrials() const { return repair_.range.count > 0; }
+    // What they say; throws as SummarizeRepair.
+    RepairSummary RepairTrialSummary() const { return SummarizeRepair(repair_); }
+
     // The trials' statistics, R(t) at times among them.
     TrialSummary Summary(const std::vector<double>& times) const;
 
@@ -151,6 +162,7 @@ private:
     uint32_t seed_ = 0;
     TrialTimes trials_;
     RareEventSamples rare_;
+    RepairSamples repair_;
     mutable std::unique_ptr<const FrontierDiagram> exact_;
     mutable std::exception_ptr exact_refusal_;  // thrown again as it was, its type and category kept
     mutable std::optional<double> exact_mttf_;

@@ -711,7 +711,7 @@ TEST(GeneralCli, AvailabilityOfARepairableNetwork)
 {
     const RepairedSeries s;
     const std::string csv = Scratch("availability.csv");
-    const std::string run = "--network " + s.File() + " --start a --end c --seed 2 --trials 500 --times 10,200";
+    const std::string run = "--network " + s.File() + " --start a --end c --seed 2 --trials 20000 --times 10,200";
     const Result r = RunCli(run + " --availability --importance --json --csv " + csv);
     ASSERT_EQ(r.code, 0) << r.err;
     const json a = json::parse(r.out)["availability"];
@@ -728,6 +728,17 @@ TEST(GeneralCli, AvailabilityOfARepairableNetwork)
         EXPECT_NEAR(point[1].get<double>(), RepairedSeries::At(s.l1, s.m1, t) * RepairedSeries::At(s.l2, s.m2, t), tight)
             << t;
     }
+    // The trials with repair to the last time: from all up, the series first
+    // fails after 1 / (λ1 + λ2); A(200) and the first failure within their intervals.
+    const json trials = json::parse(r.out)["availability_trials"];
+    EXPECT_EQ(trials["trials"], 20000);
+    EXPECT_EQ(trials["horizon"], 200);
+    EXPECT_LT(trials["MTTFF_ci95"][0].get<double>(), 1 / (s.l1 + s.l2));
+    EXPECT_GT(trials["MTTFF_ci95"][1].get<double>(), 1 / (s.l1 + s.l2));
+    const double a200 = RepairedSeries::At(s.l1, s.m1, 200) * RepairedSeries::At(s.l2, s.m2, 200);
+    EXPECT_LT(trials["A_ci95"][0].get<double>(), a200);
+    EXPECT_GT(trials["A_ci95"][1].get<double>(), a200);
+    EXPECT_LT(trials["A_ci95"][1].get<double>() - trials["A_ci95"][0].get<double>(), 0.01);
     ASSERT_EQ(a["importance"].size(), 2u);
     // In series each link's availability importance is the other's
     // availability: the link whose partner is the more available comes first.
@@ -741,6 +752,7 @@ TEST(GeneralCli, AvailabilityOfARepairableNetwork)
     const Result text = RunCli(run + " --availability");
     EXPECT_THAT(text.out, ::testing::ContainsRegex("Availability +0\\.9"));
     EXPECT_THAT(text.out, HasSubstr("Mean up time   400"));
+    EXPECT_THAT(text.out, HasSubstr("Trials with repair, 20000 to t = 200:"));
 
     const Result none = RunCli("--network " + kExamples + "/network.json --start plant --end depot --seed 2 "
                                "--trials 200 --availability --json");
