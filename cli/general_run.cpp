@@ -230,6 +230,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
     try {
         if (o.parts > 0) {
             if (!o.times.empty() && !stopped) stopped = !RareEventsWithProgress(*document, o);
+            if (!stopped && WantsRepairTrials(o, *document)) stopped = !RepairTrialsWithProgress(*document, o);
             WritePartialRun(o.part_file, document->AsPart(o.trials, o.part, o.parts));
             std::cerr << "velmira-cli: wrote part " << o.part << "/" << o.parts << " (" << trials.range.count
                       << " trials) to " << o.part_file << "\n";

@@ -183,15 +183,19 @@ void NetworkDocument::TakeMerged(const PartialRun& whole)
     trials_.asked = whole.trials;
     trials_.times = whole.times;
     if (!whole.rare.times.empty()) rare_ = whole.rare;
+    if (whole.repair.range.count > 0) repair_ = whole.repair;
 }
 
 PartialRun NetworkDocument::AsPart(int64_t total, int64_t part, int64_t parts) const
 {
     PartialRun run{Fingerprint(network_), start_id_,          end_id_,           seed_, total, part, parts,
-                   trials_.range.first,   trials_.Complete(), trials_.times, RareEventSamples{}};
+                   trials_.range.first,   trials_.Complete(), trials_.times, RareEventSamples{}, RepairSamples{}};
     // The samples go with the part only where they cover all its trials.
     if (!rare_.times.empty() && rare_.range.count == trials_.range.count) run.rare = rare_;
     run.complete = run.complete && (rare_.times.empty() || rare_.Complete());
+    const bool repaired = repair_.asked > 0;
+    if (repaired && repair_.Complete()) run.repair = repair_;
+    run.complete = run.complete && (!repaired || repair_.Complete());
     return run;
 }
 

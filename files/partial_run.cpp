@@ -114,6 +114,37 @@ void AddRare(std::string& text, const RareEventSamples& rare)
     text += "}";
 }
 
+RepairSamples ParseRepair(const json& repair, const PartialRun& run, const std::string& path)
+{
+    RepairSamples samples;
+    const size_t count = run.times.size();
+    const json& horizon = Field(repair, "horizon", path);
+    if (!horizon.is_number() || !(horizon.get<double>() > 0.0) || !std::isfinite(horizon.get<double>()))
+        Fail(path, "has a \"repair\" field whose \"horizon\" is not a finite time above 0");
+    samples.options.horizon = horizon.get<double>();
+    samples.first_failure = Numbers(repair, "first_failure", count, std::numeric_limits<double>::max(), path);
+    samples.up_share = Numbers(repair, "up_share", count, 1.0, path);
+    for (double up : Numbers(repair, "up_at_horizon", count, 1.0, path)) {
+        if (up != 0.0 && up != 1.0) Fail(path, "has a value in \"up_at_horizon\" that is neither 0 nor 1");
+        samples.up_at_horizon.push_back(static_cast<uint8_t>(up));
+    }
+    samples.events = Whole(Field(repair, "events", path), "events", path, 0);
+    samples.searches = Whole(Field(repair, "searches", path), "searches", path, 0);
+    samples.range = {run.first, static_cast<int64_t>(count)};
+    samples.asked = samples.range.count;
+    return samples;
+}
+
+void AddRepair(std::string& text, const RepairSamples& repair)
+{
+    text += ",\n\"repair\": {\"horizon\": " + JsonNumber(repair.options.horizon) +
+            ", \"events\": " + std::to_string(repair.events) + ", \"searches\": " + std::to_string(repair.searches);
+    AddNumbers(text, "first_failure", repair.first_failure);
+    AddNumbers(text, "up_share", repair.up_share);
+    AddNumbers(text, "up_at_horizon", std::vector<double>(repair.up_at_horizon.begin(), repair.up_at_horizon.end()));
+    text += "}";
+}
+
 }  // namespace
 
 std::string PartialRunText(const PartialRun& run)
@@ -126,6 +157,7 @@ std::string PartialRunText(const PartialRun& run)
                        ", \"complete\": " + (run.complete ? "true" : "false");
     AddNumbers(text, "times", run.times);
     if (!run.rare.times.empty()) AddRare(text, run.rare);
+    if (run.repair.range.count > 0) AddRepair(text, run.repair);
     return text + "}\n";
 }
 
@@ -176,6 +208,7 @@ PartialRun ParsePartialRun(const std::string& text, const std::string& path)
                        " of " + std::to_string(run.trials) + " trials from trial " + std::to_string(run.first) +
                        " with " + std::to_string(run.times.size()) + " times");
     if (root.contains("rare")) run.rare = ParseRare(root["rare"], run, path);
+    if (root.contains("repair")) run.repair = ParseRepair(root["repair"], run, path);
     return run;
 }
 
@@ -224,6 +257,10 @@ PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vec
         if (p.rare.times != model.rare.times)
             Fail(path, "holds rare-event samples at other times than '" + paths.front() +
                            "'; run every part with the same --times");
+        const bool repair = p.repair.range.count > 0, model_repair = model.repair.range.count > 0;
+        if (repair != model_repair || (repair && p.repair.options.horizon != model.repair.options.horizon))
+            Fail(path, "holds trials with repair to another horizon than '" + paths.front() +
+                           "' (or none where it has some); run every part with the same --availability and --times");
         if (!p.complete)
             Fail(path, "holds a part that was stopped before its end; run part " + std::to_string(p.part) + "/" +
                            std::to_string(p.parts) + " again");
@@ -240,6 +277,7 @@ PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vec
     whole.times.reserve(static_cast<size_t>(model.trials));
     whole.rare = RareEventSamples{};
     whole.rare.times = model.rare.times;
+    whole.repair = RepairSamples{};
     for (size_t k = 0; k < seen.size(); ++k) {
         if (seen[k] < 0)
             throw PartialRunError("part " + std::to_string(k + 1) + "/" + std::to_string(model.parts) +
@@ -249,9 +287,15 @@ PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vec
             Fail(paths[size_t(seen[k])], "does not start where the part before it ends");
         whole.times.insert(whole.times.end(), p.times.begin(), p.times.end());
         AppendRare(whole.rare, p.rare);
+        if (p.repair.range.count == 0) continue;
+        if (whole.repair.range.count == 0)
+            whole.repair = p.repair;
+        else
+            AppendRepairSamples(whole.repair, p.repair);
     }
     whole.rare.range = {0, static_cast<int64_t>(whole.times.size())};
     whole.rare.asked = whole.rare.range.count;
+    whole.repair.asked = whole.repair.range.count;
     if (static_cast<int64_t>(whole.times.size()) != model.trials)
         throw PartialRunError("the parts hold " + std::to_string(whole.times.size()) + " trials of a run of " +
                               std::to_string(model.trials));

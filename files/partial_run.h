@@ -4,9 +4,12 @@
 //    "start": id, "end": id, "seed": s, "trials": whole run, "part": [K, N],
 //    "first": first trial, "complete": true, "times": [...],
 //    "rare": {"times": [...], "permutation": [...], "mean_time": [...],
-//             "turnip": [...], "work": [trial, permutation, turnip]}}
+//             "turnip": [...], "work": [trial, permutation, turnip]},
+//    "repair": {"horizon": t, "first_failure": [...], "up_share": [...],
+//               "up_at_horizon": [0 or 1, ...], "events": n, "searches": n}}
 // where "rare", the rare-event estimators' samples, is there when the part
-// ran them (at the mission times given). Numbers carry 17 significant
+// ran them (at the mission times given), and "repair", the trials with
+// repair's, when it ran those (to the horizon t). Numbers carry 17 significant
 // digits, so a merge gives the whole run's samples bit for bit, and with them
 // the whole run's results.
 #pragma once
@@ -17,6 +20,7 @@
 
 #include "core/exception.h"
 #include "graph/rare_event_run.h"
+#include "graph/repair_trials.h"
 
 namespace velmira {
 
@@ -37,6 +41,7 @@ struct PartialRun {
     bool complete = true;  // false when the part was stopped before its end
     std::vector<double> times;
     RareEventSamples rare;  // rare.times empty: none
+    RepairSamples repair;   // repair.range.count 0: none
 };
 
 std::string PartialRunText(const PartialRun& run);
@@ -48,7 +53,9 @@ PartialRun ReadPartialRun(const std::string& path);
 
 // The parts of one run, each once, in any order: their times in trial order.
 // Throws PartialRunError naming the file that does not fit: another network,
-// seed, start, end or split, a part twice or missing, a part stopped early.
+// seed, start, end or split, a part twice or missing, a part stopped early,
+// rare-event samples at other times or trials with repair to another horizon
+// (or in some parts only).
 PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vector<std::string>& paths);
 
 }  // namespace velmira

@@ -1,5 +1,7 @@
 #include "graph/general_network.h"
 
+#include <algorithm>
+
 #include <cmath>
 
 #include "core/exception.h"
@@ -155,6 +157,14 @@ uint64_t Fingerprint(const GeneralNetwork& network)
         digest.Add(link.to);
         digest.Add(link.rate);
         digest.Add(static_cast<uint8_t>(link.directed));
+    }
+    // Repair rates only where one is set: a network without repair keeps the
+    // fingerprint it had before elements could be repaired.
+    const auto repaired = [](const auto& element) { return element.repair_rate > 0.0; };
+    if (std::any_of(network.nodes.begin(), network.nodes.end(), repaired) ||
+        std::any_of(network.links.begin(), network.links.end(), repaired)) {
+        for (const GeneralNode& node : network.nodes) digest.Add(node.repair_rate);
+        for (const GeneralLink& link : network.links) digest.Add(link.repair_rate);
     }
     return digest.Value();
 }

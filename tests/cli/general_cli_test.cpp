@@ -768,5 +768,35 @@ TEST(GeneralCli, AvailabilityOfARepairableNetwork)
     EXPECT_LT(A, 1.0);
 }
 
+// The trials with repair split into parts and merged are the whole run's, bit
+// for bit; a part of a run at other times is refused.
+TEST(GeneralCli, TrialsWithRepairInPartsMergeIntoTheWholeRun)
+{
+    const RepairedSeries s;
+    const std::string network = "--network " + s.File() + " --start a --end c";
+    const std::string run = network + " --seed 4 --trials 3001 --availability";
+    const Result whole = RunCli(run + " --times 10,200 --json");
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    std::string parts;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string part = Scratch("repair-part" + std::to_string(k) + ".json");
+        const Result r = RunCli(run + " --times 10,200 --part " + std::to_string(k) + "/3 --part-out " + part);
+        ASSERT_EQ(r.code, 0) << r.err;
+        parts += " " + part;
+    }
+    const Result merged = RunCli("--merge" + parts + " " + network + " --times 10,200 --availability --json");
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    ASSERT_TRUE(json::parse(whole.out).contains("availability_trials"));
+    EXPECT_EQ(json::parse(merged.out)["availability_trials"], json::parse(whole.out)["availability_trials"]);
+    EXPECT_EQ(json::parse(merged.out)["availability"], json::parse(whole.out)["availability"]);
+
+    const std::string other = Scratch("repair-other.json");
+    ASSERT_EQ(RunCli(run + " --times 10,300 --part 3/3 --part-out " + other).code, 0);
+    const Result refused = RunCli("--merge " + Scratch("repair-part1.json") + " " + Scratch("repair-part2.json") + " " +
+                                  other + " " + network + " --times 10,200 --availability");
+    EXPECT_NE(refused.code, 0);
+    EXPECT_THAT(refused.err, HasSubstr("holds rare-event samples at other times"));
+}
+
 }  // namespace
 }  // namespace velmira

@@ -125,6 +125,60 @@ TEST_F(PartialRunFile, RareEventSamplesReadBackAndMergeBitForBit)
     EXPECT_THROW(ParsePartialRun(text, "p.json"), PartialRunError);
 }
 
+// The same parts with the samples of trials with repair to t = 50.
+std::vector<PartialRun> ThreePartsWithRepair()
+{
+    std::vector<PartialRun> parts = ThreeParts();
+    for (PartialRun& p : parts) {
+        p.repair.options.horizon = 50.0;
+        p.repair.range = {p.first, static_cast<int64_t>(p.times.size())};
+        p.repair.asked = p.repair.range.count;
+        for (size_t i = 0; i < p.times.size(); ++i) {
+            p.repair.first_failure.push_back(p.times[i] * 3.0);
+            p.repair.up_share.push_back(std::nextafter(1.0 - 1.0 / double(p.first + 3 + int64_t(i)), 0.0));
+            p.repair.up_at_horizon.push_back(static_cast<uint8_t>((p.first + int64_t(i)) % 2));
+        }
+        p.repair.events = 100 * p.first + 5;
+        p.repair.searches = 10 * p.first + 1;
+    }
+    return parts;
+}
+
+TEST_F(PartialRunFile, RepairSamplesReadBackAndMergeBitForBit)
+{
+    std::vector<PartialRun> parts = ThreePartsWithRepair();
+    RepairSamples expected = parts[0].repair;
+    for (const PartialRun& part : parts) {
+        const PartialRun back = ParsePartialRun(PartialRunText(part), "p.json");
+        EXPECT_EQ(back.repair.options.horizon, part.repair.options.horizon);
+        EXPECT_EQ(back.repair.first_failure, part.repair.first_failure);
+        EXPECT_EQ(back.repair.up_share, part.repair.up_share);
+        EXPECT_EQ(back.repair.up_at_horizon, part.repair.up_at_horizon);
+        EXPECT_EQ(back.repair.events, part.repair.events);
+        EXPECT_EQ(back.repair.range.first, part.first);
+        if (part.part > 1) AppendRepairSamples(expected, part.repair);
+    }
+    std::swap(parts[0], parts[2]);
+    const PartialRun whole = MergePartialRuns(parts, {"c", "b", "a"});
+    EXPECT_EQ(whole.repair.first_failure, expected.first_failure);
+    EXPECT_EQ(whole.repair.up_share, expected.up_share);
+    EXPECT_EQ(whole.repair.up_at_horizon, expected.up_at_horizon);
+    EXPECT_EQ(whole.repair.range.count, 10);
+    EXPECT_TRUE(whole.repair.Complete());
+    EXPECT_EQ(whole.repair.searches, 1 + 41 + 71);
+    EXPECT_EQ(ParsePartialRun(PartialRunText(ThreeParts()[0]), "p.json").repair.range.count, 0);
+
+    std::vector<PartialRun> other = ThreePartsWithRepair();
+    other[2].repair.options.horizon = 60.0;
+    EXPECT_NE(MergeRefusal(other).find("'p3.json' holds trials with repair to another horizon"), std::string::npos);
+    other = ThreePartsWithRepair();
+    other[1].repair = RepairSamples{};
+    EXPECT_NE(MergeRefusal(other).find("'p2.json' holds trials with repair to another horizon"), std::string::npos);
+    std::string text = PartialRunText(ThreePartsWithRepair()[0]);
+    text.replace(text.find("\"up_at_horizon\": [0"), 19, "\"up_at_horizon\": [2");
+    EXPECT_THROW(ParsePartialRun(text, "p.json"), PartialRunError);
+}
+
 TEST(PartialRun, RefusesPartsThatDoNotMakeOneRun)
 {
     struct Case {
