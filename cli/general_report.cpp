@@ -158,6 +158,7 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     for (const std::string& note : r.notes) out << "Note           " << note << "\n";
     if (!r.exact_note.empty()) out << "Exact          not given: " << r.exact_note << "\n";
     if (!r.availability_note.empty()) out << "Availability   not given: " << r.availability_note << "\n";
+    if (!r.repair_note.empty()) out << "Repair trials  not run: " << r.repair_note << "\n";
     if (!s.at_times.empty()) {
         out << "\n           time          R(t)        95 % low       95 % high\n";
         for (const SurvivalPoint& p : s.at_times) {
@@ -229,6 +230,7 @@ void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
     if (r.availability) WriteAvailabilityJson(out, *r.availability, *r.elements_of, r.availability_elements);
     if (!r.availability_note.empty()) out << ", \"availability_note\": " << JsonString(r.availability_note);
     if (r.repair) WriteRepairJson(out, *r.repair);
+    if (!r.repair_note.empty()) out << ", \"availability_trials_note\": " << JsonString(r.repair_note);
     out << "}\n";
 }
 

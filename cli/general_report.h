@@ -47,6 +47,7 @@ struct GeneralReport {
     bool availability_elements = false;                 // each element's part too (with --importance)
     std::string availability_note;                      // why there is no availability
     const RepairSummary* repair = nullptr;  // the trials with repair, with --availability and --times
+    std::string repair_note;                // why there are none
 };
 
 void WriteGeneralText(std::ostream& out, const GeneralReport& report);

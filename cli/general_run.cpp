@@ -51,8 +51,9 @@ bool RareEventsWithProgress(NetworkDocument& document, const GeneralOptions& o)
 }
 
 // The trials with repair to the last of the times, seeded as the trials and on
-// as many threads; Ctrl+C keeps an unbroken prefix.
-bool RepairTrialsWithProgress(NetworkDocument& document, const GeneralOptions& o)
+// as many threads; Ctrl+C keeps an unbroken prefix. A network whose first
+// failure lies too far out for trials gets note, and the exact values stand alone.
+bool RepairTrialsWithProgress(NetworkDocument& document, const GeneralOptions& o, std::string& note)
 {
     const int64_t count = document.Trials().range.count;
     ProgressBar bar(std::cerr, count, !o.quiet && ProgressBar::TerminalAttached());
@@ -61,13 +62,23 @@ bool RepairTrialsWithProgress(NetworkDocument& document, const GeneralOptions& o
     control.stop = &CatchInterrupt();
     control.progress = [&bar](int64_t done) { bar.Update(done); };
     const double horizon = *std::max_element(o.times.begin(), o.times.end());
-    const RepairSamples& samples = document.RunRepairTrials(horizon, control);
+    bool complete = true;
+    try {
+        complete = document.RunRepairTrials(horizon, control).Complete();
+    } catch (const Exception& e) {
+        ReleaseInterrupt();
+        bar.Finish();
+        if (e.Category() != ErrorCategory::Limit) throw;
+        note = std::string(e.what()) + "; the exact availability stands alone";
+        std::cerr << "velmira-cli: no trials with repair: " << note << "\n";
+        return true;
+    }
     ReleaseInterrupt();
     bar.Finish();
-    if (!samples.Complete())
-        std::cerr << "velmira-cli: stopped by Ctrl+C after " << samples.range.count << " of " << count
+    if (!complete)
+        std::cerr << "velmira-cli: stopped by Ctrl+C after " << document.RepairTrials().range.count << " of " << count
                   << " trials with repair; their availability is from those\n";
-    return samples.Complete();
+    return complete;
 }
 
 // Whether the run takes the trials with repair: with --availability and
@@ -123,7 +134,8 @@ std::optional<NetworkAvailability> AvailabilityBeside(const GeneralOptions& o, c
 }
 
 // A merged run's report lists no notes of the reading: the parts' runs showed them.
-void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t asked, bool with_notes)
+void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t asked, bool with_notes,
+            const std::string& repair_note = std::string())
 {
     const TrialSummary summary = document.Summary(o.times);
     std::optional<RareEventSummary> rare;
@@ -167,6 +179,7 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     std::optional<RepairSummary> repair;
     if (document.HasRepairTrials()) repair = document.RepairTrialSummary();
     report.repair = repair ? &*repair : nullptr;
+    report.repair_note = repair_note;
     // The reduction is reported beside the exact values, whose last digits it
     // changes; the trials' times it leaves as they were, bit for bit. The
     // forward sweep runs on the whole network.
@@ -230,7 +243,8 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
     try {
         if (o.parts > 0) {
             if (!o.times.empty() && !stopped) stopped = !RareEventsWithProgress(*document, o);
-            if (!stopped && WantsRepairTrials(o, *document)) stopped = !RepairTrialsWithProgress(*document, o);
+            std::string repair_note;  // a part reports nothing: the merge gives the note
+            if (!stopped && WantsRepairTrials(o, *document)) stopped = !RepairTrialsWithProgress(*document, o, repair_note);
             WritePartialRun(o.part_file, document->AsPart(o.trials, o.part, o.parts));
             std::cerr << "velmira-cli: wrote part " << o.part << "/" << o.parts << " (" << trials.range.count
                       << " trials) to " << o.part_file << "\n";
@@ -238,9 +252,10 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         }
         if (trials.times.empty()) return kExitInterrupted;
         const bool rare_complete = o.times.empty() || stopped || RareEventsWithProgress(*document, o);
-        const bool repair_complete =
-            !rare_complete || stopped || !WantsRepairTrials(o, *document) || RepairTrialsWithProgress(*document, o);
-        Report(o, *document, range.count, true);
+        std::string repair_note;
+        const bool repair_complete = !rare_complete || stopped || !WantsRepairTrials(o, *document) ||
+                                     RepairTrialsWithProgress(*document, o, repair_note);
+        Report(o, *document, range.count, true, repair_note);
         if (!rare_complete || !repair_complete) return kExitInterrupted;
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";

@@ -109,6 +109,7 @@ public:
     // CheckRepairOptions and RunRepairTrials do.
     const RepairSamples& RunRepairTrials(double horizon, const MonteCarloControl& control);
     bool HasRepairTrials() const { return repair_.range.count > 0; }
+    const RepairSamples& RepairTrials() const { return repair_; }
     // What they say; throws as SummarizeRepair.
     RepairSummary RepairTrialSummary() const { return SummarizeRepair(repair_); }
 

@@ -447,8 +447,8 @@ RepairSamples RunRepairTrials(const GeneralNetwork& network, const GraphIndex& i
                             std::to_string(options.max_events) + " failures and repairs before the connection of " +
                             RefusalPair(network, start, end) +
                             " first failed: with repairs this much faster than failures, its first failure lies "
-                            "too far out for trials. Allowed are at most " + std::to_string(options.max_events) +
-                            " events a trial; ask for the availability up to the horizon alone, or raise the limit",
+                            "too far out for trials, which simulate at most " + std::to_string(options.max_events) +
+                            " events each; the availability up to the horizon alone is within reach",
                         ErrorCategory::Limit);
     for (int64_t c = 0; c * chunk < kept; ++c) {
         result.events += events[size_t(c)];

@@ -798,5 +798,22 @@ TEST(GeneralCli, TrialsWithRepairInPartsMergeIntoTheWholeRun)
     EXPECT_THAT(refused.err, HasSubstr("holds rare-event samples at other times"));
 }
 
+// A pair of links repaired far faster than they fail: the first failure lies
+// past what trials simulate, and the exact availability stands alone with a note.
+TEST(GeneralCli, TrialsWithRepairTooLongLeaveTheExactAvailabilityAlone)
+{
+    const std::string path = Scratch("fast-repair.json");
+    std::ofstream(path) << "{\"format\": \"velmira-network\", \"version\": 2, \"nodes\": [{\"id\": \"a\"}, {\"id\": \"b\"}], "
+                           "\"links\": [{\"from\": \"a\", \"to\": \"b\", \"rate\": 1e-3, \"repair_rate\": 1e4}, "
+                           "{\"from\": \"a\", \"to\": \"b\", \"rate\": 1e-3, \"repair_rate\": 1e4}]}";
+    const Result r = RunCli("--network " + path + " --start a --end b --trials 4 --seed 1 --times 10 --availability --json");
+    ASSERT_EQ(r.code, 0) << r.err;
+    const json j = json::parse(r.out);
+    EXPECT_FALSE(j.contains("availability_trials"));
+    EXPECT_THAT(j["availability_trials_note"].get<std::string>(), HasSubstr("its first failure lies too far out"));
+    const double u = 1e-3 / (1e-3 + 1e4);
+    EXPECT_NEAR(j["availability"]["U"].get<double>(), u * u, 1e-12 * u * u);
+}
+
 }  // namespace
 }  // namespace velmira
