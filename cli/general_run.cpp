@@ -18,13 +18,20 @@ namespace velmira {
 
 namespace {
 
-TrialTimes RunWithProgress(NetworkDocument& document, uint32_t seed, TrialRange range, const GeneralOptions& o)
+// A run on the options' threads, its progress on bar, Ctrl+C its stop.
+MonteCarloControl ControlWith(ProgressBar& bar, const GeneralOptions& o)
 {
-    ProgressBar bar(std::cerr, range.count, !o.quiet && ProgressBar::TerminalAttached());
     MonteCarloControl control;
     control.threads = o.threads;
     control.stop = &CatchInterrupt();
     control.progress = [&bar](int64_t done) { bar.Update(done); };
+    return control;
+}
+
+TrialTimes RunWithProgress(NetworkDocument& document, uint32_t seed, TrialRange range, const GeneralOptions& o)
+{
+    ProgressBar bar(std::cerr, range.count, !o.quiet && ProgressBar::TerminalAttached());
+    const MonteCarloControl control = ControlWith(bar, o);
     TrialTimes times = document.RunMonteCarlo(seed, range, control);
     ReleaseInterrupt();
     bar.Finish();
@@ -37,10 +44,7 @@ bool RareEventsWithProgress(NetworkDocument& document, const GeneralOptions& o)
 {
     const int64_t count = document.Trials().range.count;
     ProgressBar bar(std::cerr, count, !o.quiet && ProgressBar::TerminalAttached());
-    MonteCarloControl control;
-    control.threads = o.threads;
-    control.stop = &CatchInterrupt();
-    control.progress = [&bar](int64_t done) { bar.Update(done); };
+    const MonteCarloControl control = ControlWith(bar, o);
     const RareEventSamples& samples = document.RunRareEvents(o.times, control);
     ReleaseInterrupt();
     bar.Finish();
@@ -57,10 +61,7 @@ bool RepairTrialsWithProgress(NetworkDocument& document, const GeneralOptions& o
 {
     const int64_t count = document.Trials().range.count;
     ProgressBar bar(std::cerr, count, !o.quiet && ProgressBar::TerminalAttached());
-    MonteCarloControl control;
-    control.threads = o.threads;
-    control.stop = &CatchInterrupt();
-    control.progress = [&bar](int64_t done) { bar.Update(done); };
+    const MonteCarloControl control = ControlWith(bar, o);
     const double horizon = *std::max_element(o.times.begin(), o.times.end());
     bool complete = true;
     try {

@@ -1,23 +1,16 @@
 #include "graph/network_availability.h"
 
 #include <cmath>
-#include <cstdio>
 #include <limits>
 #include <string>
 
 #include "core/decision_diagram.h"
 #include "core/exception.h"
+#include "text/number_grammar.h"
 
 namespace velmira {
 
 namespace {
-
-std::string Digits(double x)
-{
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", x);
-    return text;
-}
 
 std::string ElementName(const GeneralNetwork& network, const GeneralElement& e)
 {
@@ -62,13 +55,13 @@ void CheckDiagramOf(const GeneralNetwork& network, const FrontierDiagram& diagra
                             " stands for " + kind + std::to_string(e.index) + ", which the network has not");
         if (FailureRate(network, e) != rates[v])
             throw Exception("The diagram was not built on this network: " + ElementName(network, e) +
-                            " fails at a rate of " + Digits(FailureRate(network, e)) + " in the network and " +
-                            Digits(rates[v]) + " in the diagram");
+                            " fails at a rate of " + FormatRoundTrip(FailureRate(network, e)) + " in the network and " +
+                            FormatRoundTrip(rates[v]) + " in the diagram");
     }
     for (const GeneralElement& e : diagram.Elements()) {
         const double mu = RepairRate(network, e);
         if (!(mu >= 0.0 && std::isfinite(mu)))
-            throw Exception("The repair rate of " + ElementName(network, e) + " is " + Digits(mu) +
+            throw Exception("The repair rate of " + ElementName(network, e) + " is " + FormatRoundTrip(mu) +
                             "; it must be a finite rate of 0 or more (0: never repaired)");
     }
 }
@@ -76,7 +69,7 @@ void CheckDiagramOf(const GeneralNetwork& network, const FrontierDiagram& diagra
 void CheckTime(double t)
 {
     if (t >= 0.0 && std::isfinite(t)) return;
-    throw Exception("A time of the point availability is " + Digits(t) + "; it must be a finite time of 0 or more");
+    throw Exception("A time of the point availability is " + FormatRoundTrip(t) + "; it must be a finite time of 0 or more");
 }
 
 // An element's probabilities of being up and down, each computed on its own.
