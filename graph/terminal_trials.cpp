@@ -1,0 +1,219 @@
+#include "graph/terminal_trials.h"
+
+#include <algorithm>
+#include <functional>
+#include <limits>
+#include <memory>
+#include <string>
+
+#include "core/exception.h"
+#include "graph/lifetimes.h"
+
+namespace velmira {
+
+namespace {
+
+std::string TerminalList(const GeneralNetwork& network, const std::vector<int32_t>& terminals)
+{
+    constexpr size_t kShown = 5;
+    std::string text;
+    for (size_t i = 0; i < terminals.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + RefusalName(network, terminals[i]);
+    return text + (terminals.size() > kShown ? ", ..." : "");
+}
+
+// The nodes joined to from by elements keep says work (nodes first, then
+// links), as a mark per node: allocates, for checks before a run.
+template <typename Keep>
+std::vector<char> Reached(const GraphIndex& index, int32_t from, Keep keep)
+{
+    std::vector<char> seen(static_cast<size_t>(index.node_count), 0);
+    if (!keep(from)) return seen;
+    std::vector<int32_t> stack{from};
+    seen[static_cast<size_t>(from)] = 1;
+    while (!stack.empty()) {
+        const int32_t u = stack.back();
+        stack.pop_back();
+        for (int64_t a = index.first_arc[u]; a < index.first_arc[u + 1]; ++a) {
+            const Arc arc = index.arcs[static_cast<size_t>(a)];
+            if (seen[static_cast<size_t>(arc.head)] || !keep(index.node_count + arc.link) || !keep(arc.head)) continue;
+            seen[static_cast<size_t>(arc.head)] = 1;
+            stack.push_back(arc.head);
+        }
+    }
+    return seen;
+}
+
+void CheckUndirectedOrTwo(const GraphIndex& index, size_t terminals)
+{
+    if (index.directed && terminals != 2)
+        throw Exception("The network has links that go one way only, and " + std::to_string(terminals) +
+                        " terminals were given; with one-way links choose exactly two terminals (a start and an end)");
+}
+
+// name(v): how a refusal names node v.
+void CheckNodes(size_t nodes, const std::vector<int32_t>& terminals, const std::function<std::string(int32_t)>& name)
+{
+    if (terminals.size() < 2)
+        throw Exception(std::to_string(terminals.size()) + (terminals.size() == 1 ? " terminal was" : " terminals were") +
+                        " given; choose at least two terminal nodes");
+    std::vector<char> given(nodes, 0);
+    for (const int32_t v : terminals) {
+        if (v < 0 || size_t(v) >= nodes)
+            throw Exception("The terminal " + std::to_string(v) + " is not a node of the network, which has " +
+                            std::to_string(nodes) + " nodes (0 to " + std::to_string(int64_t(nodes) - 1) + ")");
+        if (given[size_t(v)]) throw Exception("The terminal " + name(v) + " is given twice; give each terminal once");
+        given[size_t(v)] = 1;
+    }
+}
+
+}  // namespace
+
+void CheckTerminals(const GeneralNetwork& network, const GraphIndex& index, const std::vector<int32_t>& terminals)
+{
+    CheckNodes(network.nodes.size(), terminals, [&network](int32_t v) { return RefusalName(network, v); });
+    CheckUndirectedOrTwo(index, terminals.size());
+    if (index.directed) {
+        CheckRunnable(network, index, terminals[0], terminals[1]);
+        return;
+    }
+    const std::vector<char> joined = Reached(index, terminals[0], [](int64_t) { return true; });
+    for (const int32_t v : terminals) {
+        if (joined[size_t(v)]) continue;
+        const auto part = std::count(joined.begin(), joined.end(), 1);
+        throw Exception("The terminal " + RefusalName(network, v) + " is cut off from " +
+                        RefusalName(network, terminals[0]) + " in the intact network: no path joins them ('" +
+                        network.nodes[size_t(terminals[0])].id + "' lies in a part of " + std::to_string(part) +
+                        " nodes without it); add links that connect them, or choose terminals of one part");
+    }
+    const std::vector<char> perfect =
+        Reached(index, terminals[0], [&index](int64_t e) { return index.rates[size_t(e)] == 0.0; });
+    if (std::all_of(terminals.begin(), terminals.end(), [&perfect](int32_t v) { return perfect[size_t(v)] != 0; }))
+        throw Exception("The terminals " + TerminalList(network, terminals) +
+                        " are all joined by elements that never fail (failure rate 0): the system never fails and its "
+                        "mean time to failure is infinite; give one of those nodes or links a failure rate above 0");
+}
+
+TerminalSearch::TerminalSearch(const GraphIndex& index, const std::vector<int32_t>& terminals)
+    : index_(index),
+      terminals_(terminals),
+      from_(static_cast<size_t>(index.link_count)),
+      to_(static_cast<size_t>(index.link_count)),
+      lives_(index.rates.size()),
+      placed_(static_cast<size_t>(index.link_count)),
+      parent_(static_cast<size_t>(index.node_count)),
+      holds_(static_cast<size_t>(index.node_count))
+{
+    // Each undirected link shows twice among the arcs; keep it once, from its lower end.
+    for (int32_t u = 0; u < index.node_count; ++u)
+        for (int64_t a = index.first_arc[u]; a < index.first_arc[u + 1]; ++a) {
+            const Arc arc = index.arcs[static_cast<size_t>(a)];
+            if (u <= arc.head) {
+                from_[static_cast<size_t>(arc.link)] = u;
+                to_[static_cast<size_t>(arc.link)] = arc.head;
+            }
+        }
+}
+
+double TerminalSearch::Run(uint32_t seed, int64_t trial)
+{
+    DrawLifetimes(seed, trial, index_.rates.data(), static_cast<int64_t>(lives_.size()), lives_.data());
+    return TimeToFailure(lives_.data());
+}
+
+int32_t TerminalSearch::Find(int32_t v)
+{
+    int32_t* parent = parent_.data();
+    while (parent[v] >= 0) {
+        const int32_t up = parent[v];
+        if (parent[up] >= 0) parent[v] = parent[up];  // path halving
+        v = up;
+    }
+    return v;
+}
+
+bool TerminalSearch::Join(int32_t a, int32_t b)
+{
+    a = Find(a);
+    b = Find(b);
+    if (a == b) return false;
+    int32_t* parent = parent_.data();
+    if (parent[a] > parent[b]) std::swap(a, b);  // a holds the larger set
+    parent[a] += parent[b];
+    parent[b] = a;
+    int32_t* holds = holds_.data();
+    if (holds[a] > 0 && holds[b] > 0) --terminal_sets_;
+    holds[a] += holds[b];
+    return terminal_sets_ == 1;
+}
+
+// No tree of working elements joins the terminals for longer than the best
+// link at any one of them lives: the links worth more than the least of
+// those can join unsorted, for none of them can complete the join.
+double TerminalSearch::Bound(const double* lives) const
+{
+    double bound = std::numeric_limits<double>::infinity();
+    for (const int32_t v : terminals_) {
+        double best = 0.0;
+        for (int64_t a = index_.first_arc[v]; a < index_.first_arc[v + 1]; ++a) {
+            const Arc arc = index_.arcs[static_cast<size_t>(a)];
+            best = std::max(best, std::min({lives[v], lives[index_.node_count + arc.link], lives[arc.head]}));
+        }
+        bound = std::min(bound, best);
+    }
+    return bound;
+}
+
+double TerminalSearch::TimeToFailure(const double* lives)
+{
+    // A link's worth takes in both its ends, so the link that completes the
+    // join is worth no more than any terminal's own lifetime: the terminal
+    // nodes' cap needs no step of its own.
+    const double bound = Bound(lives);
+    std::fill(parent_.begin(), parent_.end(), -1);
+    std::fill(holds_.begin(), holds_.end(), 0);
+    for (const int32_t v : terminals_) holds_[size_t(v)] = 1;
+    terminal_sets_ = static_cast<int32_t>(terminals_.size());
+    const double* link_lives = lives + index_.node_count;
+    Placed* placed = placed_.data();
+    int32_t below = 0;
+    for (int32_t l = 0; l < index_.link_count; ++l) {
+        const int32_t a = from_[size_t(l)], b = to_[size_t(l)];
+        const double worth = std::min({link_lives[l], lives[a], lives[b]});
+        if (worth > bound)
+            Join(a, b);
+        else
+            placed[below++] = Placed{worth, a, b};
+    }
+    // Links of equal worth give the same time whichever of them comes first.
+    std::sort(placed, placed + below, [](const Placed& x, const Placed& y) { return x.worth > y.worth; });
+    for (int32_t i = 0; i < below; ++i)
+        if (Join(placed[i].a, placed[i].b)) return placed[i].worth;
+    return 0.0;
+}
+
+namespace {
+
+// Chunks of some two million element draws, as the two-terminal trials take:
+// a stop is seen soon on any network, and a chunk outweighs its scheduling.
+int64_t ChunkSize(const GraphIndex& index)
+{
+    const int64_t elements = int64_t{index.node_count} + index.link_count;
+    return std::clamp<int64_t>((int64_t{1} << 21) / std::max<int64_t>(elements, 1), 1, 4096);
+}
+
+}  // namespace
+
+TrialTimes RunTerminalTrials(const GraphIndex& index, const std::vector<int32_t>& terminals, uint32_t seed,
+                             TrialRange range, const MonteCarloControl& control)
+{
+    CheckNodes(size_t(index.node_count), terminals, [](int32_t v) { return "node " + std::to_string(v); });
+    CheckUndirectedOrTwo(index, terminals.size());
+    if (index.directed) return RunTrials(index, terminals[0], terminals[1], seed, range, control);
+    return RunTrialFunctions(range, ChunkSize(index), control, [&]() -> TrialFunction {
+        auto search = std::make_shared<TerminalSearch>(index, terminals);
+        return [search, seed](int64_t trial) { return search->Run(seed, trial); };
+    });
+}
+
+}  // namespace velmira

@@ -1,0 +1,65 @@
+// The Monte Carlo trials of K-terminal reliability: the system works while
+// every terminal is joined to every other by working nodes and links. Each
+// trial draws the very lifetimes RunTrials draws for it, so with two terminals
+// the times are RunTrials' bit for bit, and as there they are the same for any
+// number of threads, a stopped run keeping an unbroken prefix.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "graph/general_monte_carlo.h"
+#include "graph/general_network.h"
+#include "graph/graph_index.h"
+
+namespace velmira {
+
+// Refuses, with an Exception naming the values, terminals that give no finite
+// time to failure or no meaning: fewer than two, a node index out of range, a
+// node given twice, a terminal not joined to the first in the intact network,
+// all terminals joined by elements that never fail, and more than two where
+// links go one way only.
+void CheckTerminals(const GeneralNetwork& network, const GraphIndex& index, const std::vector<int32_t>& terminals);
+
+// Per trial of range, the time at which the terminals are first split. More
+// than two terminals need undirected links (an Exception otherwise); two on a
+// network with directed links run as RunTrials does. Every thread has scratch
+// of about 8 bytes per node and 24 per link, sized before the first trial.
+TrialTimes RunTerminalTrials(const GraphIndex& index, const std::vector<int32_t>& terminals, uint32_t seed,
+                             TrialRange range, const MonteCarloControl& control = {});
+
+// One thread's trials on an undirected network: links join their ends' sets in
+// order of falling worth (the shortest lifetime of the link and its two ends)
+// until the terminals share one set; the worth of the link that did it is the
+// time. No trial allocates.
+class TerminalSearch {
+public:
+    // index must have no directed links; terminals distinct nodes, at least two.
+    TerminalSearch(const GraphIndex& index, const std::vector<int32_t>& terminals);
+
+    double Run(uint32_t seed, int64_t trial);      // draws the trial's lifetimes, then TimeToFailure
+    double TimeToFailure(const double* lives);     // 0 when the terminals are never all joined
+
+private:
+    struct Placed {  // a link below the bound, with its ends
+        double worth;
+        int32_t a;
+        int32_t b;
+    };
+    int32_t Find(int32_t v);
+    // Joins the sets of a and b; true once all terminals share one.
+    bool Join(int32_t a, int32_t b);
+    double Bound(const double* lives) const;
+
+    const GraphIndex& index_;
+    std::vector<int32_t> terminals_;
+    std::vector<int32_t> from_;  // per link, its ends
+    std::vector<int32_t> to_;
+    std::vector<double> lives_;     // per element
+    std::vector<Placed> placed_;    // the links at or below the bound
+    std::vector<int32_t> parent_;   // per node; a root holds minus the size of its set
+    std::vector<int32_t> holds_;    // per root, how many terminals its set holds
+    int32_t terminal_sets_ = 0;     // the sets that hold a terminal
+};
+
+}  // namespace velmira
