@@ -1,6 +1,7 @@
 #include "graph/terminal_trials.h"
 
 #include <algorithm>
+#include <cmath>
 #include <functional>
 #include <limits>
 #include <memory>
@@ -185,10 +186,19 @@ double TerminalSearch::TimeToFailure(const double* lives)
         else
             placed[below++] = Placed{worth, a, b};
     }
-    // Links of equal worth give the same time whichever of them comes first.
-    std::sort(placed, placed + below, [](const Placed& x, const Placed& y) { return x.worth > y.worth; });
-    for (int32_t i = 0; i < below; ++i)
-        if (Join(placed[i].a, placed[i].b)) return placed[i].worth;
+    // The time mostly lies not far below the bound: stages down from it sort
+    // only the links down to the stage that holds it. Links of equal worth
+    // give the same time whichever of them comes first.
+    constexpr double kStageLows[] = {0.7, 0.4, 0.15, 0.0};  // each stage's lower end, in parts of the bound
+    Placed* rest = placed;
+    Placed* const end = placed + below;
+    for (const double part : kStageLows) {
+        const double low = std::isfinite(bound) ? part * bound : 0.0;
+        Placed* const stage_end = std::partition(rest, end, [low](const Placed& p) { return p.worth > low; });
+        std::sort(rest, stage_end, [](const Placed& x, const Placed& y) { return x.worth > y.worth; });
+        for (; rest < stage_end; ++rest)
+            if (Join(rest->a, rest->b)) return rest->worth;
+    }
     return 0.0;
 }
 
