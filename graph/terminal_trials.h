@@ -24,7 +24,7 @@ void CheckTerminals(const GeneralNetwork& network, const GraphIndex& index, cons
 // Per trial of range, the time at which the terminals are first split. More
 // than two terminals need undirected links (an Exception otherwise); two on a
 // network with directed links run as RunTrials does. Every thread has scratch
-// of about 8 bytes per node and 24 per link, sized before the first trial.
+// of about 16 bytes per node and 32 per link, sized before the first trial.
 TrialTimes RunTerminalTrials(const GraphIndex& index, const std::vector<int32_t>& terminals, uint32_t seed,
                              TrialRange range, const MonteCarloControl& control = {});
 
