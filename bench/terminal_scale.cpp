@@ -57,7 +57,8 @@ int main(int argc, char** argv)
     const std::vector<int32_t> corners{0, side - 1, last - (side - 1), last};
     const TrialRange range{0, trials};
     const std::vector<Case> cases{
-        {"all " + std::to_string(index.node_count) + " nodes", [&] { return RunTerminalTrials(index, all, 1, range, control); }},
+        {"all " + std::to_string(index.node_count) + " nodes",
+         [&] { return RunTerminalTrials(index, all, 1, range, control); }},
         {"4 corners", [&] { return RunTerminalTrials(index, corners, 1, range, control); }},
         {"2 corners, K-terminal", [&] { return RunTerminalTrials(index, {0, last}, 1, range, control); }},
         {"2 corners, two-terminal trials", [&] { return RunTrials(index, 0, last, 1, range, control); }},

@@ -56,7 +56,8 @@ void CheckUndirectedOrTwo(const GraphIndex& index, size_t terminals)
 void CheckNodes(size_t nodes, const std::vector<int32_t>& terminals, const std::function<std::string(int32_t)>& name)
 {
     if (terminals.size() < 2)
-        throw Exception(std::to_string(terminals.size()) + (terminals.size() == 1 ? " terminal was" : " terminals were") +
+        throw Exception(std::to_string(terminals.size()) +
+                        (terminals.size() == 1 ? " terminal was" : " terminals were") +
                         " given; choose at least two terminal nodes");
     std::vector<char> given(nodes, 0);
     for (const int32_t v : terminals) {

@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
+#include <iterator>
 #include <random>
 #include <string>
 #include <vector>
@@ -165,7 +168,8 @@ void ExpectShares(const TrialTimes& run, const std::function<double(double)>& re
     const double n = double(run.times.size());
     for (const double t : times) {
         const double r = reliability(t);
-        const double share = double(std::count_if(run.times.begin(), run.times.end(), [t](double x) { return x > t; })) / n;
+        const auto outlives = [t](double x) { return x > t; };
+        const double share = double(std::count_if(run.times.begin(), run.times.end(), outlives)) / n;
         EXPECT_NEAR(share, r, 3.29 * std::sqrt(r * (1.0 - r) / n)) << name << " at t = " << t;
     }
 }
