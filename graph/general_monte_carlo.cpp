@@ -82,18 +82,14 @@ void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32
 
 int32_t ThreadCount(int32_t threads) { return threads > 0 ? threads : omp_get_max_threads(); }
 
-namespace {
-
 // Trials go out in chunks of some two million element draws, so that a stop
 // is seen within a fraction of a second on any network, and a chunk still
 // outweighs its scheduling.
-int64_t ChunkSize(const GraphIndex& index)
+int64_t TrialChunkSize(const GraphIndex& index)
 {
     const int64_t elements = int64_t{index.node_count} + index.link_count;
     return std::clamp<int64_t>((int64_t{1} << 21) / std::max<int64_t>(elements, 1), 1, 4096);
 }
-
-}  // namespace
 
 struct TrialSearch::Searches {
     std::optional<BottleneckUnion> by_union;
@@ -172,7 +168,7 @@ TrialTimes RunTrialFunctions(TrialRange range, int64_t chunk, const MonteCarloCo
 TrialTimes RunTrials(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
                      const MonteCarloControl& control)
 {
-    return RunTrialFunctions(range, ChunkSize(index), control, [&]() -> TrialFunction {
+    return RunTrialFunctions(range, TrialChunkSize(index), control, [&]() -> TrialFunction {
         auto search = std::make_shared<TrialSearch>(index);
         return [search, seed, start, end](int64_t trial) { return search->Run(seed, trial, start, end); };
     });

@@ -72,6 +72,10 @@ int64_t RunChunks(int64_t count, int64_t chunk, const MonteCarloControl& control
 // in the whole run.
 using TrialFunction = std::function<double(int64_t trial)>;
 
+// The trials of a chunk on a network of index's size: about two million
+// element draws, so that a stop is seen soon and a chunk outweighs its scheduling.
+int64_t TrialChunkSize(const GraphIndex& index);
+
 // The times of range's trials in chunks of chunk trials (RunChunks), every
 // thread with the function make_trial gives it; a stopped run keeps the
 // trials of an unbroken prefix and says it is partial.

@@ -203,25 +203,13 @@ double TerminalSearch::TimeToFailure(const double* lives)
     return 0.0;
 }
 
-namespace {
-
-// Chunks of some two million element draws, as the two-terminal trials take:
-// a stop is seen soon on any network, and a chunk outweighs its scheduling.
-int64_t ChunkSize(const GraphIndex& index)
-{
-    const int64_t elements = int64_t{index.node_count} + index.link_count;
-    return std::clamp<int64_t>((int64_t{1} << 21) / std::max<int64_t>(elements, 1), 1, 4096);
-}
-
-}  // namespace
-
 TrialTimes RunTerminalTrials(const GraphIndex& index, const std::vector<int32_t>& terminals, uint32_t seed,
                              TrialRange range, const MonteCarloControl& control)
 {
     CheckNodes(size_t(index.node_count), terminals, [](int32_t v) { return "node " + std::to_string(v); });
     CheckUndirectedOrTwo(index, terminals.size());
     if (index.directed) return RunTrials(index, terminals[0], terminals[1], seed, range, control);
-    return RunTrialFunctions(range, ChunkSize(index), control, [&]() -> TrialFunction {
+    return RunTrialFunctions(range, TrialChunkSize(index), control, [&]() -> TrialFunction {
         auto search = std::make_shared<TerminalSearch>(index, terminals);
         return [search, seed](int64_t trial) { return search->Run(seed, trial); };
     });
