@@ -189,6 +189,22 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
         "--no-reduce", [&g] { g.reduce = false; },
         "general network: run the trials and the exact engine on the network as read, without first dropping "
         "what lies off every path between the two nodes and merging links in series and in parallel"));
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--terminals",
+                                  [&g](const std::string& text) {
+                                      g.terminals.clear();
+                                      size_t from = 0;
+                                      for (size_t comma; (comma = text.find(',', from)) != std::string::npos;
+                                           from = comma + 1)
+                                          g.terminals.push_back(text.substr(from, comma - from));
+                                      g.terminals.push_back(text.substr(from));
+                                  },
+                                  "general network: the nodes that must stay joined to each other, ids or unique "
+                                  "labels separated by commas, in place of --start and --end (the trials' values)")
+                               ->type_name("A,B,C"));
+    only.general.push_back(app.add_flag("--all-terminal", g.all_terminal,
+                                        "general network: every node must stay joined to every other, in place of "
+                                        "--start and --end (the trials' values)"));
     only.general.push_back(app.add_flag(
         "--availability", g.availability,
         "general network: also give the connection's availability with its elements repaired at their repair "
@@ -197,6 +213,33 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
         "element's availability importance and share of the failures"));
     for (CLI::Option* option : only.general) option->group(kGeneralGroup);
 }
+
+namespace {
+
+// A run of more than two terminals has the trials' values; what takes a start
+// and an end is refused before anything runs.
+void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
+{
+    if (g.terminals.empty() && !g.all_terminal) return;
+    const char* option = g.all_terminal ? "--all-terminal" : "--terminals";
+    if (g.all_terminal && !g.terminals.empty())
+        throw CLI::ValidationError("--all-terminal", "names every node: give it or --terminals, not both");
+    if (common.start || common.end)
+        throw CLI::ValidationError(option, "replaces --start and --end: give the two nodes among the terminals");
+    if (g.terminals.size() == 2) return;  // a start and an end
+    const std::pair<bool, const char*> two_only[] = {{common.exact, "--exact"},
+                                                     {common.importance, "--importance"},
+                                                     {g.availability, "--availability"},
+                                                     {g.parts > 0, "--part"},
+                                                     {!g.merge_files.empty(), "--merge"}};
+    for (const auto& [given, name] : two_only)
+        if (given)
+            throw CLI::ValidationError(option, std::string("cannot go with ") + name +
+                                                   ", which takes two terminals, a start and an end; the run of "
+                                                   "more gives the trials' values");
+}
+
+}  // namespace
 
 void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_node_file)
 {
@@ -212,6 +255,7 @@ void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_nod
                                                                           "whole numbers of 1 or more");
         g.trials = *trials;
     }
+    CheckTerminalOptions(g, common);
     if (g.parts > 0 && !common.seed)
         throw CLI::ValidationError("--part", "needs --seed: every part of a run must draw from the same seed");
 }

@@ -124,6 +124,15 @@ void WriteJsonRare(std::ostream& out, const RareEventSummary& rare)
         << ", " << JsonNumber(m.ci95.high) << "], \"estimator\": " << JsonString(EstimatorName(m.estimator)) << "}";
 }
 
+// The terminals by id, or "all N nodes" where they are every node.
+std::string TerminalList(const std::vector<std::string>& terminals, int64_t node_count)
+{
+    if (static_cast<int64_t>(terminals.size()) == node_count) return "all " + std::to_string(node_count) + " nodes";
+    std::string list;
+    for (const std::string& id : terminals) list += (list.empty() ? "" : ", ") + id;
+    return list;
+}
+
 // "1 link", "2 links".
 std::string Counted(int64_t count, const char* noun)
 {
@@ -144,9 +153,12 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
             << " off every path dropped, " << Counted(c.series_nodes, "node") << " taken into links in series, "
             << Counted(c.parallel_links, "link") << " into links in parallel)\n";
     }
-    out << "Start node     " << DisplayName(r.start, r.start_label) << "\n"
-        << "End node       " << DisplayName(r.end, r.end_label) << "\n"
-        << "Trials         " << s.trials;
+    if (r.terminals.empty())
+        out << "Start node     " << DisplayName(r.start, r.start_label) << "\n"
+            << "End node       " << DisplayName(r.end, r.end_label) << "\n";
+    else
+        out << "Terminals      " << TerminalList(r.terminals, r.node_count) << "\n";
+    out << "Trials         " << s.trials;
     if (r.partial) out << " of " << r.asked << " (stopped early: the results are partial)";
     out << "\n"
         << "Seed           " << r.seed << "\n"
@@ -182,10 +194,16 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
 void WriteGeneralJson(std::ostream& out, const GeneralReport& r)
 {
     const TrialSummary& s = *r.summary;
-    out << "{\"parameters\": {\"network\": " << JsonString(r.network) << ", \"start\": " << JsonString(r.start)
-        << ", \"end\": " << JsonString(r.end);
-    if (!r.start_label.empty()) out << ", \"start_label\": " << JsonString(r.start_label);
-    if (!r.end_label.empty()) out << ", \"end_label\": " << JsonString(r.end_label);
+    out << "{\"parameters\": {\"network\": " << JsonString(r.network);
+    if (r.terminals.empty()) {
+        out << ", \"start\": " << JsonString(r.start) << ", \"end\": " << JsonString(r.end);
+        if (!r.start_label.empty()) out << ", \"start_label\": " << JsonString(r.start_label);
+        if (!r.end_label.empty()) out << ", \"end_label\": " << JsonString(r.end_label);
+    } else {
+        out << ", \"terminals\": [";
+        for (size_t i = 0; i < r.terminals.size(); ++i) out << (i ? ", " : "") << JsonString(r.terminals[i]);
+        out << "]";
+    }
     out << ", \"trials\": " << r.asked << ", \"seed\": " << r.seed
         << ", \"times\": [";
     for (size_t i = 0; i < r.times.size(); ++i) out << (i ? ", " : "") << JsonNumber(r.times[i]);

@@ -26,6 +26,7 @@ struct GeneralReport {
     std::string network;  // the file, or "built-in"
     std::string start;  // ids
     std::string end;
+    std::vector<std::string> terminals;  // more than two: the run joins them all (start and end unused)
     std::string start_label;  // "" for none
     std::string end_label;
     std::vector<std::string> rate_rules;  // which rule set how many rates

@@ -149,14 +149,17 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
         WriteSurvivalCsv(o.common.csv_file, summary, rare ? &*rare : nullptr, availability ? &*availability : nullptr);
     if (!o.common.plot_file.empty())
         PlotSurvival(o.common.plot_file, o.common.plot_size, summary,
-                     DisplayName(document.StartId(), document.StartLabel()) + " - " +
-                         DisplayName(document.EndId(), document.EndLabel()) + ", " + std::to_string(summary.trials) +
-                         " trials");
+                     (document.Terminals().empty()
+                          ? DisplayName(document.StartId(), document.StartLabel()) + " - " +
+                                DisplayName(document.EndId(), document.EndLabel())
+                          : std::to_string(document.Terminals().size()) + " terminals") +
+                         ", " + std::to_string(summary.trials) + " trials");
     const GeneralNetwork& network = document.Network();
     GeneralReport report;
     report.network = document.Name();
     report.start = document.StartId();
     report.end = document.EndId();
+    report.terminals = document.TerminalIds();
     report.start_label = document.StartLabel();
     report.end_label = document.EndLabel();
     if (document.HasNetwork()) {
@@ -217,7 +220,10 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         if (!o.merge_files.empty()) return Merge(o);
         document.emplace(ReadNetwork(o.source), o.source.file.empty() ? "built-in" : o.source.file);
         if (!o.common.save_network_file.empty()) WriteGeneralNetworkFile(o.common.save_network_file, document->Network());
-        document->SetPair(o.start, o.end);
+        if (o.all_terminal || !o.terminals.empty())
+            document->SetTerminals(o.terminals);  // none: every node
+        else
+            document->SetPair(o.start, o.end);
         document->SetReduction(o.reduce);
         for (const std::string& note : document->Network().notes) std::cerr << "velmira-cli: " << note << "\n";
     } catch (const Exception& e) {
@@ -252,7 +258,9 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
             return stopped ? kExitInterrupted : 0;
         }
         if (trials.times.empty()) return kExitInterrupted;
-        const bool rare_complete = o.times.empty() || stopped || RareEventsWithProgress(*document, o);
+        // The rare-event estimators take two terminals; a run of more has the trials' R(t).
+        const bool rare_complete =
+            o.times.empty() || stopped || !document->Terminals().empty() || RareEventsWithProgress(*document, o);
         std::string repair_note;
         const bool repair_complete = !rare_complete || stopped || !WantsRepairTrials(o, *document) ||
                                      RepairTrialsWithProgress(*document, o, repair_note);

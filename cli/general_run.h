@@ -23,6 +23,10 @@ struct GeneralOptions {
     NetworkSource source;
     std::string start;  // node ids or unique labels; "" for the ten-node defaults
     std::string end;
+    // More than two nodes the run joins, ids or unique labels (--terminals),
+    // or every node (--all-terminal); in place of start and end.
+    std::vector<std::string> terminals;
+    bool all_terminal = false;
     int64_t trials = 10000;
     std::vector<double> times;
     int32_t threads = 0;

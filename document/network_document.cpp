@@ -12,6 +12,7 @@
 #include "graph/least_rate_path.h"
 #include "graph/reduced_diagram.h"
 #include "graph/reduced_trials.h"
+#include "graph/terminal_trials.h"
 
 namespace velmira {
 
@@ -69,11 +70,38 @@ void NetworkDocument::SetPair(const std::string& start, const std::string& end)
     const int32_t s = RequireNode(network_, NodeOr(start, network_, "0"), "start");
     const int32_t e = RequireNode(network_, NodeOr(end, network_, "8"), "end");
     ForgetRun();
+    terminals_.clear();
     start_ = s;
     end_ = e;
     // A label names the node here; the parts of a run and the reports keep its id.
     start_id_ = network_.nodes[size_t(s)].id;
     end_id_ = network_.nodes[size_t(e)].id;
+}
+
+void NetworkDocument::SetTerminals(const std::vector<std::string>& terminals)
+{
+    std::vector<int32_t> nodes;
+    for (const std::string& id : terminals) nodes.push_back(RequireNode(network_, id, "terminal"));
+    if (terminals.empty())
+        for (int32_t v = 0; v < static_cast<int32_t>(network_.nodes.size()); ++v) nodes.push_back(v);
+    CheckTerminals(network_, GraphIndex::Of(network_), nodes);
+    SetPair(network_.nodes[size_t(nodes[0])].id, network_.nodes[size_t(nodes[1])].id);
+    if (nodes.size() > 2) terminals_ = std::move(nodes);
+}
+
+void NetworkDocument::RequireTwoTerminals(const char* what) const
+{
+    if (terminals_.empty()) return;
+    throw Exception(std::string(what) + " takes two terminals, a start and an end; this run joins " +
+                        std::to_string(terminals_.size()) + ", for which the trials give the values",
+                    ErrorCategory::Usage);
+}
+
+std::vector<std::string> NetworkDocument::TerminalIds() const
+{
+    std::vector<std::string> ids;
+    for (int32_t v : terminals_) ids.push_back(network_.nodes[size_t(v)].id);
+    return ids;
 }
 
 const std::string& NetworkDocument::StartLabel() const
@@ -121,6 +149,7 @@ const NetworkReduction* NetworkDocument::Reduction() const
 
 const FrontierDiagram& NetworkDocument::CurveDiagram(const FrontierBudget& budget) const
 {
+    RequireTwoTerminals("The exact analysis");
     const NetworkReduction* reduction = Reduction();
     if (!reduction) return ExactDiagram(budget);
     return BuiltOnce(reduced_exact_, reduced_refusal_, [&] { return BuildReducedDiagram(*reduction, budget); });
@@ -129,9 +158,14 @@ const FrontierDiagram& NetworkDocument::CurveDiagram(const FrontierBudget& budge
 const TrialTimes& NetworkDocument::RunMonteCarlo(uint32_t seed, TrialRange range, const MonteCarloControl& control)
 {
     const GraphIndex index = GraphIndex::Of(network_);
-    CheckRunnable(network_, index, start_, end_);
     seed_ = seed;
     repair_ = RepairSamples{};  // of other trials
+    if (!terminals_.empty()) {
+        CheckTerminals(network_, index, terminals_);
+        trials_ = RunTerminalTrials(index, terminals_, seed, range, control);
+        return trials_;
+    }
+    CheckRunnable(network_, index, start_, end_);
     if (const NetworkReduction* reduction = Reduction())
         trials_ = RunReducedTrials(*reduction, seed, range, control);
     else
@@ -143,6 +177,7 @@ const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>
                                                       const MonteCarloControl& control,
                                                       const RareEventOptions& options)
 {
+    RequireTwoTerminals("The rare-event estimators");
     const GraphIndex index = GraphIndex::Of(network_);
     CheckRunnable(network_, index, start_, end_);
     rare_ = velmira::RunRareEvents(index, start_, end_, seed_, trials_.range, times, control, options);
@@ -151,6 +186,7 @@ const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>
 
 const RepairSamples& NetworkDocument::RunRepairTrials(double horizon, const MonteCarloControl& control)
 {
+    RequireTwoTerminals("The trials with repair");
     const GraphIndex index = GraphIndex::Of(network_);
     CheckRunnable(network_, index, start_, end_);
     RepairOptions options;
@@ -188,6 +224,7 @@ void NetworkDocument::TakeMerged(const PartialRun& whole)
 
 PartialRun NetworkDocument::AsPart(int64_t total, int64_t part, int64_t parts) const
 {
+    RequireTwoTerminals("A part of a split run");
     PartialRun run{Fingerprint(network_), start_id_,          end_id_,           seed_, total, part, parts,
                    trials_.range.first,   trials_.Complete(), trials_.times, RareEventSamples{}, RepairSamples{}};
     // The samples go with the part only where they cover all its trials.
@@ -203,6 +240,7 @@ TrialSummary NetworkDocument::Summary(const std::vector<double>& times) const { 
 
 const FrontierDiagram& NetworkDocument::ExactDiagram(const FrontierBudget& budget) const
 {
+    RequireTwoTerminals("The exact analysis");
     // Asked for too early is not a refusal of the network: it is not kept.
     if (!exact_ && !exact_refusal_ && (!has_network_ || start_ < 0))
         throw Exception("The exact analysis needs the network and its two nodes", ErrorCategory::Usage);
@@ -241,6 +279,7 @@ std::optional<NetworkExact> NetworkDocument::SweptAt(const std::vector<double>& 
 NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_importance,
                                       std::optional<double> importance_at, const FrontierBudget& budget) const
 {
+    RequireTwoTerminals("The exact analysis");
     if (!with_importance)
         if (std::optional<NetworkExact> swept = SweptAt(x, budget)) {
             exact_mttf_ = swept->mttf;

@@ -59,6 +59,14 @@ public:
     // "" takes the ten-node run's own (0, 8) on a ten-node network. Throws as
     // RequireNode does. Forgets the trials and what is known exactly.
     void SetPair(const std::string& start, const std::string& end);
+    // More than two terminals (each an id or a unique label; empty: every
+    // node): the connection works while all are joined. The trials join them
+    // all; the first two stand as the pair for the analyses that take two,
+    // which refuse a run of more (NeedsTwoTerminals). Throws as RequireNode
+    // and CheckTerminals do. Forgets the trials and what is known exactly.
+    void SetTerminals(const std::vector<std::string>& terminals);
+    const std::vector<int32_t>& Terminals() const { return terminals_; }  // empty: the pair's run
+    std::vector<std::string> TerminalIds() const;
     int32_t Start() const { return start_; }  // -1 until set, and without the network
     int32_t End() const { return end_; }
     const std::string& StartId() const { return start_id_; }
@@ -158,6 +166,9 @@ private:
     std::string name_;
     int32_t start_ = -1;
     int32_t end_ = -1;
+    std::vector<int32_t> terminals_;  // more than two, or none
+    // Throws Exception naming what, where the run has more than two terminals.
+    void RequireTwoTerminals(const char* what) const;
     std::string start_id_;
     std::string end_id_;
     uint32_t seed_ = 0;

@@ -67,7 +67,8 @@ private:
                 if (seen == named.end()) named.push_back(e.future);
             }
             numbers_.push_back(static_cast<int64_t>(e.frontier));
-            numbers_.push_back(e.future_count | future << 2);
+            numbers_.push_back(e.future_count);
+            numbers_.push_back(future);
         }
     }
 

@@ -815,5 +815,54 @@ TEST(GeneralCli, TrialsWithRepairTooLongLeaveTheExactAvailabilityAlone)
     EXPECT_NEAR(j["availability"]["U"].get<double>(), u * u, 1e-12 * u * u);
 }
 
+// More than two terminals: the trials join them all. Two given as terminals
+// are the start and the end; every node of a cycle of perfect nodes stays
+// joined while at most one link has failed; what takes two is refused.
+TEST(GeneralCli, TerminalsThatMustStayJoined)
+{
+    const std::string cycle = Scratch("cycle6.edges");
+    {
+        std::ofstream out(cycle);
+        for (int v = 0; v < 6; ++v) out << v << " " << (v + 1) % 6 << " 1e-3\n";
+    }
+    const std::string common = " --seed 5 --trials 40000 --times 100,400 --json";
+    const Result pair = RunCli("--network " + cycle + " --start 0 --end 3" + common);
+    const Result two = RunCli("--network " + cycle + " --terminals 0,3" + common);
+    ASSERT_EQ(two.code, 0) << two.err;
+    EXPECT_EQ(Results(two.out), Results(pair.out));
+
+    const Result all = RunCli("--network " + cycle + " --all-terminal" + common);
+    ASSERT_EQ(all.code, 0) << all.err;
+    const json j = json::parse(all.out);
+    EXPECT_EQ(j["parameters"]["terminals"].size(), 6u);
+    EXPECT_FALSE(j["parameters"].contains("start"));
+    for (const json& r : j["reliability"]) {
+        const double p = std::exp(-1e-3 * r["t"].get<double>()), q = 1 - p;
+        const double exact = std::pow(p, 6) + 6 * std::pow(p, 5) * q;
+        EXPECT_LT(r["ci95"][0].get<double>(), exact) << r["t"];
+        EXPECT_GT(r["ci95"][1].get<double>(), exact) << r["t"];
+    }
+    EXPECT_EQ(Results(RunCli("--network " + cycle + " --terminals 0,1,2,3,4,5" + common).out), Results(all.out));
+    EXPECT_THAT(RunCli("--network " + cycle + " --all-terminal --seed 1 --trials 10").out,
+                HasSubstr("Terminals      all 6 nodes"));
+    EXPECT_THAT(RunCli("--network " + cycle + " --terminals 0,2,4 --seed 1 --trials 10").out,
+                HasSubstr("Terminals      0, 2, 4"));
+
+    const struct {
+        std::string args, says;
+    } refused[] = {
+        {" --terminals 0,2,4 --start 0", "replaces --start and --end"},
+        {" --terminals 0,2,4 --exact", "cannot go with --exact"},
+        {" --all-terminal --part 1/2 --part-out x.json --seed 1", "cannot go with --part"},
+        {" --terminals 0,2,9", "terminal"},
+        {" --terminals 0,2,2", "2"},
+    };
+    for (const auto& r : refused) {
+        const Result result = RunCli("--network " + cycle + r.args + " --trials 10");
+        EXPECT_NE(result.code, 0) << r.args;
+        EXPECT_THAT(result.err, HasSubstr(r.says)) << r.args;
+    }
+}
+
 }  // namespace
 }  // namespace velmira
