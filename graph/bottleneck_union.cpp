@@ -156,7 +156,8 @@ int32_t BottleneckUnion::SplitWords(const uint32_t* words, double bound)
     int32_t* below = below_.data();
     int32_t ups = 0, downs = 0;
     for (int32_t l = 0; l < links; ++l) {
-        const bool up = above_bound(nodes + l) & above_bound(from[l]) & above_bound(to[l]);
+        // & without a branch: which way a link goes is a coin toss to the processor.
+        const bool up = (int{above_bound(nodes + l)} & int{above_bound(from[l])} & int{above_bound(to[l])}) != 0;
         above[ups] = Ends{from[l], to[l]};
         below[downs] = l;
         ups += up;
@@ -182,7 +183,7 @@ int32_t BottleneckUnion::TakeStage(const uint32_t* words, double low, int32_t& r
         // The links kept for a later stage close up in below_ behind the ones read.
         for (int32_t i = 0; i < remaining; ++i) {
             const int32_t l = below[i];
-            const bool in = above_low(nodes + l) & above_low(from[l]) & above_low(to[l]);
+            const bool in = (int{above_low(nodes + l)} & int{above_low(from[l])} & int{above_low(to[l])}) != 0;
             stage[taken] = l;
             below[kept] = l;
             taken += in;
