@@ -12,7 +12,8 @@ void TerminalPartitionState::Load(const uint8_t* stored, int32_t width)
     if (stored != nullptr) {
         std::copy(stored, stored + width, label_.begin());
         const uint8_t* flags = stored + width;
-        for (int32_t n = 1; n <= width; ++n) terminal_[static_cast<size_t>(n)] = flags[(n - 1) / 8] >> ((n - 1) % 8) & 1;
+        for (int32_t n = 1; n <= width; ++n)
+            terminal_[static_cast<size_t>(n)] = flags[(n - 1) / 8] >> ((n - 1) % 8) & 1;
         uint32_t left = 0;
         for (int32_t k = 0; k < 4; ++k) left |= uint32_t{flags[FlagBytes(width) + k]} << (8 * k);
         to_enter_ = static_cast<int32_t>(left);
@@ -166,7 +167,8 @@ StepOutcome TerminalPartitionState::Settle(const FrontierSweep& sweep, int32_t v
             if (terminal_[static_cast<size_t>(label)]) {
                 if (count == 0) return StepOutcome::Fails;
             } else if (count <= 1) {
-                for (uint64_t m = members; m != 0; m &= m - 1) label_[static_cast<size_t>(__builtin_ctzll(m))] = kFailed;
+                for (uint64_t m = members; m != 0; m &= m - 1)
+                    label_[static_cast<size_t>(__builtin_ctzll(m))] = kFailed;
                 failed |= members;
                 failed_since |= members;
             }
@@ -194,7 +196,9 @@ void TerminalPartitionState::Store(uint64_t* out)
     };
     const size_t words = static_cast<size_t>(Bytes(width_) + 7) / 8;
     std::fill(out, out + words, 0);
-    const auto put = [&](int32_t at, uint32_t value) { out[at >> 3] |= static_cast<uint64_t>(value) << (8 * (at & 7)); };
+    const auto put = [&](int32_t at, uint32_t value) {
+        out[at >> 3] |= static_cast<uint64_t>(value) << (8 * (at & 7));
+    };
     for (int32_t p = 0; p < width_; ++p) {
         const int32_t label = label_[static_cast<size_t>(p)];
         const int32_t n = number(label);
