@@ -2,6 +2,7 @@
 
 #include "graph/frontier_states.h"
 #include "graph/sweep_levels.h"
+#include "graph/terminal_partition_state.h"
 
 namespace velmira {
 
@@ -155,6 +156,12 @@ int32_t BuildFrontierDiagram(const FrontierSweep& sweep, bool directed, BudgetMe
 {
     if (directed) return Build<ReachState>(sweep, meter, between, nodes);
     return Build<PartitionState>(sweep, meter, between, nodes);
+}
+
+int32_t BuildTerminalDiagram(const FrontierSweep& sweep, BudgetMeter& meter, const std::string& between,
+                             std::vector<DiagramNode>& nodes)
+{
+    return Build<TerminalPartitionState>(sweep, meter, between, nodes);
 }
 
 }  // namespace velmira

@@ -21,5 +21,9 @@ namespace velmira {
 // message of a fault of the sweep itself.
 int32_t BuildFrontierDiagram(const FrontierSweep& sweep, bool directed, BudgetMeter& meter,
                              const std::string& between, std::vector<DiagramNode>& nodes);
+// The same for a sweep planned by PlanTerminalSweep on an undirected network:
+// the system works while its terminals are all joined.
+int32_t BuildTerminalDiagram(const FrontierSweep& sweep, BudgetMeter& meter, const std::string& between,
+                             std::vector<DiagramNode>& nodes);
 
 }  // namespace velmira

@@ -7,11 +7,20 @@
 
 namespace velmira {
 
-
 FrontierDiagram::FrontierDiagram(const GeneralNetwork& network, int32_t start, int32_t end,
                                  const FrontierBudget& budget, FrontierOrder order)
 {
-    FrontierPlan plan = PlanFrontier(network, start, end, order);
+    Build(network, PlanFrontier(network, start, end, order), budget);
+}
+
+FrontierDiagram::FrontierDiagram(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                                 const FrontierBudget& budget, FrontierOrder order)
+{
+    Build(network, PlanTerminalFrontier(network, terminals, order), budget);
+}
+
+void FrontierDiagram::Build(const GeneralNetwork& network, FrontierPlan plan, const FrontierBudget& budget)
+{
     between_ = std::move(plan.between);
     least_path_rate_ = plan.least_path_rate;
     sweep_ = std::move(plan.sweep);
@@ -20,7 +29,8 @@ FrontierDiagram::FrontierDiagram(const GeneralNetwork& network, int32_t start, i
     meter.Hold(SweepBytes(sweep_));
     ListElements(network);
     diagram_.rates = sweep_.rates;
-    diagram_.root = BuildFrontierDiagram(sweep_, plan.directed, meter, between_, diagram_.nodes);
+    diagram_.root = plan.terminals ? BuildTerminalDiagram(sweep_, meter, between_, diagram_.nodes)
+                                   : BuildFrontierDiagram(sweep_, plan.directed, meter, between_, diagram_.nodes);
     sweep_nodes_ = meter.Nodes();
     build_bytes_ = meter.PeakBytes();
     build_seconds_ = meter.Seconds();

@@ -16,6 +16,7 @@
 #include "graph/frontier_budget.h"
 #include "graph/frontier_builder.h"
 #include "graph/frontier_order.h"
+#include "graph/frontier_plan.h"
 #include "graph/frontier_sweep.h"
 #include "graph/general_network.h"
 
@@ -35,6 +36,16 @@ public:
     // on the 8 x 8 grid, breadth first from the corner (9 nodes wide) gives
     // 560004 nodes, the grid's own row by row order 1535400.
     FrontierDiagram(const GeneralNetwork& network, int32_t start, int32_t end,
+                    const FrontierBudget& budget = kFrontierBudget, FrontierOrder order = FrontierOrder::Narrowest);
+    // The diagram of K-terminal reliability: the system works while every
+    // node of terminals works and all of them are joined by working elements.
+    // Two terminals give the diagram above from the first to the second, bit
+    // for bit. Throws Exception for fewer than two terminals, one not a node
+    // or given twice, terminals not all joined in the intact network, all of
+    // them joined by elements of rate 0, more than two on a network with
+    // directed links, and for the faults of the elements named above;
+    // ExactLimitError as above.
+    FrontierDiagram(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
                     const FrontierBudget& budget = kFrontierBudget, FrontierOrder order = FrontierOrder::Narrowest);
 
     // R(t) for t >= 0 in one pass over the diagram, children first, the
@@ -79,6 +90,7 @@ public:
     int64_t BuildBytes() const { return build_bytes_; }  // the peak
 
 private:
+    void Build(const GeneralNetwork& network, FrontierPlan plan, const FrontierBudget& budget);
     void ListElements(const GeneralNetwork& network);
 
     FrontierSweep sweep_;

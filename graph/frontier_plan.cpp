@@ -1,5 +1,6 @@
 #include "graph/frontier_plan.h"
 
+#include <algorithm>
 #include <cmath>
 #include <utility>
 #include <vector>
@@ -8,7 +9,9 @@
 #include "core/exception.h"
 #include "core/refusal_text.h"
 #include "graph/frontier_states.h"
+#include "graph/graph_index.h"
 #include "graph/least_rate_path.h"
+#include "graph/terminal_trials.h"
 
 namespace velmira {
 
@@ -55,6 +58,30 @@ double CheckServable(const GeneralNetwork& network, int32_t start, int32_t end, 
     return path.rate;
 }
 
+// "among node 'a', node 'b', node 'c'", the first few named.
+std::string AmongText(const GeneralNetwork& network, const std::vector<int32_t>& terminals)
+{
+    constexpr size_t kShown = 4;
+    std::string text = "among the " + std::to_string(terminals.size()) + " terminals ";
+    for (size_t i = 0; i < terminals.size() && i < kShown; ++i)
+        text += (i ? ", " : "") + RefusalName(network, terminals[i]);
+    return text + (terminals.size() > kShown ? ", ..." : "");
+}
+
+// The terminals all stay joined no longer than any two of them: the largest
+// of the least path rates from the first to each other one.
+double LeastTerminalRate(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                         const std::string& among)
+{
+    double rate = 0.0;
+    for (size_t i = 1; i < terminals.size(); ++i)
+        rate = std::max(rate, FindLeastRatePath(network, terminals[0], terminals[i]).rate);
+    if (!std::isfinite(rate))
+        throw Exception("The failure rates along every path " + among +
+                        " add up to more than the largest number the analysis can hold; use rates below 1E300");
+    return rate;
+}
+
 void CheckWidth(int32_t width, const std::string& between)
 {
     if (width <= kMaxFrontierWidth) return;
@@ -89,6 +116,22 @@ FrontierPlan PlanFrontier(const GeneralNetwork& network, int32_t start, int32_t 
     CheckWidth(FrontierWidth(network, links), plan.between);
     plan.sweep = PlanSweep(network, start, end, links);
     plan.directed = network.HasDirectedLinks();
+    return plan;
+}
+
+FrontierPlan PlanTerminalFrontier(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                                  FrontierOrder order)
+{
+    CheckElements(network);
+    CheckTerminals(network, GraphIndex::Of(network), terminals);
+    if (terminals.size() == 2) return PlanFrontier(network, terminals[0], terminals[1], order);
+    FrontierPlan plan;
+    plan.between = AmongText(network, terminals);
+    plan.least_path_rate = LeastTerminalRate(network, terminals, plan.between);
+    const std::vector<int32_t> links = LinkOrder(network, terminals[0], order);
+    CheckWidth(FrontierWidth(network, links), plan.between);
+    plan.sweep = PlanTerminalSweep(network, terminals, links);
+    plan.terminals = true;
     return plan;
 }
 

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "graph/frontier_order.h"
 #include "graph/frontier_sweep.h"
@@ -18,6 +19,7 @@ struct FrontierPlan {
     std::string between;            // "between node 'a' and node 'b'", for the messages
     double least_path_rate = 0.0;   // of the least-rate path: 1 / that is the MTTF's time scale
     bool directed = false;          // the network has directed links: reachability states
+    bool terminals = false;         // more than two terminals: a sweep of PlanTerminalSweep
 };
 
 // Throws Exception for start or end not a node, start equal to end, a link
@@ -25,6 +27,13 @@ struct FrontierPlan {
 // joined in the intact network, and for a system that never fails;
 // ExactLimitError for a frontier wider than kMaxFrontierWidth.
 FrontierPlan PlanFrontier(const GeneralNetwork& network, int32_t start, int32_t end, FrontierOrder order);
+
+// The plan for K terminals: with two, PlanFrontier's from the first to the
+// second; with more, the sweep of PlanTerminalSweep from the first one's
+// part of the network. Throws as CheckTerminals (graph/terminal_trials.h)
+// and PlanFrontier do.
+FrontierPlan PlanTerminalFrontier(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                                  FrontierOrder order);
 
 // What the sweep's plan holds while an engine runs on it.
 int64_t SweepBytes(const FrontierSweep& sweep);

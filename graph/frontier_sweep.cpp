@@ -1,6 +1,7 @@
 #include "graph/frontier_sweep.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace velmira {
 
@@ -8,8 +9,8 @@ namespace {
 
 class SweepPlanner {
 public:
-    SweepPlanner(const GeneralNetwork& network, int32_t start, int32_t end, const std::vector<int32_t>& order)
-        : network_(network), start_(start), end_(end), order_(order), last_(network.nodes.size(), -1),
+    SweepPlanner(const GeneralNetwork& network, std::vector<SweepStep::Role> roles, const std::vector<int32_t>& order)
+        : network_(network), roles_(std::move(roles)), order_(order), last_(network.nodes.size(), -1),
           seen_(network.nodes.size(), false), position_(network.nodes.size(), -1)
     {
         incident_.resize(network.nodes.size());
@@ -83,9 +84,8 @@ private:
         if (seen_[static_cast<size_t>(node)]) return;
         seen_[static_cast<size_t>(node)] = true;
         SweepStep step{SweepStep::Kind::Enter};
-        step.role = node == start_ ? SweepStep::Role::Start
-                    : node == end_ ? SweepStep::Role::End
-                                   : SweepStep::Role::Other;
+        step.role = roles_[static_cast<size_t>(node)];
+        if (step.role == SweepStep::Role::Terminal) step.b = --terminals_left_;
         Add(step, {ElementKind::Node, node}, network_.nodes[static_cast<size_t>(node)].rate);
         position_[static_cast<size_t>(node)] = static_cast<int32_t>(frontier_.size());
         frontier_.push_back(node);
@@ -117,7 +117,8 @@ private:
     };
 
     const GeneralNetwork& network_;
-    const int32_t start_, end_;
+    const std::vector<SweepStep::Role> roles_;  // per node
+    int32_t terminals_left_ = static_cast<int32_t>(std::count(roles_.begin(), roles_.end(), SweepStep::Role::Terminal));
     std::vector<std::vector<Incident>> incident_;  // per node, in the order of its links
     int32_t at_ = 0;
     const std::vector<int32_t>& order_;
@@ -132,7 +133,19 @@ private:
 
 FrontierSweep PlanSweep(const GeneralNetwork& network, int32_t start, int32_t end, const std::vector<int32_t>& order)
 {
-    return SweepPlanner(network, start, end, order).Plan();
+    std::vector<SweepStep::Role> roles(network.nodes.size(), SweepStep::Role::Other);
+    // As ever, a start that is also the end enters as the start.
+    roles[static_cast<size_t>(end)] = SweepStep::Role::End;
+    roles[static_cast<size_t>(start)] = SweepStep::Role::Start;
+    return SweepPlanner(network, std::move(roles), order).Plan();
+}
+
+FrontierSweep PlanTerminalSweep(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                                const std::vector<int32_t>& order)
+{
+    std::vector<SweepStep::Role> roles(network.nodes.size(), SweepStep::Role::Other);
+    for (const int32_t v : terminals) roles[static_cast<size_t>(v)] = SweepStep::Role::Terminal;
+    return SweepPlanner(network, std::move(roles), order).Plan();
 }
 
 }  // namespace velmira

@@ -26,7 +26,9 @@ struct SweepStep {
         Link,   // joins positions a and b (a to b only when directed)
         Leave,  // position a goes; the positions after it move down by one
     };
-    enum class Role : uint8_t { Other, Start, End };  // of an entering node
+    // Of an entering node. A terminal's step holds in b how many terminals
+    // enter after it, so that a state knows when it has met them all.
+    enum class Role : uint8_t { Other, Start, End, Terminal };
     Kind kind;
     Role role = Role::Other;
     bool decides = false;   // the element is a variable: the step depends on whether it works
@@ -66,5 +68,8 @@ struct FrontierSweep {
 // The sweep over the links of order (indices into network.links, no
 // self-loops, each link once), whose ends enter as they are first met.
 FrontierSweep PlanSweep(const GeneralNetwork& network, int32_t start, int32_t end, const std::vector<int32_t>& order);
+// The same sweep with every node of terminals entering as Role::Terminal.
+FrontierSweep PlanTerminalSweep(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                                const std::vector<int32_t>& order);
 
 }  // namespace velmira
