@@ -200,11 +200,11 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
                                       g.terminals.push_back(text.substr(from));
                                   },
                                   "general network: the nodes that must stay joined to each other, ids or unique "
-                                  "labels separated by commas, in place of --start and --end (the trials' values)")
+                                  "labels separated by commas, in place of --start and --end")
                                ->type_name("A,B,C"));
     only.general.push_back(app.add_flag("--all-terminal", g.all_terminal,
                                         "general network: every node must stay joined to every other, in place of "
-                                        "--start and --end (the trials' values)"));
+                                        "--start and --end"));
     only.general.push_back(app.add_flag(
         "--availability", g.availability,
         "general network: also give the connection's availability with its elements repaired at their repair "
@@ -216,8 +216,8 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
 
 namespace {
 
-// A run of more than two terminals has the trials' values; what takes a start
-// and an end is refused before anything runs.
+// A run of more than two terminals has the trials' values and the exact
+// diagram's; what takes a start and an end is refused before anything runs.
 void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
 {
     if (g.terminals.empty() && !g.all_terminal) return;
@@ -227,9 +227,7 @@ void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
     if (common.start || common.end)
         throw CLI::ValidationError(option, "replaces --start and --end: give the two nodes among the terminals");
     if (g.terminals.size() == 2) return;  // a start and an end
-    const std::pair<bool, const char*> two_only[] = {{common.exact, "--exact"},
-                                                     {common.importance, "--importance"},
-                                                     {g.availability, "--availability"},
+    const std::pair<bool, const char*> two_only[] = {{g.availability, "--availability"},
                                                      {g.parts > 0, "--part"},
                                                      {!g.merge_files.empty(), "--merge"}};
     for (const auto& [given, name] : two_only)

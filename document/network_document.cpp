@@ -135,7 +135,8 @@ void NetworkDocument::SetReduction(bool on)
 
 const NetworkReduction* NetworkDocument::Reduction() const
 {
-    if (!reduce_ || !has_network_ || start_ < 0) return nullptr;
+    // The reduction keeps what the paths between two nodes cross; more terminals need more.
+    if (!reduce_ || !has_network_ || start_ < 0 || !terminals_.empty()) return nullptr;
     if (!reduction_) {
         reduction_ = ReduceNetwork(network_, start_, end_);
         // A pair that never fails, or past the largest rate, is refused on the network as read.
@@ -149,7 +150,6 @@ const NetworkReduction* NetworkDocument::Reduction() const
 
 const FrontierDiagram& NetworkDocument::CurveDiagram(const FrontierBudget& budget) const
 {
-    RequireTwoTerminals("The exact analysis");
     const NetworkReduction* reduction = Reduction();
     if (!reduction) return ExactDiagram(budget);
     return BuiltOnce(reduced_exact_, reduced_refusal_, [&] { return BuildReducedDiagram(*reduction, budget); });
@@ -240,12 +240,14 @@ TrialSummary NetworkDocument::Summary(const std::vector<double>& times) const { 
 
 const FrontierDiagram& NetworkDocument::ExactDiagram(const FrontierBudget& budget) const
 {
-    RequireTwoTerminals("The exact analysis");
     // Asked for too early is not a refusal of the network: it is not kept.
     if (!exact_ && !exact_refusal_ && (!has_network_ || start_ < 0))
         throw Exception("The exact analysis needs the network and its two nodes", ErrorCategory::Usage);
     return BuiltOnce(exact_, exact_refusal_,
-                     [&] { return std::make_unique<const FrontierDiagram>(network_, start_, end_, budget); });
+                     [&] {
+        if (!terminals_.empty()) return std::make_unique<const FrontierDiagram>(network_, terminals_, budget);
+        return std::make_unique<const FrontierDiagram>(network_, start_, end_, budget);
+    });
 }
 
 namespace {
@@ -267,7 +269,8 @@ std::optional<NetworkExact> NetworkDocument::SweptAt(const std::vector<double>& 
         CurveDiagram(budget);
         return std::nullopt;
     } catch (const ExactLimitError& e) {
-        if (!PastBudget(e)) throw;
+        // The sweep joins two terminals: a run of more has the diagram's refusal.
+        if (!PastBudget(e) || !terminals_.empty()) throw;
     }
     FrontierBudget sweeping = kSweepBudget;
     sweeping.stop = budget.stop;
@@ -279,7 +282,6 @@ std::optional<NetworkExact> NetworkDocument::SweptAt(const std::vector<double>& 
 NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_importance,
                                       std::optional<double> importance_at, const FrontierBudget& budget) const
 {
-    RequireTwoTerminals("The exact analysis");
     if (!with_importance)
         if (std::optional<NetworkExact> swept = SweptAt(x, budget)) {
             exact_mttf_ = swept->mttf;
@@ -302,6 +304,7 @@ double NetworkDocument::ExactMttf(const FrontierBudget& budget) const
 
 NetworkFindings NetworkDocument::FindingsAt(double t, int32_t cut_order, const FrontierBudget& budget) const
 {
+    RequireTwoTerminals("The vulnerability analysis");
     const FrontierDiagram& diagram = ExactDiagram(budget);
     return FindNetworkImportance(diagram, network_, start_, end_, ExactMttf(budget), t, cut_order, budget.stop);
 }
@@ -316,6 +319,7 @@ bool NetworkDocument::HasRepair() const
 NetworkAvailability NetworkDocument::AvailabilityAt(const std::vector<double>& times,
                                                     const FrontierBudget& budget) const
 {
+    RequireTwoTerminals("The availability");
     return AvailabilityOf(network_, ExactDiagram(budget), times);
 }
 

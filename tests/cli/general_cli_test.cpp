@@ -815,9 +815,10 @@ TEST(GeneralCli, TrialsWithRepairTooLongLeaveTheExactAvailabilityAlone)
     EXPECT_NEAR(j["availability"]["U"].get<double>(), u * u, 1e-12 * u * u);
 }
 
-// More than two terminals: the trials join them all. Two given as terminals
-// are the start and the end; every node of a cycle of perfect nodes stays
-// joined while at most one link has failed; what takes two is refused.
+// More than two terminals: the trials and the exact diagram join them all.
+// Two given as terminals are the start and the end; every node of a cycle of
+// perfect nodes stays joined while at most one link has failed; what takes
+// two is refused.
 TEST(GeneralCli, TerminalsThatMustStayJoined)
 {
     const std::string cycle = Scratch("cycle6.edges");
@@ -843,6 +844,21 @@ TEST(GeneralCli, TerminalsThatMustStayJoined)
         EXPECT_GT(r["ci95"][1].get<double>(), exact) << r["t"];
     }
     EXPECT_EQ(Results(RunCli("--network " + cycle + " --terminals 0,1,2,3,4,5" + common).out), Results(all.out));
+    // The exact diagram of all six: R(t) the closed form's, within the trials' intervals.
+    const Result exact = RunCli("--network " + cycle + " --all-terminal --exact --importance 100" + common);
+    ASSERT_EQ(exact.code, 0) << exact.err;
+    const json e = json::parse(exact.out)["exact"];
+    for (const json& point : e["curve"]) {
+        const double p = std::exp(-1e-3 * point[0].get<double>()), q = 1 - p;
+        EXPECT_NEAR(point[1].get<double>(), std::pow(p, 6) + 6 * std::pow(p, 5) * q, 1e-12) << point[0];
+    }
+    // Each link of the cycle matters alike: working, the other five may lose
+    // one; failed, they must all work: 5 p^4 q.
+    const double p100 = std::exp(-0.1);
+    const json importance = json::parse(exact.out)["importance"];
+    ASSERT_EQ(importance.size(), 6u);
+    for (const json& element : importance)
+        EXPECT_NEAR(element["birnbaum"].get<double>(), 5 * std::pow(p100, 4) * (1 - p100), 1e-12) << element["element"];
     EXPECT_THAT(RunCli("--network " + cycle + " --all-terminal --seed 1 --trials 10").out,
                 HasSubstr("Terminals      all 6 nodes"));
     EXPECT_THAT(RunCli("--network " + cycle + " --terminals 0,2,4 --seed 1 --trials 10").out,
@@ -852,7 +868,7 @@ TEST(GeneralCli, TerminalsThatMustStayJoined)
         std::string args, says;
     } refused[] = {
         {" --terminals 0,2,4 --start 0", "replaces --start and --end"},
-        {" --terminals 0,2,4 --exact", "cannot go with --exact"},
+        {" --terminals 0,2,4 --availability", "cannot go with --availability"},
         {" --all-terminal --part 1/2 --part-out x.json --seed 1", "cannot go with --part"},
         {" --terminals 0,2,9", "terminal"},
         {" --terminals 0,2,2", "2"},
