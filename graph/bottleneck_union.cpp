@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "graph/lifetimes.h"
+#include "graph/union_find.h"
 
 namespace velmira {
 
@@ -61,16 +62,7 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
     bucket_start_.resize((size_t{1} << bucket_bits_) + 2);
 }
 
-int32_t BottleneckUnion::Find(int32_t v)
-{
-    int32_t* parent = parent_.data();
-    while (parent[v] >= 0) {
-        const int32_t up = parent[v];
-        if (parent[up] >= 0) parent[v] = parent[up];  // path halving
-        v = up;
-    }
-    return v;
-}
+int32_t BottleneckUnion::Find(int32_t v) { return FindRoot(parent_.data(), v); }
 
 int32_t BottleneckUnion::Unite(int32_t a, int32_t c)
 {

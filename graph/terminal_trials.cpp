@@ -9,6 +9,7 @@
 
 #include "core/exception.h"
 #include "graph/lifetimes.h"
+#include "graph/union_find.h"
 
 namespace velmira {
 
@@ -123,16 +124,7 @@ double TerminalSearch::Run(uint32_t seed, int64_t trial)
     return TimeToFailure(lives_.data());
 }
 
-int32_t TerminalSearch::Find(int32_t v)
-{
-    int32_t* parent = parent_.data();
-    while (parent[v] >= 0) {
-        const int32_t up = parent[v];
-        if (parent[up] >= 0) parent[v] = parent[up];  // path halving
-        v = up;
-    }
-    return v;
-}
+int32_t TerminalSearch::Find(int32_t v) { return FindRoot(parent_.data(), v); }
 
 bool TerminalSearch::Join(int32_t a, int32_t b)
 {

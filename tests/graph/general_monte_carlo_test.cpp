@@ -20,13 +20,6 @@
 namespace velmira {
 namespace {
 
-std::vector<double> Lives(const GraphIndex& index, uint32_t seed, int64_t trial)
-{
-    std::vector<double> lives(index.rates.size());
-    DrawLifetimes(seed, trial, index.rates.data(), static_cast<int64_t>(lives.size()), lives.data());
-    return lives;
-}
-
 // Both searches give the reference's time exactly: it is one of the lifetimes.
 TEST(TrialSearch, BothSearchesGiveTheReferenceTime)
 {

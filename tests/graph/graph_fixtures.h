@@ -10,9 +10,19 @@
 #include <vector>
 
 #include "graph/general_network.h"
+#include "graph/graph_index.h"
+#include "graph/lifetimes.h"
 #include "tests/graph/frontier_fixtures.h"
 
 namespace velmira {
+
+// The lifetimes the trials draw for trial of the run seeded seed, element by element.
+inline std::vector<double> Lives(const GraphIndex& index, uint32_t seed, int64_t trial)
+{
+    std::vector<double> lives(index.rates.size());
+    DrawLifetimes(seed, trial, index.rates.data(), static_cast<int64_t>(lives.size()), lives.data());
+    return lives;
+}
 
 // nodes nodes on a path 0 - 1 - ... (so all are joined) plus extra random
 // links, parallel ones allowed; every rate drawn from [0.5, 2) x 1e-3, and

@@ -18,13 +18,6 @@
 namespace velmira {
 namespace {
 
-std::vector<double> Lives(const GraphIndex& index, uint32_t seed, int64_t trial)
-{
-    std::vector<double> lives(index.rates.size());
-    DrawLifetimes(seed, trial, index.rates.data(), static_cast<int64_t>(lives.size()), lives.data());
-    return lives;
-}
-
 MonteCarloControl Threads(int32_t threads)
 {
     MonteCarloControl control;
