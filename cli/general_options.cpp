@@ -227,14 +227,9 @@ void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
     if (common.start || common.end)
         throw CLI::ValidationError(option, "replaces --start and --end: give the two nodes among the terminals");
     if (g.terminals.size() == 2) return;  // a start and an end
-    const std::pair<bool, const char*> two_only[] = {{g.availability, "--availability"},
-                                                     {g.parts > 0, "--part"},
-                                                     {!g.merge_files.empty(), "--merge"}};
-    for (const auto& [given, name] : two_only)
-        if (given)
-            throw CLI::ValidationError(option, std::string("cannot go with ") + name +
-                                                   ", which takes two terminals, a start and an end; the run of "
-                                                   "more gives the trials' values");
+    if (g.availability)
+        throw CLI::ValidationError(option, "cannot go with --availability, which takes two terminals, a start and an "
+                                           "end; the run of more gives the trials' values");
 }
 
 }  // namespace

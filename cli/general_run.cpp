@@ -149,10 +149,10 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
         WriteSurvivalCsv(o.common.csv_file, summary, rare ? &*rare : nullptr, availability ? &*availability : nullptr);
     if (!o.common.plot_file.empty())
         PlotSurvival(o.common.plot_file, o.common.plot_size, summary,
-                     (document.Terminals().empty()
+                     (document.TerminalIds().empty()
                           ? DisplayName(document.StartId(), document.StartLabel()) + " - " +
                                 DisplayName(document.EndId(), document.EndLabel())
-                          : std::to_string(document.Terminals().size()) + " terminals") +
+                          : std::to_string(document.TerminalIds().size()) + " terminals") +
                          ", " + std::to_string(summary.trials) + " trials");
     const GeneralNetwork& network = document.Network();
     GeneralReport report;
@@ -249,7 +249,8 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
                   << " trials; what follows is partial\n";
     try {
         if (o.parts > 0) {
-            if (!o.times.empty() && !stopped) stopped = !RareEventsWithProgress(*document, o);
+            if (!o.times.empty() && !stopped && document->Terminals().empty())
+                stopped = !RareEventsWithProgress(*document, o);
             std::string repair_note;  // a part reports nothing: the merge gives the note
             if (!stopped && WantsRepairTrials(o, *document)) stopped = !RepairTrialsWithProgress(*document, o, repair_note);
             WritePartialRun(o.part_file, document->AsPart(o.trials, o.part, o.parts));

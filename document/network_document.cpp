@@ -71,6 +71,7 @@ void NetworkDocument::SetPair(const std::string& start, const std::string& end)
     const int32_t e = RequireNode(network_, NodeOr(end, network_, "8"), "end");
     ForgetRun();
     terminals_.clear();
+    terminal_ids_.clear();
     start_ = s;
     end_ = e;
     // A label names the node here; the parts of a run and the reports keep its id.
@@ -86,22 +87,17 @@ void NetworkDocument::SetTerminals(const std::vector<std::string>& terminals)
         for (int32_t v = 0; v < static_cast<int32_t>(network_.nodes.size()); ++v) nodes.push_back(v);
     CheckTerminals(network_, GraphIndex::Of(network_), nodes);
     SetPair(network_.nodes[size_t(nodes[0])].id, network_.nodes[size_t(nodes[1])].id);
-    if (nodes.size() > 2) terminals_ = std::move(nodes);
+    if (nodes.size() <= 2) return;
+    for (int32_t v : nodes) terminal_ids_.push_back(network_.nodes[size_t(v)].id);
+    terminals_ = std::move(nodes);
 }
 
 void NetworkDocument::RequireTwoTerminals(const char* what) const
 {
-    if (terminals_.empty()) return;
+    if (terminal_ids_.empty()) return;
     throw Exception(std::string(what) + " takes two terminals, a start and an end; this run joins " +
-                        std::to_string(terminals_.size()) + ", for which the trials give the values",
+                        std::to_string(terminal_ids_.size()) + ", for which the trials give the values",
                     ErrorCategory::Usage);
-}
-
-std::vector<std::string> NetworkDocument::TerminalIds() const
-{
-    std::vector<std::string> ids;
-    for (int32_t v : terminals_) ids.push_back(network_.nodes[size_t(v)].id);
-    return ids;
 }
 
 const std::string& NetworkDocument::StartLabel() const
@@ -208,11 +204,15 @@ void NetworkDocument::TakeMerged(const PartialRun& whole)
     if (has_network_) {
         if (Fingerprint(network_) != whole.network)
             throw PartialRunError("The partial results were not run on the network '" + name_ + "'");
-        SetPair(whole.start, whole.end);
+        if (whole.terminals.empty())
+            SetPair(whole.start, whole.end);
+        else
+            SetTerminals(whole.terminals);
     } else {
         ForgetRun();
         start_id_ = whole.start;
         end_id_ = whole.end;
+        terminal_ids_ = whole.terminals;
     }
     seed_ = whole.seed;
     trials_.range = {0, whole.trials};
@@ -224,9 +224,9 @@ void NetworkDocument::TakeMerged(const PartialRun& whole)
 
 PartialRun NetworkDocument::AsPart(int64_t total, int64_t part, int64_t parts) const
 {
-    RequireTwoTerminals("A part of a split run");
-    PartialRun run{Fingerprint(network_), start_id_,          end_id_,           seed_, total, part, parts,
-                   trials_.range.first,   trials_.Complete(), trials_.times, RareEventSamples{}, RepairSamples{}};
+    PartialRun run{Fingerprint(network_), start_id_,           end_id_,       terminal_ids_,      seed_,
+                   total,                 part,                parts,         trials_.range.first, trials_.Complete(),
+                   trials_.times,         RareEventSamples{}, RepairSamples{}};
     // The samples go with the part only where they cover all its trials.
     if (!rare_.times.empty() && rare_.range.count == trials_.range.count) run.rare = rare_;
     run.complete = run.complete && (rare_.times.empty() || rare_.Complete());

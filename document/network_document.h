@@ -60,15 +60,15 @@ public:
     // RequireNode does. Forgets the trials and what is known exactly.
     void SetPair(const std::string& start, const std::string& end);
     // More than two terminals (each an id or a unique label; empty: every
-    // node): the connection works while all are joined. The trials and the
-    // exact diagram (unreduced, and never swept) join them all; the analyses
-    // that take a start and an end (the rare-event estimators, the trials
-    // with repair, the availability, the vulnerability analysis, a part of a
-    // split run) refuse a run of more. Throws as RequireNode
+    // node): the connection works while all are joined. The trials, a part of
+    // a split run and the exact diagram (unreduced, and never swept) join them
+    // all; the analyses that take a start and an end (the rare-event
+    // estimators, the trials with repair, the availability, the vulnerability
+    // analysis) refuse a run of more. Throws as RequireNode
     // and CheckTerminals do. Forgets the trials and what is known exactly.
     void SetTerminals(const std::vector<std::string>& terminals);
     const std::vector<int32_t>& Terminals() const { return terminals_; }  // empty: the pair's run
-    std::vector<std::string> TerminalIds() const;
+    const std::vector<std::string>& TerminalIds() const { return terminal_ids_; }  // also of merged parts
     int32_t Start() const { return start_; }  // -1 until set, and without the network
     int32_t End() const { return end_; }
     const std::string& StartId() const { return start_id_; }
@@ -169,6 +169,7 @@ private:
     int32_t start_ = -1;
     int32_t end_ = -1;
     std::vector<int32_t> terminals_;  // more than two, or none
+    std::vector<std::string> terminal_ids_;  // theirs, kept without the network too
     // Throws Exception naming what, where the run has more than two terminals.
     void RequireTwoTerminals(const char* what) const;
     std::string start_id_;

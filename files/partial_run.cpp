@@ -145,13 +145,44 @@ void AddRepair(std::string& text, const RepairSamples& repair)
     text += "}";
 }
 
+// "start" and "end", or the terminals of a run of more.
+std::string Nodes(const PartialRun& run)
+{
+    if (run.terminals.empty()) return "\"start\": " + json(run.start).dump() + ", \"end\": " + json(run.end).dump();
+    return "\"terminals\": " + json(run.terminals).dump();
+}
+
+void ParseNodes(const json& root, PartialRun& run, const std::string& path)
+{
+    if (!root.contains("terminals")) {
+        const json& start = Field(root, "start", path);
+        const json& end = Field(root, "end", path);
+        if (!start.is_string() || !end.is_string()) Fail(path, "has a \"start\" or \"end\" that is not a node id");
+        run.start = start.get<std::string>();
+        run.end = end.get<std::string>();
+        return;
+    }
+    const json& terminals = root["terminals"];
+    if (!terminals.is_array() || terminals.size() < 3)
+        Fail(path, "has a field \"terminals\" that is not a list of three or more node ids");
+    for (const json& id : terminals) {
+        if (!id.is_string()) Fail(path, "has a terminal that is not a node id");
+        run.terminals.push_back(id.get<std::string>());
+    }
+    std::vector<std::string> sorted = run.terminals;
+    std::sort(sorted.begin(), sorted.end());
+    const auto twice = std::adjacent_find(sorted.begin(), sorted.end());
+    if (twice != sorted.end()) Fail(path, "lists the terminal '" + *twice + "' twice");
+    run.start = run.terminals[0];
+    run.end = run.terminals[1];
+}
+
 }  // namespace
 
 std::string PartialRunText(const PartialRun& run)
 {
     std::string text = std::string("{\"format\": \"") + kFormat + "\", \"version\": 1, \"network\": \"" +
-                       Hex(run.network) + "\", \"start\": " + json(run.start).dump() + ", \"end\": " +
-                       json(run.end).dump() + ", \"seed\": " + std::to_string(run.seed) +
+                       Hex(run.network) + "\", " + Nodes(run) + ", \"seed\": " + std::to_string(run.seed) +
                        ", \"trials\": " + std::to_string(run.trials) + ", \"part\": [" + std::to_string(run.part) +
                        ", " + std::to_string(run.parts) + "], \"first\": " + std::to_string(run.first) +
                        ", \"complete\": " + (run.complete ? "true" : "false");
@@ -178,11 +209,7 @@ PartialRun ParsePartialRun(const std::string& text, const std::string& path)
         network.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
         Fail(path, "has a field \"network\" that is not 16 hexadecimal digits");
     run.network = std::stoull(network.get<std::string>(), nullptr, 16);
-    const json& start = Field(root, "start", path);
-    const json& end = Field(root, "end", path);
-    if (!start.is_string() || !end.is_string()) Fail(path, "has a \"start\" or \"end\" that is not a node id");
-    run.start = start.get<std::string>();
-    run.end = end.get<std::string>();
+    ParseNodes(root, run, path);
     const int64_t seed = Whole(Field(root, "seed", path), "seed", path, 0);
     if (seed > std::numeric_limits<uint32_t>::max()) Fail(path, "has a \"seed\" above 4294967295");
     run.seed = static_cast<uint32_t>(seed);
@@ -250,7 +277,8 @@ PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vec
     for (size_t i = 0; i < parts.size(); ++i) {
         const PartialRun& p = parts[i];
         const std::string& path = paths.at(i);
-        if (p.network != model.network || p.start != model.start || p.end != model.end)
+        if (p.network != model.network || p.start != model.start || p.end != model.end ||
+            p.terminals != model.terminals)
             Fail(path, "comes from another network or other nodes than '" + paths.front() + "'");
         if (p.seed != model.seed || p.trials != model.trials || p.parts != model.parts)
             Fail(path, "comes from another run than '" + paths.front() + "' (seed, trials or number of parts differ)");

@@ -7,7 +7,9 @@
 //             "turnip": [...], "work": [trial, permutation, turnip]},
 //    "repair": {"horizon": t, "first_failure": [...], "up_share": [...],
 //               "up_at_horizon": [0 or 1, ...], "events": n, "searches": n}}
-// where "rare", the rare-event estimators' samples, is there when the part
+// where a run of more than two terminals lists them all, as
+// "terminals": [id, ...], in place of "start" and "end"; "rare", the
+// rare-event estimators' samples, is there when the part
 // ran them (at the mission times given), and "repair", the trials with
 // repair's, when it ran those (to the horizon t). Numbers carry 17 significant
 // digits, so a merge gives the whole run's samples bit for bit, and with them
@@ -33,6 +35,7 @@ struct PartialRun {
     uint64_t network = 0;  // Fingerprint() of the network
     std::string start;
     std::string end;
+    std::vector<std::string> terminals;  // more than two, start and end the first two; or none
     uint32_t seed = 0;
     int64_t trials = 0;  // of the whole run
     int64_t part = 1;    // 1-based
@@ -53,7 +56,7 @@ PartialRun ReadPartialRun(const std::string& path);
 
 // The parts of one run, each once, in any order: their times in trial order.
 // Throws PartialRunError naming the file that does not fit: another network,
-// seed, start, end or split, a part twice or missing, a part stopped early,
+// seed, start, end, terminals or split, a part twice or missing, a part stopped early,
 // rare-event samples at other times or trials with repair to another horizon
 // (or in some parts only).
 PartialRun MergePartialRuns(const std::vector<PartialRun>& parts, const std::vector<std::string>& paths);

@@ -819,6 +819,46 @@ TEST(GeneralCli, TrialsWithRepairTooLongLeaveTheExactAvailabilityAlone)
 // Two given as terminals are the start and the end; every node of a cycle of
 // perfect nodes stays joined while at most one link has failed; what takes
 // two is refused.
+// The parts of a run of more than two terminals name them all; merged, with
+// or without the network, they give the whole run's report.
+TEST(GeneralCli, PartsOfATerminalRunMergeIntoTheWholeRun)
+{
+    const std::string cycle = Scratch("cycle5.edges");
+    {
+        std::ofstream out(cycle);
+        for (int v = 0; v < 5; ++v) out << "n" << v << " n" << (v + 1) % 5 << " 2e-3\n";
+    }
+    const std::string run = "--network " + cycle + " --terminals n0,n2,n3 --seed 9 --trials 5001 --times 50,300";
+    const Result whole = RunCli(run + " --exact --json");
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    std::string parts;
+    for (int k = 1; k <= 3; ++k) {
+        const std::string part = Scratch("terminals" + std::to_string(k) + ".json");
+        const Result r = RunCli(run + " --part " + std::to_string(k) + "/3 --part-out " + part);
+        ASSERT_EQ(r.code, 0) << r.err;
+        EXPECT_EQ(json::parse(std::ifstream(part))["terminals"], json::parse(R"(["n0", "n2", "n3"])"));
+        parts = " " + part + parts;
+    }
+    const Result merged = RunCli("--merge" + parts + " --network " + cycle + " --times 50,300 --exact --json");
+    ASSERT_EQ(merged.code, 0) << merged.err;
+    EXPECT_EQ(json::parse(merged.out), json::parse(whole.out));
+    const Result alone = RunCli("--merge" + parts + " --times 50,300 --json");
+    ASSERT_EQ(alone.code, 0) << alone.err;
+    json a = Results(whole.out);
+    a.erase("node_count");
+    a.erase("link_count");
+    a.erase("exact");
+    EXPECT_EQ(Results(alone.out), a);
+    EXPECT_EQ(json::parse(alone.out)["parameters"]["terminals"], json::parse(R"(["n0", "n2", "n3"])"));
+    EXPECT_THAT(RunCli("--merge" + parts + " --times 50").out, HasSubstr("Terminals      n0, n2, n3"));
+    const Result pair = RunCli("--network " + cycle + " --start n0 --end n2 --seed 9 --trials 5001 --part 1/3 "
+                               "--part-out " + Scratch("pair1.json"));
+    ASSERT_EQ(pair.code, 0) << pair.err;
+    const Result mixed = RunCli("--merge " + Scratch("pair1.json") + parts);
+    EXPECT_EQ(mixed.code, 2);
+    EXPECT_THAT(mixed.err, HasSubstr("comes from another network or other nodes"));
+}
+
 TEST(GeneralCli, TerminalsThatMustStayJoined)
 {
     const std::string cycle = Scratch("cycle6.edges");
@@ -869,7 +909,6 @@ TEST(GeneralCli, TerminalsThatMustStayJoined)
     } refused[] = {
         {" --terminals 0,2,4 --start 0", "replaces --start and --end"},
         {" --terminals 0,2,4 --availability", "cannot go with --availability"},
-        {" --all-terminal --part 1/2 --part-out x.json --seed 1", "cannot go with --part"},
         {" --terminals 0,2,9", "terminal"},
         {" --terminals 0,2,2", "2"},
     };

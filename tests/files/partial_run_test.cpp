@@ -84,6 +84,50 @@ TEST_F(PartialRunFile, ReadsBackBitForBit)
     }
 }
 
+// A run of more than two terminals lists them all in place of a start and an
+// end, and a merge holds every part to the same list, in the same order.
+TEST_F(PartialRunFile, TerminalsReadBackAndMustBeTheSameInEveryPart)
+{
+    std::vector<PartialRun> parts = ThreeParts();
+    for (PartialRun& p : parts) {
+        p.terminals = {"plant", "substation \"a\"", "depot"};
+        p.start = p.terminals[0];
+        p.end = p.terminals[1];
+    }
+    const std::string text = PartialRunText(parts[0]);
+    EXPECT_EQ(text.find("\"start\""), std::string::npos) << text;
+    WritePartialRun(Path("part.json"), parts[0]);
+    const PartialRun back = ReadPartialRun(Path("part.json"));
+    EXPECT_EQ(back.terminals, parts[0].terminals);
+    EXPECT_EQ(back.start, "plant");
+    EXPECT_EQ(back.end, "substation \"a\"");
+    EXPECT_EQ(back.times, parts[0].times);
+    EXPECT_EQ(MergePartialRuns(parts, {"a", "b", "c"}).terminals, parts[0].terminals);
+
+    std::vector<PartialRun> reordered = parts;
+    std::swap(reordered[1].terminals[1], reordered[1].terminals[2]);
+    EXPECT_NE(MergeRefusal(reordered).find("'p2.json' comes from another network or other nodes"), std::string::npos);
+    std::vector<PartialRun> pair = parts;
+    pair[2].terminals.clear();
+    EXPECT_NE(MergeRefusal(pair).find("'p3.json' comes from another network or other nodes"), std::string::npos);
+
+    const auto refusal = [&text](const std::string& list) {
+        std::string bad = text;
+        const size_t at = bad.find("\"terminals\": ");
+        bad.replace(at, bad.find(']', at) + 1 - at, "\"terminals\": " + list);
+        try {
+            ParsePartialRun(bad, "p.json");
+        } catch (const PartialRunError& e) {
+            return std::string(e.what());
+        }
+        return std::string();
+    };
+    EXPECT_NE(refusal("[\"a\", \"b\"]").find("three or more node ids"), std::string::npos);
+    EXPECT_NE(refusal("\"a,b,c\"").find("three or more node ids"), std::string::npos);
+    EXPECT_NE(refusal("[\"a\", 2, \"c\"]").find("a terminal that is not a node id"), std::string::npos);
+    EXPECT_NE(refusal("[\"a\", \"b\", \"a\"]").find("lists the terminal 'a' twice"), std::string::npos);
+}
+
 TEST(PartialRun, MergesPartsInAnyOrderIntoTrialOrder)
 {
     std::vector<PartialRun> parts = ThreeParts();
