@@ -1,9 +1,9 @@
 #include "graph/rare_event_run.h"
 
 #include <algorithm>
-#include <string>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/exception.h"
 #include "core/hypoexponential.h"
@@ -46,7 +46,7 @@ public:
     PairGoal(const GraphIndex& index, int32_t start, int32_t end) : search_(index, true), start_(start), end_(end) {}
     double TimeToFailure(uint32_t seed, int64_t trial) { return search_.Run(seed, trial, start_, end_); }
     const double* Lives() const { return search_.Lives().data(); }
-    int32_t Births(CreationTurnip& turnip, const std::vector<double>& rates, const double* births) const
+    int32_t TurnipStages(CreationTurnip& turnip, const std::vector<double>& rates, const double* births) const
     {
         return turnip.Stages(rates, births, start_, end_);
     }
@@ -67,7 +67,7 @@ public:
     }
     double TimeToFailure(uint32_t seed, int64_t trial) { return search_.Run(seed, trial); }
     const double* Lives() const { return search_.Lives().data(); }
-    int32_t Births(CreationTurnip& turnip, const std::vector<double>& rates, const double* births) const
+    int32_t TurnipStages(CreationTurnip& turnip, const std::vector<double>& rates, const double* births) const
     {
         return turnip.Stages(rates, births, terminals_);
     }
@@ -109,7 +109,7 @@ public:
             const std::vector<double>& rates = birth_rates_[i];
             DrawLifetimes(seed, kTurnipStream + static_cast<uint32_t>(i), trial, rates.data(), elements,
                           lives_.data());
-            const int32_t born = goal_.Births(*turnip_, rates, lives_.data());
+            const int32_t born = goal_.TurnipStages(*turnip_, rates, lives_.data());
             turnip[i] = born < 0 ? 1.0 : sum_.Tails(turnip_->Rates(), born, 1.0).above;
             work.turnip += 2 * kElementSteps * elements + sum_.Steps();
         }
