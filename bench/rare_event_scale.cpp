@@ -6,7 +6,8 @@
 // the less work for a given error), beside the exact U where the diagram
 // is small. --samples N (default 100000), --threads N (default 2),
 // --big-samples N for the 20 x 20 grid (default 2000), --plot FILE for the
-// log-log plot of the work-normalized relative variance against q.
+// log-log plot of the work-normalized relative variance against q;
+// --all-terminal 1 makes every node a terminal in place of the corners.
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -20,6 +21,7 @@
 #include "core/decision_diagram.h"
 #include "graph/frontier_diagram.h"
 #include "graph/rare_event_run.h"
+#include "graph/terminal_trials.h"
 #include "graph/unreliability_estimate.h"
 #include "tests/graph/frontier_fixtures.h"
 #ifdef VELMIRA_SCALE_PLOT
@@ -65,20 +67,32 @@ void Keep(const std::string& name, double q, double wnrv)
     curves.push_back({name, {q}, {wnrv}});
 }
 
+bool all_terminal = false;  // every node a terminal, in place of 0 and end
+
+std::vector<int32_t> AllNodes(const GeneralNetwork& network)
+{
+    std::vector<int32_t> nodes;
+    for (int32_t v = 0; v < static_cast<int32_t>(network.nodes.size()); ++v) nodes.push_back(v);
+    return nodes;
+}
+
 void Row(const std::string& name, const GeneralNetwork& network, int32_t end, double q, int64_t samples,
          int32_t threads, bool exact)
 {
     const double t = -std::log1p(-q);  // a rate of 1 has failed with probability q by t
+    const std::vector<int32_t> terminals = all_terminal ? AllNodes(network) : std::vector<int32_t>{0, end};
     std::optional<double> exact_u;
-    if (exact) exact_u = DiagramImportanceAt(FrontierDiagram(network, 0, end).Diagram(), t).unreliability;
+    if (exact) exact_u = DiagramImportanceAt(FrontierDiagram(network, terminals).Diagram(), t).unreliability;
     const GraphIndex index = GraphIndex::Of(network);
     MonteCarloControl control;
     control.threads = threads;
     auto start = std::chrono::steady_clock::now();
-    const TrialTimes trials = RunTrials(index, 0, end, 1, {0, samples}, control);
+    const TrialTimes trials = all_terminal ? RunTerminalTrials(index, terminals, 1, {0, samples}, control)
+                                           : RunTrials(index, 0, end, 1, {0, samples}, control);
     const double trial_seconds = Seconds(start);
     start = std::chrono::steady_clock::now();
-    const RareEventSamples rare = RunRareEvents(index, 0, end, 1, {0, samples}, {t}, control);
+    const RareEventSamples rare = all_terminal ? RunRareEvents(index, terminals, 1, {0, samples}, {t}, control)
+                                               : RunRareEvents(index, 0, end, 1, {0, samples}, {t}, control);
     const double rare_seconds = Seconds(start);
     const RareEventSummary summary = SummarizeRareEvents(trials.times, rare);
     char exact_text[32] = "";
@@ -108,6 +122,7 @@ int main(int argc, char** argv)
         if (!std::strcmp(argv[i], "--samples")) samples = std::atoll(argv[i + 1]);
         if (!std::strcmp(argv[i], "--big-samples")) big = std::atoll(argv[i + 1]);
         if (!std::strcmp(argv[i], "--threads")) threads = std::atoi(argv[i + 1]);
+        if (!std::strcmp(argv[i], "--all-terminal")) all_terminal = std::atoi(argv[i + 1]) != 0;
     }
     std::printf("| network | q | samples | exact U | estimator | U | rel. half-width | WNRV | exact inside | s (all estimators but crude) |\n"
                 "|---|---:|---:|---:|---|---:|---:|---:|---|---:|\n");

@@ -249,8 +249,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
                   << " trials; what follows is partial\n";
     try {
         if (o.parts > 0) {
-            if (!o.times.empty() && !stopped && document->Terminals().empty())
-                stopped = !RareEventsWithProgress(*document, o);
+            if (!o.times.empty() && !stopped) stopped = !RareEventsWithProgress(*document, o);
             std::string repair_note;  // a part reports nothing: the merge gives the note
             if (!stopped && WantsRepairTrials(o, *document)) stopped = !RepairTrialsWithProgress(*document, o, repair_note);
             WritePartialRun(o.part_file, document->AsPart(o.trials, o.part, o.parts));
@@ -259,9 +258,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
             return stopped ? kExitInterrupted : 0;
         }
         if (trials.times.empty()) return kExitInterrupted;
-        // The rare-event estimators take two terminals; a run of more has the trials' R(t).
-        const bool rare_complete =
-            o.times.empty() || stopped || !document->Terminals().empty() || RareEventsWithProgress(*document, o);
+        const bool rare_complete = o.times.empty() || stopped || RareEventsWithProgress(*document, o);
         std::string repair_note;
         const bool repair_complete = !rare_complete || stopped || !WantsRepairTrials(o, *document) ||
                                      RepairTrialsWithProgress(*document, o, repair_note);

@@ -173,8 +173,12 @@ const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>
                                                       const MonteCarloControl& control,
                                                       const RareEventOptions& options)
 {
-    RequireTwoTerminals("The rare-event estimators");
     const GraphIndex index = GraphIndex::Of(network_);
+    if (!terminals_.empty()) {
+        CheckTerminals(network_, index, terminals_);
+        rare_ = velmira::RunRareEvents(index, terminals_, seed_, trials_.range, times, control, options);
+        return rare_;
+    }
     CheckRunnable(network_, index, start_, end_);
     rare_ = velmira::RunRareEvents(index, start_, end_, seed_, trials_.range, times, control, options);
     return rare_;

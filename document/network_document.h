@@ -104,8 +104,8 @@ public:
     uint32_t Seed() const { return seed_; }
 
     // The rare-event estimators' samples for the last trials' range and seed at
-    // the mission times (each 0 or more). A stopped run keeps a prefix, which
-    // the summary pairs with as many of the trials.
+    // the mission times (each 0 or more), for the pair or the terminals. A
+    // stopped run keeps a prefix, which the summary pairs with as many of the trials.
     const RareEventSamples& RunRareEvents(const std::vector<double>& times, const MonteCarloControl& control,
                                           const RareEventOptions& options = {});
     bool HasRareEvents() const { return !rare_.times.empty(); }

@@ -14,6 +14,7 @@ CreationTurnip::CreationTurnip(const GraphIndex& index)
       parent_(size_t(index.node_count)),
       size_(size_t(index.node_count)),
       next_(size_t(index.node_count)),
+      holds_(size_t(index.node_count)),
       ending_(index.rates.size() + 1),
       stages_(index.rates.size())
 {
@@ -64,6 +65,10 @@ void CreationTurnip::Join(int32_t a, int32_t b, int32_t stage)
     std::swap(next_[size_t(big)], next_[size_t(small)]);
     parent_[size_t(small)] = big;
     size_[size_t(big)] += size_[size_t(small)];
+    if (holds_[size_t(small)] > 0) {
+        if (holds_[size_t(big)] > 0) --terminal_sets_;
+        holds_[size_t(big)] += holds_[size_t(small)];
+    }
 }
 
 void CreationTurnip::Born(int32_t element, int32_t stage)
@@ -86,7 +91,8 @@ void CreationTurnip::Born(int32_t element, int32_t stage)
 // stage up to the one its birth ends or after which it leaves the race, so a
 // stage's rate is the sum over the elements whose last stage is it or later,
 // summed from the last stage down.
-int32_t CreationTurnip::Stages(const std::vector<double>& rates, const double* births, int32_t start, int32_t end)
+template <typename AllJoined>
+int32_t CreationTurnip::Grow(const std::vector<double>& rates, const double* births, AllJoined joined_now)
 {
     const int32_t elements = static_cast<int32_t>(rates.size());
     std::iota(parent_.begin(), parent_.end(), 0);
@@ -107,13 +113,13 @@ int32_t CreationTurnip::Stages(const std::vector<double>& rates, const double* b
         }
     std::sort(order_.begin(), order_.end(), [births](int32_t a, int32_t b) { return births[a] < births[b]; });
     int32_t stage = 0;
-    bool joined = Joined(start, end);
+    bool joined = joined_now();
     for (size_t i = 0; i < order_.size() && !joined; ++i) {
         const int32_t e = order_[i];
         if (last_stage_[size_t(e)] >= 0) continue;
         last_stage_[size_t(e)] = ++stage;
         Born(e, stage);
-        joined = Joined(start, end);
+        joined = joined_now();
     }
     if (!joined) return -1;
     std::fill(ending_.begin(), ending_.begin() + stage + 1, 0.0);
@@ -127,6 +133,24 @@ int32_t CreationTurnip::Stages(const std::vector<double>& rates, const double* b
         stages_[size_t(k - 1)] = racing;
     }
     return stage;
+}
+
+int32_t CreationTurnip::Stages(const std::vector<double>& rates, const double* births, int32_t start, int32_t end)
+{
+    return Grow(rates, births, [this, start, end] { return Joined(start, end); });
+}
+
+// A component of two or more nodes was joined by links born between born
+// nodes, so one that holds every terminal means they are all born and joined.
+// The counts are cleared again, so that start and end find them all 0.
+int32_t CreationTurnip::Stages(const std::vector<double>& rates, const double* births,
+                               const std::vector<int32_t>& terminals)
+{
+    for (const int32_t v : terminals) holds_[size_t(v)] = 1;
+    terminal_sets_ = static_cast<int32_t>(terminals.size());
+    const int32_t stages = Grow(rates, births, [this] { return terminal_sets_ == 1; });
+    std::fill(holds_.begin(), holds_.end(), 0);
+    return stages;
 }
 
 bool CreationTurnip::Joined(int32_t start, int32_t end)

@@ -3,9 +3,10 @@
 // rate mu = -ln(1 - e^(-rate t)), so that it is born by time 1 exactly when it
 // works at t; a link whose ends already lie in one component can change
 // nothing and leaves the race. Given the order of births, the time at which
-// start and end first join is a sum of exponential stages, and
-// U(t) = P(that sum > 1): the less likely the failure, the more the sample
-// says. Scratch is sized by the constructor; a sample allocates nothing.
+// start and end first join (or a set of terminals first lies in one
+// component) is a sum of exponential stages, and U(t) = P(that sum > 1): the
+// less likely the failure, the more the sample says. Scratch is sized by the
+// constructor; a sample allocates nothing.
 #pragma once
 
 #include <cstdint>
@@ -28,6 +29,9 @@ public:
     // (births[e] of an element that never fails is ignored): their count,
     // their rates in Rates(); -1 when start and end are never joined.
     int32_t Stages(const std::vector<double>& rates, const double* births, int32_t start, int32_t end);
+    // The same up to the stage at which all of terminals (distinct nodes, at
+    // least two) lie in one component; two give the stages above bit for bit.
+    int32_t Stages(const std::vector<double>& rates, const double* births, const std::vector<int32_t>& terminals);
     const double* Rates() const { return stages_.data(); }
 
 private:
@@ -35,6 +39,8 @@ private:
     void Born(int32_t element, int32_t stage);
     void Join(int32_t a, int32_t b, int32_t stage);
     bool Joined(int32_t start, int32_t end);
+    template <typename AllJoined>
+    int32_t Grow(const std::vector<double>& rates, const double* births, AllJoined joined_now);
 
     const GraphIndex& index_;
     std::vector<int32_t> from_;    // per link, its ends
@@ -45,6 +51,8 @@ private:
     std::vector<int32_t> parent_;  // per node
     std::vector<int32_t> size_;    // per root, its nodes
     std::vector<int32_t> next_;    // per node, the next of its component (a ring)
+    std::vector<int32_t> holds_;   // per root, the terminals of its component (all 0 for start and end)
+    int32_t terminal_sets_ = 0;    // the components that hold a terminal
     std::vector<double> ending_;   // per stage, the rates of the elements racing last in it
     std::vector<double> stages_;
 };

@@ -2,7 +2,8 @@
 // too rare for trials to see: the permutation estimate of each trial (its
 // order of failures, from the trials' own lifetimes, gives P(T <= t | order)
 // at every time and E[T | order]) and, where links go both ways, the turnip
-// of the merge process, one set of samples per mission time. Every sample's
+// of the merge process, one set of samples per mission time, for a start and
+// an end or for a set of terminals that must stay joined. Every sample's
 // values are kept in sample order, so their sums are the same bit for bit
 // whatever the number of threads; a stopped run keeps an unbroken prefix.
 #pragma once
@@ -45,6 +46,15 @@ struct RareEventOptions {
 // caller checks them), the trials' seed given.
 RareEventSamples RunRareEvents(const GraphIndex& index, int32_t start, int32_t end, uint32_t seed, TrialRange range,
                                const std::vector<double>& times, const MonteCarloControl& control = {},
+                               const RareEventOptions& options = {});
+
+// The same for a set of terminals (as CheckTerminals allows them), the trials
+// those of RunTerminalTrials: the permutation's last stage is the failure after
+// which the terminals are no longer all joined, the turnip's the birth that
+// brings them into one component. Two terminals give the samples above bit
+// for bit; more than two need links that go both ways (an Exception otherwise).
+RareEventSamples RunRareEvents(const GraphIndex& index, const std::vector<int32_t>& terminals, uint32_t seed,
+                               TrialRange range, const std::vector<double>& times, const MonteCarloControl& control = {},
                                const RareEventOptions& options = {});
 
 }  // namespace velmira

@@ -39,6 +39,7 @@ public:
 
     double Run(uint32_t seed, int64_t trial);      // draws the trial's lifetimes, then TimeToFailure
     double TimeToFailure(const double* lives);     // 0 when the terminals are never all joined
+    const std::vector<double>& Lives() const { return lives_; }  // every element's, from the last Run
 
 private:
     struct Placed {  // a link below the bound, with its ends

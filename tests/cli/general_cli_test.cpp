@@ -919,5 +919,55 @@ TEST(GeneralCli, TerminalsThatMustStayJoined)
     }
 }
 
+// With --times a run of more than two terminals gets U(t) and the MTTF from
+// the rare-event estimators, as a pair does, where the trials see no failure.
+TEST(GeneralCli, TerminalsGetTheRareEventEstimators)
+{
+    const std::string cycle = Scratch("cycle6-rare.edges");
+    {
+        std::ofstream out(cycle);
+        for (int v = 0; v < 6; ++v) out << v << " " << (v + 1) % 6 << " 1e-3\n";
+    }
+    const std::string common = " --seed 5 --trials 20000 --times 0.1,10 --json";
+    // All six stay joined while at most one link fails; the failure after
+    // which they are split is always the second, so the estimates have no spread.
+    const Result all = RunCli("--network " + cycle + " --all-terminal" + common);
+    ASSERT_EQ(all.code, 0) << all.err;
+    const json j = json::parse(all.out);
+    ASSERT_EQ(j["unreliability"].size(), 2u);
+    for (const json& u : j["unreliability"]) {
+        const double t = u["time"].get<double>();
+        const double p = std::exp(-1e-3 * t), q = -std::expm1(-1e-3 * t);
+        double exact = 0.0;  // 1 - R loses its digits here
+        for (int k = 2, choose = 15; k <= 6; choose = choose * (6 - k) / (k + 1), ++k)
+            exact += choose * std::pow(q, k) * std::pow(p, 6 - k);
+        EXPECT_NEAR(u["U"].get<double>(), exact, 1e-9 * exact) << t;
+        EXPECT_NE(u["estimator"], "crude") << t;
+    }
+    EXPECT_NEAR(j["MTTF_estimate"]["MTTF"].get<double>(), 1e3 * (1.0 / 6 + 1.0 / 5), 1e-6);
+    const json crude = json::parse(RunCli("--network " + cycle + " --all-terminal --estimator crude" + common).out);
+    EXPECT_EQ(crude["unreliability"][0]["U"].get<double>(), 0.0);  // U = 1.5E-7: no trial fails by 0.1
+    const Result text = RunCli("--network " + cycle + " --all-terminal --seed 5 --trials 2000 --times 0.1");
+    EXPECT_THAT(text.out, HasSubstr("MTTF (permutation) 366.666"));
+    EXPECT_THAT(text.out, HasSubstr("U(t)"));
+
+    // 0, 2 and 4 stay joined while at most one of the three two-link arcs
+    // between them is broken: R = a^3 + 3 a^2 (1 - a), a = p^2.
+    for (const char* estimator : {"permutation", "turnip"}) {
+        const Result three =
+            RunCli("--network " + cycle + " --terminals 0,2,4 --estimator " + estimator + common);
+        ASSERT_EQ(three.code, 0) << three.err;
+        for (const json& u : json::parse(three.out)["unreliability"]) {
+            const double t = u["time"].get<double>();
+            const double a = std::exp(-2e-3 * t), b = -std::expm1(-2e-3 * t);
+            const double exact = 3 * a * b * b + b * b * b;
+            const double half = (u["U_ci95"][1].get<double>() - u["U_ci95"][0].get<double>()) / 2;
+            EXPECT_NEAR(u["U"].get<double>(), exact, 2.3 * half) << estimator << " at " << t;
+            EXPECT_LT(u["relative_error"].get<double>(), 0.05) << estimator << " at " << t;
+            EXPECT_EQ(u["estimator"], estimator);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace velmira

@@ -15,6 +15,9 @@
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
 #include "files/partial_run.h"
+#include "graph/graph_index.h"
+#include "graph/rare_event_run.h"
+#include "graph/unreliability_estimate.h"
 #include "model/importance_findings.h"
 #include "tests/graph/frontier_fixtures.h"
 
@@ -53,6 +56,28 @@ TEST(NetworkDocument, NamesItsPairByIdOrUniqueLabelAndTheTenNodeDefaults)
 
 // Three parts run one by one and merged give the whole run's times, bit for
 // bit; a merge checks the network the parts were run on.
+// A run of three terminals gets the rare-event samples of its own trials'
+// seed and range, the terminals' and not the pair's they name first.
+TEST(NetworkDocument, RunsTheRareEventEstimatorsForItsTerminals)
+{
+    NetworkDocument document(LabelledGrid(), "grid");
+    document.SetReduction(true);  // no reduction for more than two terminals
+    document.SetTerminals({"plant", "n4", "depot"});
+    document.RunMonteCarlo(3, {100, 1500}, {});
+    const std::vector<double> times = {500.0, 2000.0};
+    const RareEventSamples& samples = document.RunRareEvents(times, {});
+    const GraphIndex index = GraphIndex::Of(document.Network());
+    const RareEventSamples direct = RunRareEvents(index, {0, 4, 8}, 3, {100, 1500}, times);
+    EXPECT_EQ(samples.permutation, direct.permutation);
+    EXPECT_EQ(samples.turnip, direct.turnip);
+    EXPECT_NE(samples.permutation, RunRareEvents(index, 0, 8, 3, {100, 1500}, times).permutation);
+    const RareEventSummary summary = document.RareSummary(Estimator::Best);
+    ASSERT_EQ(summary.all.size(), 2u);
+    EXPECT_EQ(summary.all[0].size(), 3u);
+    EXPECT_EQ(summary.samples, 1500);
+    EXPECT_THROW(document.RunRepairTrials(2000.0, {}), Exception);
+}
+
 TEST(NetworkDocument, PartsMergedAgainAreTheWholeRun)
 {
     const GeneralNetwork network = LabelledGrid();
