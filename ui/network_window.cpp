@@ -156,13 +156,13 @@ void NetworkWindow::CreateControls()
     // Before the findings' own answer to Enter, which hands the document to a worker.
     connect(time_, &QLineEdit::returnPressed, this, [this] { JoinedAsked(); });
     terminals_ = Field(panel, "edit_terminals", QString());
-    terminals_->setPlaceholderText(QStringLiteral("Shift+щелчок по узлу"));
+    terminals_->setPlaceholderText(QStringLiteral("кроме начала и конца; Shift+щелчок по узлу"));
     terminals_->setToolTip(QStringLiteral("Узлы, которые должны оставаться связанными с началом, концом и друг с "
                                           "другом: через запятую; Shift+щелчок по узлу рисунка добавляет или "
                                           "убирает терминал, простой щелчок возвращает к паре"));
     form->addRow(QStringLiteral("Начало"), start_);
     form->addRow(QStringLiteral("Конец"), end_);
-    form->addRow(QStringLiteral("Ещё терминалы"), terminals_);
+    form->addRow(QStringLiteral("Терминалы"), terminals_);
     form->addRow(QStringLiteral("Испытания"), trial_count_);
     form->addRow(QStringLiteral("Потоки"), threads_);
     form->addRow(QStringLiteral("Зерно"), seed_);
