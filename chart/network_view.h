@@ -52,6 +52,7 @@ public:
     // a box below. Empty shares take them off.
     void SetJoined(std::vector<double> shares, const QString& caption);
     const std::vector<double>& Joined() const { return joined_; }
+    const QString& JoinedCaption() const { return joined_caption_; }
     // Colours every node and link by a measure (node_values per node,
     // link_values per link, NaN where an element has none) on the scale of
     // chart/measure_colour.h, with a legend headed measure; empty values

@@ -153,8 +153,6 @@ void NetworkWindow::CreateControls()
     seed_ = Field(panel, "edit_seed", QStringLiteral("1"));
     time_ = Field(panel, "edit_time", QString());
     time_->setPlaceholderText(QStringLiteral("не задано"));
-    // Before the findings' own answer to Enter, which hands the document to a worker.
-    connect(time_, &QLineEdit::returnPressed, this, [this] { JoinedAsked(); });
     terminals_ = Field(panel, "edit_terminals", QString());
     terminals_->setPlaceholderText(QStringLiteral("кроме начала и конца; Shift+щелчок по узлу"));
     terminals_->setToolTip(QStringLiteral("Узлы, которые должны оставаться связанными с началом, концом и друг с "
@@ -375,7 +373,7 @@ void NetworkWindow::ShowJoined(double t)
                           QString::fromStdString(DisplayName(network.nodes[size_t(first)])) +
                           QStringLiteral(", при t = ") + FloatToStr(t, 6);
         if (joined.trials < document_.Trials().range.count)
-            caption += QStringLiteral(" (первые %1 испытаний)").arg(joined.trials);
+            caption += QStringLiteral(" (учтено испытаний: %1 из %2)").arg(joined.trials).arg(document_.Trials().range.count);
         view_->SetJoined(joined.shares, caption);
     } catch (const Exception& refusal) {
         view_->SetJoined({}, QString());
@@ -384,13 +382,25 @@ void NetworkWindow::ShowJoined(double t)
     }
 }
 
-// A new mission time after a run of more than two terminals: the picture's shares at it.
-void NetworkWindow::JoinedAsked()
+// The time the terminals' shares are shown at: Время t, or the trials' Tc while it is empty.
+double NetworkWindow::JoinedTime() const
 {
-    if (Running() || !summary_ || document_.Terminals().empty() || document_.Trials().times.empty()) return;
+    return time_->text().trimmed().isEmpty() ? summary_->Tc : StrToFloat(time_->text());
+}
+
+// Enter in Время t: after a run of more than two terminals, their shares at
+// the new time first (the findings then take the document to their worker);
+// after a pair's, the findings alone, as ever.
+void NetworkWindow::MissionTimeEntered()
+{
+    if (Running() || !summary_ || document_.Terminals().empty() || document_.Trials().times.empty()) {
+        FindingsAsked();
+        return;
+    }
     ShowErrorsOf([this] {
-        const std::optional<double> t = MissionTime();
-        ShowJoined(t ? *t : summary_->Tc);
+        if (!time_->text().trimmed().isEmpty()) CheckMissionTime(StrToFloat(time_->text()));
+        ShowJoined(JoinedTime());
+        if (exact_known_) StartFindings();
     });
 }
 
@@ -510,7 +520,7 @@ void NetworkWindow::ShowResults(const BackgroundTrials& ended)
     results_->setText(ResultText(summary));
     chart_->Show(summary, RunCaption() + QStringLiteral(", испытаний: ") + QString::number(summary.trials));
     ShowRareEvents(ended);  // before the exact worker takes the document
-    if (!document_.Terminals().empty()) ShowJoined(run_mission_ ? *run_mission_ : summary.Tc);
+    if (!document_.Terminals().empty()) ShowJoined(JoinedTime());
     StartExact(summary);
 }
 
@@ -691,7 +701,7 @@ QWidget* NetworkWindow::CreateFindingsPanel(QWidget* parent)
 
     connect(measure_, &QComboBox::currentIndexChanged, this, [this] { ShowMeasure(); });
     connect(cut_order_, &QSpinBox::valueChanged, this, [this] { FindingsAsked(); });
-    connect(time_, &QLineEdit::returnPressed, this, [this] { FindingsAsked(); });
+    connect(time_, &QLineEdit::returnPressed, this, [this] { MissionTimeEntered(); });
     connect(table_, &ImportanceTable::ElementPicked, this, [this](int element) {
         if (!findings_ || element < 0) {
             view_->Highlight(ElementKind::Node, -1);

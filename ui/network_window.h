@@ -95,7 +95,8 @@ private:
     void SetRun();
     QString RunCaption() const;
     void ShowJoined(double t);
-    void JoinedAsked();
+    double JoinedTime() const;
+    void MissionTimeEntered();
     void Poll();
     void EndRun();
     void ShowResults(const BackgroundTrials& ended);

@@ -236,7 +236,62 @@ private slots:
         QTest::keyClick(Field(*window, "edit_time"), Qt::Key_Return);
         QCOMPARE(view->Joined(), direct.JoinedAt(40000.0, 3000).shares);
         QVERIFY(view->Joined() != joined.shares);
+        QVERIFY2(view->JoinedCaption().contains("plant, при t = " + FloatToStr(40000.0, 6)),
+                 qPrintable(view->JoinedCaption()));
         QTRY_VERIFY_WITH_TIMEOUT(!window->Running(), 60000);
+
+        // A time that is none: one box, and the shares stay as they were.
+        const std::vector<double> before = view->Joined();
+        TypeInto(Field(*window, "edit_time"), "soon");
+        ErrorBoxWatcher watcher;
+        QTest::keyClick(Field(*window, "edit_time"), Qt::Key_Return);
+        QTRY_COMPARE(watcher.boxes.size(), 1);
+        QTest::qWait(100);
+        QCOMPARE(watcher.boxes.size(), 1);
+        QVERIFY2(watcher.boxes[0].text.contains("soon"), qPrintable(watcher.boxes[0].text));
+        QCOMPARE(view->Joined(), before);
+    }
+
+    // On a network of many elements the shares are counted over the first
+    // trials only, so that the window's thread stays free; the caption says
+    // how many. Without Время t they are at the trials' Tc.
+    void aLargeNetworkCountsTheFirstTrials()
+    {
+        NetworkWindow window(NetworkDocument(PlacedGrid(60, 60), "grid"), "grid.json");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(window);
+        TypeInto(Field(window, "edit_start"), "n0");
+        TypeInto(Field(window, "edit_end"), "n3599");
+        TypeInto(Field(window, "edit_terminals"), "n59, n3540");
+        TypeInto(Field(window, "edit_trials"), "3000");
+        TypeInto(Field(window, "edit_threads"), "2");
+        TypeInto(Field(window, "edit_seed"), "4");
+        QSignalSpy finished(&window, &NetworkWindow::RunFinished);
+        QTest::keyClick(&window, Qt::Key_F5);
+        QVERIFY(finished.count() == 1 || finished.wait(60000));
+
+        const GeneralNetwork& network = window.Document().Network();
+        const int64_t counted = 20'000'000 / int64_t(network.nodes.size() + network.links.size());  // the window's bound
+        QVERIFY(counted < 3000);
+        NetworkDocument direct(network, "direct");
+        direct.SetTerminals({"n0", "n3599", "n59", "n3540"});
+        const TrialTimes& trials = direct.RunMonteCarlo(4, {0, 3000}, MonteCarloControl{});
+        const double tc = direct.Summary({}).Tc;
+        QVERIFY(window.Document().Trials().times == trials.times);
+        const JoinedShares joined = direct.JoinedAt(tc, counted);
+        QCOMPARE(joined.trials, counted);
+        auto* view = Find<NetworkView>(window, "network_view");
+        QCOMPARE(view->Joined(), joined.shares);
+        QCOMPARE(view->JoinedCaption(), "Доля испытаний, где узел связан с n0, при t = " + FloatToStr(tc, 6) +
+                                            QString(" (учтено испытаний: %1 из 3000)").arg(counted));
+        QCOMPARE(ChartTitle(*Find<SurvivalChart>(window, "survival_chart")),
+                 QString("терминалы n0, n3599, n59, n3540, испытаний: 3000"));
+
+        // The exact diagram of so wide a grid is long in the building: Esc ends it.
+        QSignalSpy exact_done(&window, &NetworkWindow::ExactFinished);
+        QTest::keyClick(&window, Qt::Key_Escape);
+        QVERIFY(exact_done.count() == 1 || exact_done.wait(60000));
+        QVERIFY(!window.Running());
     }
 
     // A terminal that names no node is refused as a start or an end would be: a box with the document's reason.
