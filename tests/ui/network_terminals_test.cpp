@@ -7,6 +7,7 @@
 #include <vector>
 
 #include <QApplication>
+#include <QElapsedTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <QSignalSpy>
@@ -278,7 +279,14 @@ private slots:
         const TrialTimes& trials = direct.RunMonteCarlo(4, {0, 3000}, MonteCarloControl{});
         const double tc = direct.Summary({}).Tc;
         QVERIFY(window.Document().Trials().times == trials.times);
-        const JoinedShares joined = direct.JoinedAt(tc, counted);
+        QElapsedTimer counting;
+        counting.start();
+        MonteCarloControl two;
+        two.threads = 2;
+        const JoinedShares joined = direct.JoinedAt(tc, counted, two);
+        qInfo("the shares of %lld trials of %lld elements on two threads: %lld ms", static_cast<long long>(counted),
+              static_cast<long long>(network.nodes.size() + network.links.size()),
+              static_cast<long long>(counting.elapsed()));
         QCOMPARE(joined.trials, counted);
         auto* view = Find<NetworkView>(window, "network_view");
         QCOMPARE(view->Joined(), joined.shares);
