@@ -17,6 +17,7 @@
 #include "chart/survival_chart.h"
 #include "core/exception.h"
 #include "document/network_document.h"
+#include "files/general_network_file.h"
 #include "graph/general_monte_carlo.h"
 #include "graph/rare_event_run.h"
 #include "tests/graph/frontier_fixtures.h"
@@ -300,6 +301,35 @@ private slots:
         QTest::keyClick(&window, Qt::Key_Escape);
         QVERIFY(exact_done.count() == 1 || exact_done.wait(60000));
         QVERIFY(!window.Running());
+    }
+
+    // Elements that are repaired, three terminals: the availability shows, or the document's reason why not.
+    void aRepairableRunOfThreeSaysWhatItTakes()
+    {
+        GeneralNetwork network = ReadGeneralNetworkFile(kExamples + "/network.json", {});
+        for (GeneralNode& node : network.nodes) node.repair_rate = 0.1;
+        for (GeneralLink& link : network.links) link.repair_rate = 0.05;
+        NetworkWindow window(NetworkDocument(network, "repaired"), "repaired.json");
+        window.setAttribute(Qt::WA_DeleteOnClose, false);
+        ShowActive(window);
+        TypeInto(Field(window, "edit_start"), "plant");
+        TypeInto(Field(window, "edit_end"), "depot");
+        TypeInto(Field(window, "edit_terminals"), "switchyard");
+        TypeInto(Field(window, "edit_trials"), "2000");
+        QSignalSpy exact_done(&window, &NetworkWindow::ExactFinished);
+        QTest::mouseClick(Button(window, "run_button"), Qt::LeftButton);
+        QVERIFY(exact_done.count() == 1 || exact_done.wait(60000));
+
+        NetworkDocument direct(network, "direct");
+        direct.SetTerminals({"plant", "depot", "switchyard"});
+        const QString shown = Label(window, "results")->text();
+        QVERIFY2(shown.contains("Точно: Tc = " + FloatToStr(direct.ExactMttf(), 6)), qPrintable(shown));
+        const QString refusal = RefusalOf([&] { direct.AvailabilityAt({1000.0}); });
+        if (refusal.isEmpty())
+            QVERIFY2(shown.contains("Готовность: A = "), qPrintable(shown));
+        else
+            QVERIFY2(shown.contains("Готовность не рассчитана: " + refusal), qPrintable(shown));
+        QTRY_VERIFY_WITH_TIMEOUT(!window.Running(), 60000);
     }
 
     // A terminal that names no node is refused as a start or an end would be: a box with the document's reason.
