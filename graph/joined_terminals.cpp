@@ -16,7 +16,8 @@ namespace {
 void CheckJoinedQuery(const GraphIndex& index, const std::vector<int32_t>& terminals, TrialRange range, double t)
 {
     if (!(t >= 0.0) || !std::isfinite(t))
-        throw Exception("The time " + std::to_string(t) + " at which the terminals are looked at is not a time of 0 or more",
+        throw Exception("The time " + std::to_string(t) +
+                            " at which the terminals are looked at is not a time of 0 or more",
                         ErrorCategory::Usage);
     if (terminals.size() < 2)
         throw Exception("Which terminals stay joined takes two terminals or more; " + std::to_string(terminals.size()) +

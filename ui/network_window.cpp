@@ -196,7 +196,7 @@ void NetworkWindow::CreateControls()
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     setCentralWidget(splitter);
-    // The pair first in the tab order, then the run's numbers, then the buttons.
+    // The pair and the terminals first in the tab order, then the run's numbers, then the buttons.
     setTabOrder(start_, end_);
     setTabOrder(end_, terminals_);
     setTabOrder(terminals_, trial_count_);
@@ -252,7 +252,8 @@ void NetworkWindow::CreateActions()
     connect(escape, &QShortcut::activated, this, &NetworkWindow::CancelClick);
     connect(view_, &NetworkView::NodeClicked, this, [this](int node) { PickNode(node); });
     connect(view_, &NetworkView::NodeShiftClicked, this, [this](int node) { ToggleTerminal(node); });
-    for (QLineEdit* field : {start_, end_, terminals_}) connect(field, &QLineEdit::textChanged, this, [this] { PairTyped(); });
+    for (QLineEdit* field : {start_, end_, terminals_})
+        connect(field, &QLineEdit::textChanged, this, [this] { PairTyped(); });
 }
 
 void NetworkWindow::PickNode(int node)
@@ -373,7 +374,9 @@ void NetworkWindow::ShowJoined(double t)
                           QString::fromStdString(DisplayName(network.nodes[size_t(first)])) +
                           QStringLiteral(", при t = ") + FloatToStr(t, 6);
         if (joined.trials < document_.Trials().range.count)
-            caption += QStringLiteral(" (учтено испытаний: %1 из %2)").arg(joined.trials).arg(document_.Trials().range.count);
+            caption += QStringLiteral(" (учтено испытаний: %1 из %2)")
+                           .arg(joined.trials)
+                           .arg(document_.Trials().range.count);
         view_->SetJoined(joined.shares, caption);
     } catch (const Exception& refusal) {
         view_->SetJoined({}, QString());

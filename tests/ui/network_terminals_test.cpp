@@ -170,7 +170,8 @@ private slots:
     {
         QFETCH(bool, comma);
         if (comma) UseCommaLocale();
-        std::unique_ptr<NetworkWindow> window(NetworkWindow::Open(QString::fromStdString(kExamples + "/network.graphml")));
+        std::unique_ptr<NetworkWindow> window(
+            NetworkWindow::Open(QString::fromStdString(kExamples + "/network.graphml")));
         window->setAttribute(Qt::WA_DeleteOnClose, false);
         ShowActive(*window);
         TypeInto(Field(*window, "edit_start"), "plant");
@@ -273,7 +274,8 @@ private slots:
         QVERIFY(finished.count() == 1 || finished.wait(60000));
 
         const GeneralNetwork& network = window.Document().Network();
-        const int64_t counted = 20'000'000 / int64_t(network.nodes.size() + network.links.size());  // the window's bound
+        // The window's bound on the lifetimes drawn again.
+        const int64_t counted = 20'000'000 / int64_t(network.nodes.size() + network.links.size());
         QVERIFY(counted < 3000);
         NetworkDocument direct(network, "direct");
         direct.SetTerminals({"n0", "n3599", "n59", "n3540"});
