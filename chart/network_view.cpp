@@ -28,6 +28,15 @@ constexpr int32_t kMostLabels = 150;    // labels are drawn while no more nodes 
 constexpr double kPi = 3.14159265358979323846;
 constexpr int kColourBands = 16;        // links of a coloured picture are drawn in this many colours
 const QColor kHighlight(0, 120, 255);
+const QColor kStart(0, 150, 60);
+const QColor kEnd(200, 40, 40);
+const QColor kTerminal(120, 60, 170);
+
+// A share of trials from red (0) through yellow to green (1).
+QColor JoinedColour(double share)
+{
+    return QColor::fromHsvF(std::clamp(share, 0.0, 1.0) / 3.0, 0.85, 0.85);
+}
 
 bool HasPlaces(const GeneralNetwork& network)
 {
@@ -117,6 +126,9 @@ void NetworkView::SetNetwork(const GeneralNetwork* network)
         }
     }
     start_ = end_ = -1;
+    terminals_.clear();
+    joined_.clear();
+    joined_caption_.clear();
     node_values_.clear();
     link_values_.clear();
     measure_.clear();
@@ -153,6 +165,31 @@ void NetworkView::SetPair(int32_t start, int32_t end)
     start_ = start;
     end_ = end;
     Changed();
+}
+
+void NetworkView::SetTerminals(std::vector<int32_t> terminals)
+{
+    terminals_ = std::move(terminals);
+    joined_.clear();
+    joined_caption_.clear();
+    Changed();
+}
+
+void NetworkView::SetJoined(std::vector<double> shares, const QString& caption)
+{
+    joined_ = std::move(shares);
+    joined_caption_ = joined_.empty() ? QString() : caption;
+    Changed();
+}
+
+std::vector<int32_t> NetworkView::MarkedTerminals() const
+{
+    return terminals_.empty() ? std::vector<int32_t>{start_, end_} : terminals_;
+}
+
+bool NetworkView::IsTerminal(int32_t node) const
+{
+    return node == start_ || node == end_ || std::find(terminals_.begin(), terminals_.end(), node) != terminals_.end();
 }
 
 void NetworkView::Fit()
@@ -239,24 +276,68 @@ void NetworkView::Draw(QPainter& painter) const
     if (in_view.size() <= size_t(kMostLabels)) {
         painter.setPen(QColor(30, 30, 30));
         for (int32_t k : in_view)
-            if (k != start_ && k != end_) DrawLabel(painter, OnScreen(k), radius, NodeText(network_->nodes[size_t(k)]), width());
+            if (!IsTerminal(k)) DrawLabel(painter, OnScreen(k), radius, NodeText(network_->nodes[size_t(k)]), width());
     }
-    // The pair above everything else, with its name whatever the zoom.
-    // Coloured by a measure, the pair keeps its measure's colour inside its ring.
-    for (const auto& [node, colour] : {std::pair{start_, QColor(0, 150, 60)}, std::pair{end_, QColor(200, 40, 40)}}) {
-        if (node < 0 || static_cast<size_t>(node) >= places_.size()) continue;
-        painter.setPen(QPen(coloured ? colour : colour.darker(140), coloured ? 3.0 : 2.0));
-        painter.setBrush(coloured ? MeasureColour(node_values_[size_t(node)], low_, high_) : colour);
-        painter.drawEllipse(OnScreen(node), 7.0, 7.0);
-        painter.setPen(colour.darker(160));
-        DrawLabel(painter, OnScreen(node), 7.0, NodeText(network_->nodes[size_t(node)]), width());
-    }
+    DrawTerminals(painter, coloured);
     if (highlight_ >= 0 && highlight_kind_ == ElementKind::Node && size_t(highlight_) < places_.size()) {
         painter.setPen(QPen(kHighlight, 3.0));
         painter.setBrush(Qt::NoBrush);
         painter.drawEllipse(OnScreen(highlight_), 10.0, 10.0);
     }
     if (!measure_.isEmpty()) DrawLegend(painter);
+    if (!joined_caption_.isEmpty()) DrawJoinedCaption(painter);
+}
+
+// The terminals above everything else, with their names whatever the zoom:
+// those beyond the pair first, so that the pair's marks lie on top. Coloured
+// by a measure, a terminal keeps its measure's colour inside its ring; with
+// the joined shares, it is filled by its share.
+void NetworkView::DrawTerminals(QPainter& painter, bool coloured) const
+{
+    const std::vector<int32_t> marked = MarkedTerminals();
+    const bool joined = !joined_.empty() && joined_.size() == marked.size();
+    std::vector<std::pair<int32_t, QColor>> marks;
+    for (int32_t v : terminals_)
+        if (v != start_ && v != end_) marks.emplace_back(v, kTerminal);
+    marks.emplace_back(start_, kStart);
+    marks.emplace_back(end_, kEnd);
+    for (const auto& [node, colour] : marks) {
+        if (node < 0 || static_cast<size_t>(node) >= places_.size()) continue;
+        const auto at = std::find(marked.begin(), marked.end(), node);
+        const bool share = joined && at != marked.end();
+        const bool filled = coloured || share;
+        painter.setPen(QPen(filled ? colour : colour.darker(140), filled ? 3.0 : 2.0));
+        painter.setBrush(share      ? JoinedColour(joined_[size_t(at - marked.begin())])
+                         : coloured ? MeasureColour(node_values_[size_t(node)], low_, high_)
+                                    : colour);
+        painter.drawEllipse(OnScreen(node), 7.0, 7.0);
+        painter.setPen(colour.darker(160));
+        QString text = NodeText(network_->nodes[size_t(node)]);
+        if (share) text += QLatin1Char(' ') + FloatToStr(joined_[size_t(at - marked.begin())], 3);
+        DrawLabel(painter, OnScreen(node), 7.0, text, width());
+    }
+}
+
+// What the terminals' fill means, in the bottom left corner: the caption over
+// the scale from 0 (red) to 1 (green).
+void NetworkView::DrawJoinedCaption(QPainter& painter) const
+{
+    painter.setFont(SansFont(9));
+    const QFontMetricsF metrics(painter.font());
+    const double text = std::max(metrics.horizontalAdvance(joined_caption_), 80.0);
+    const QRectF box(8, height() - 48, text + 8, 40);
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(255, 255, 255, 220));
+    painter.drawRect(box);
+    painter.setPen(Qt::black);
+    painter.drawText(QRectF(box.left() + 4, box.top() + 2, text, 16), Qt::AlignLeft | Qt::AlignTop, joined_caption_);
+    const QRectF bar(box.left() + 16, box.top() + 24, 60, 10);
+    QLinearGradient scale(bar.topLeft(), bar.topRight());
+    for (const double share : {0.0, 0.5, 1.0}) scale.setColorAt(share, JoinedColour(share));
+    painter.setBrush(scale);
+    painter.drawRect(bar);
+    painter.drawText(QRectF(box.left() + 4, bar.top() - 3, 10, 16), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("0"));
+    painter.drawText(QRectF(bar.right() + 3, bar.top() - 3, 10, 16), Qt::AlignLeft | Qt::AlignTop, QStringLiteral("1"));
 }
 
 // Links in view as one batch per colour band, so that a coloured picture of
@@ -372,7 +453,11 @@ void NetworkView::mouseReleaseEvent(QMouseEvent* event)
         return;
     }
     const int32_t node = NodeAt(event->position());
-    if (node >= 0) emit NodeClicked(node);
+    if (node < 0) return;
+    if (event->modifiers() & Qt::ShiftModifier)
+        emit NodeShiftClicked(node);
+    else
+        emit NodeClicked(node);
 }
 
 void NetworkView::keyPressEvent(QKeyEvent* event)

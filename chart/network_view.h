@@ -1,7 +1,9 @@
 // A general network drawn for a window: its nodes where the file places them
 // (longitude/latitude or x/y) or, where it gives no places, where a stable
 // layout puts them; zoom (wheel, +/-), pan (drag), fit (F or Home); labels
-// where they fit; the start and end marked. A click near a node reports it.
+// where they fit; the start and end marked, and the terminals of a run of more,
+// each with the share of trials in which it is still joined to the first where
+// a run gives them. A click near a node reports it, a shift-click apart.
 // The drawing is kept as a picture until the view or the network changes, so
 // an idle repaint costs nothing in the size of the network.
 #pragma once
@@ -39,6 +41,18 @@ public:
     // Shows network (kept by reference: it must outlive the view or the next call) fitted to the view.
     void SetNetwork(const GeneralNetwork* network);
     void SetPair(int32_t start, int32_t end);  // -1: none
+    // The terminals of a run that joins more than the pair (the start and
+    // the end among them or not), each ringed in a colour of its own; empty:
+    // the pair alone. Takes the joined shares off.
+    void SetTerminals(std::vector<int32_t> terminals);
+    const std::vector<int32_t>& Terminals() const { return terminals_; }
+    // Per terminal of SetTerminals (or, without them, the start and the end),
+    // the share of trials in which it is still joined to the first: each
+    // filled from red (0) to green (1), the share beside its name, caption in
+    // a box below. Empty shares take them off.
+    void SetJoined(std::vector<double> shares, const QString& caption);
+    const std::vector<double>& Joined() const { return joined_; }
+    const QString& JoinedCaption() const { return joined_caption_; }
     // Colours every node and link by a measure (node_values per node,
     // link_values per link, NaN where an element has none) on the scale of
     // chart/measure_colour.h, with a legend headed measure; empty values
@@ -58,6 +72,7 @@ public:
 
 signals:
     void NodeClicked(int node);
+    void NodeShiftClicked(int node);  // a click with the shift key held
 
 protected:
     void paintEvent(QPaintEvent* event) override;
@@ -74,6 +89,10 @@ private:
     void Draw(QPainter& painter) const;
     void DrawLinks(QPainter& painter, const QRectF& shown) const;
     void DrawLegend(QPainter& painter) const;
+    void DrawTerminals(QPainter& painter, bool coloured) const;
+    void DrawJoinedCaption(QPainter& painter) const;
+    bool IsTerminal(int32_t node) const;
+    std::vector<int32_t> MarkedTerminals() const;  // the nodes the joined shares are of, in their order
     void Changed();
 
     const GeneralNetwork* network_ = nullptr;
@@ -82,6 +101,9 @@ private:
     double scale_ = 1.0, fit_scale_ = 1.0;
     QPointF offset_;  // where the place (0, 0) is on the widget
     int32_t start_ = -1, end_ = -1;
+    std::vector<int32_t> terminals_;
+    std::vector<double> joined_;
+    QString joined_caption_;
     std::vector<double> node_values_, link_values_;
     double low_ = 0.0, high_ = 0.0;  // of the values shown
     QString measure_;

@@ -100,6 +100,13 @@ void NetworkDocument::RequireTwoTerminals(const char* what) const
                     ErrorCategory::Usage);
 }
 
+JoinedShares NetworkDocument::JoinedAt(double t, int64_t most_trials, const MonteCarloControl& control) const
+{
+    const std::vector<int32_t> terminals = terminals_.empty() ? std::vector<int32_t>{start_, end_} : terminals_;
+    const TrialRange range{trials_.range.first, std::min(trials_.range.count, most_trials)};
+    return TerminalsJoinedAt(GraphIndex::Of(network_), terminals, seed_, range, t, control);
+}
+
 const std::string& NetworkDocument::StartLabel() const
 {
     return start_ >= 0 ? network_.nodes[size_t(start_)].label : kNoLabel;

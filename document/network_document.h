@@ -19,6 +19,7 @@
 #include "files/partial_run.h"
 #include "graph/frontier_diagram.h"
 #include "graph/general_monte_carlo.h"
+#include "graph/joined_terminals.h"
 #include "graph/rare_event_run.h"
 #include "graph/unreliability_estimate.h"
 #include "graph/general_network.h"
@@ -102,6 +103,10 @@ public:
     PartialRun AsPart(int64_t total, int64_t part, int64_t parts) const;
     const TrialTimes& Trials() const { return trials_; }
     uint32_t Seed() const { return seed_; }
+    // Per terminal of the run (the start and the end, or Terminals()), the
+    // share of the last trials, the first most_trials of them, in which it is
+    // still joined to the first terminal at t; throws as TerminalsJoinedAt does.
+    JoinedShares JoinedAt(double t, int64_t most_trials, const MonteCarloControl& control = {}) const;
 
     // The rare-event estimators' samples for the last trials' range and seed at
     // the mission times (each 0 or more), for the pair or the terminals. A

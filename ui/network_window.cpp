@@ -1,5 +1,6 @@
 #include "ui/network_window.h"
 
+#include <algorithm>
 #include <cmath>
 #include <thread>
 #include <unordered_map>
@@ -14,6 +15,7 @@
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QShortcut>
+#include <QSignalBlocker>
 #include <QSplitter>
 #include <QVBoxLayout>
 
@@ -38,6 +40,12 @@ constexpr int32_t kDefaultTrials = 10000;
 constexpr int kPollMilliseconds = 50;
 constexpr int kCutOrderShown = 3;  // until the user picks another
 constexpr int kMostCutOrder = 8;  // the search grows about as elements^order
+// The element lifetimes drawn again to show which terminals are still joined:
+// a tenth of a second or so on the window's thread, so larger runs count the
+// first trials only.
+constexpr int64_t kMostJoinedDraws = 20'000'000;
+// A run of this many terminals or fewer names them all in the chart's caption.
+constexpr int kTerminalsNamed = 4;
 
 std::string FileName(const QString& path) { return QFile::encodeName(path).toStdString(); }
 
@@ -145,8 +153,14 @@ void NetworkWindow::CreateControls()
     seed_ = Field(panel, "edit_seed", QStringLiteral("1"));
     time_ = Field(panel, "edit_time", QString());
     time_->setPlaceholderText(QStringLiteral("не задано"));
+    terminals_ = Field(panel, "edit_terminals", QString());
+    terminals_->setPlaceholderText(QStringLiteral("кроме начала и конца; Shift+щелчок по узлу"));
+    terminals_->setToolTip(QStringLiteral("Узлы, которые должны оставаться связанными с началом, концом и друг с "
+                                          "другом: через запятую; Shift+щелчок по узлу рисунка добавляет или "
+                                          "убирает терминал, простой щелчок возвращает к паре"));
     form->addRow(QStringLiteral("Начало"), start_);
     form->addRow(QStringLiteral("Конец"), end_);
+    form->addRow(QStringLiteral("Терминалы"), terminals_);
     form->addRow(QStringLiteral("Испытания"), trial_count_);
     form->addRow(QStringLiteral("Потоки"), threads_);
     form->addRow(QStringLiteral("Зерно"), seed_);
@@ -182,9 +196,10 @@ void NetworkWindow::CreateControls()
     splitter->setStretchFactor(0, 3);
     splitter->setStretchFactor(1, 2);
     setCentralWidget(splitter);
-    // The pair first in the tab order, then the run's numbers, then the buttons.
+    // The pair and the terminals first in the tab order, then the run's numbers, then the buttons.
     setTabOrder(start_, end_);
-    setTabOrder(end_, trial_count_);
+    setTabOrder(end_, terminals_);
+    setTabOrder(terminals_, trial_count_);
     setTabOrder(trial_count_, threads_);
     setTabOrder(threads_, seed_);
     setTabOrder(seed_, time_);
@@ -236,15 +251,58 @@ void NetworkWindow::CreateActions()
     auto* escape = new QShortcut(QKeySequence(Qt::Key_Escape), this);
     connect(escape, &QShortcut::activated, this, &NetworkWindow::CancelClick);
     connect(view_, &NetworkView::NodeClicked, this, [this](int node) { PickNode(node); });
-    for (QLineEdit* field : {start_, end_}) connect(field, &QLineEdit::textChanged, this, [this] { PairTyped(); });
+    connect(view_, &NetworkView::NodeShiftClicked, this, [this](int node) { ToggleTerminal(node); });
+    for (QLineEdit* field : {start_, end_, terminals_})
+        connect(field, &QLineEdit::textChanged, this, [this] { PairTyped(); });
 }
 
 void NetworkWindow::PickNode(int node)
 {
     if (trials_) return;  // the pair of the trials running stays in the fields
+    // A plain click picks a pair: the terminals beyond it go.
+    terminals_->clear();
     const QString id = QString::fromStdString(document_.Network().nodes[size_t(node)].id);
     (pick_end_next_ ? end_ : start_)->setText(id);
     pick_end_next_ = !pick_end_next_;
+}
+
+QStringList NetworkWindow::ExtraTerminals() const
+{
+    QStringList names;
+    for (const QString& name : terminals_->text().split(QLatin1Char(',')))
+        if (!name.trimmed().isEmpty()) names << name.trimmed();
+    return names;
+}
+
+// The start, the end and the terminals beyond them as one list: the node
+// joins it or leaves it, and the list fills the start, the end and then the
+// terminals' field again, so that shift-clicks alone can pick every terminal.
+void NetworkWindow::ToggleTerminal(int node)
+{
+    if (trials_) return;
+    const GeneralNetwork& network = document_.Network();
+    QStringList names;
+    for (const QLineEdit* field : {start_, end_})
+        if (!field->text().trimmed().isEmpty()) names << field->text().trimmed();
+    names << ExtraTerminals();
+    const auto names_node = [&](const QString& name) {
+        try {
+            return RequireNode(network, name.toStdString(), "terminal") == node;
+        } catch (const Exception&) {
+            return false;  // a name typed that is no node's stays as typed
+        }
+    };
+    const qsizetype before = names.size();
+    names.erase(std::remove_if(names.begin(), names.end(), names_node), names.end());
+    if (names.size() == before) names << QString::fromStdString(network.nodes[size_t(node)].id);
+    {
+        const QSignalBlocker quiet_start(start_), quiet_end(end_), quiet_rest(terminals_);  // one redraw, below
+        start_->setText(names.value(0));
+        end_->setText(names.value(1));
+        terminals_->setText(names.mid(2).join(QStringLiteral(", ")));
+    }
+    PairTyped();
+    pick_end_next_ = !start_->text().isEmpty() && end_->text().isEmpty();
 }
 
 // The picture marks the nodes the fields name, as far as they name one.
@@ -258,6 +316,95 @@ void NetworkWindow::PairTyped()
         }
     };
     view_->SetPair(resolve(start_), resolve(end_));
+    std::vector<int32_t> terminals;
+    const QStringList extra = ExtraTerminals();
+    if (!extra.isEmpty())
+        for (const QString& name : QStringList{start_->text(), end_->text()} + extra) {
+            try {
+                terminals.push_back(RequireNode(document_.Network(), name.trimmed().toStdString(), "terminal"));
+            } catch (const Exception&) {
+                // Only the nodes named so far are marked.
+            }
+        }
+    view_->SetTerminals(std::move(terminals));
+}
+
+// The document's run as the fields name it: the pair, or every terminal.
+void NetworkWindow::SetRun()
+{
+    const QStringList extra = ExtraTerminals();
+    if (extra.isEmpty()) {
+        document_.SetPair(start_->text().trimmed().toStdString(), end_->text().trimmed().toStdString());
+    } else {
+        std::vector<std::string> names;
+        for (const QString& name : QStringList{start_->text().trimmed(), end_->text().trimmed()} + extra)
+            if (!name.isEmpty()) names.push_back(name.toStdString());
+        document_.SetTerminals(names);
+    }
+    view_->SetPair(document_.Start(), document_.End());
+    view_->SetTerminals(document_.Terminals());
+}
+
+// What the chart's caption calls the run: the pair, or the terminals by name while few.
+QString NetworkWindow::RunCaption() const
+{
+    const std::vector<int32_t>& terminals = document_.Terminals();
+    if (terminals.empty())
+        return QString::fromStdString(DisplayName(document_.StartId(), document_.StartLabel()) + " - " +
+                                      DisplayName(document_.EndId(), document_.EndLabel()));
+    if (terminals.size() > size_t(kTerminalsNamed))
+        return QStringLiteral("терминалов: %1").arg(terminals.size());
+    QStringList names;
+    for (int32_t v : terminals) names << QString::fromStdString(DisplayName(document_.Network().nodes[size_t(v)]));
+    return QStringLiteral("терминалы ") + names.join(QStringLiteral(", "));
+}
+
+// How often each terminal of the run shown is still joined to the first at
+// t, on the picture. The document must be free: no worker holds it.
+void NetworkWindow::ShowJoined(double t)
+{
+    const GeneralNetwork& network = document_.Network();
+    const int64_t elements = std::max<int64_t>(1, int64_t(network.nodes.size() + network.links.size()));
+    MonteCarloControl control;
+    control.threads = run_threads_;
+    try {
+        const JoinedShares joined = document_.JoinedAt(t, std::max<int64_t>(1, kMostJoinedDraws / elements), control);
+        const int32_t first = document_.Terminals().front();
+        QString caption = QStringLiteral("Доля испытаний, где узел связан с ") +
+                          QString::fromStdString(DisplayName(network.nodes[size_t(first)])) +
+                          QStringLiteral(", при t = ") + FloatToStr(t, 6);
+        if (joined.trials < document_.Trials().range.count)
+            caption += QStringLiteral(" (учтено испытаний: %1 из %2)")
+                           .arg(joined.trials)
+                           .arg(document_.Trials().range.count);
+        view_->SetJoined(joined.shares, caption);
+    } catch (const Exception& refusal) {
+        view_->SetJoined({}, QString());
+        results_->setText(results_->text() + QStringLiteral("\nСвязь терминалов не показана: ") +
+                          QString::fromUtf8(refusal.what()));
+    }
+}
+
+// The time the terminals' shares are shown at: Время t, or the trials' Tc while it is empty.
+double NetworkWindow::JoinedTime() const
+{
+    return time_->text().trimmed().isEmpty() ? summary_->Tc : StrToFloat(time_->text());
+}
+
+// Enter in Время t: after a run of more than two terminals, their shares at
+// the new time first (the findings then take the document to their worker);
+// after a pair's, the findings alone, as ever.
+void NetworkWindow::MissionTimeEntered()
+{
+    if (Running() || !summary_ || document_.Terminals().empty() || document_.Trials().times.empty()) {
+        FindingsAsked();
+        return;
+    }
+    ShowErrorsOf([this] {
+        if (!time_->text().trimmed().isEmpty()) CheckMissionTime(StrToFloat(time_->text()));
+        ShowJoined(JoinedTime());
+        if (exact_known_) StartFindings();
+    });
 }
 
 void NetworkWindow::RunClick()
@@ -275,8 +422,8 @@ void NetworkWindow::RunClick()
                 throw Exception(("The time " + time_->text() + " is not a time of 0 or more").toStdString(),
                                 ErrorCategory::Usage);
         }
-        document_.SetPair(start_->text().trimmed().toStdString(), end_->text().trimmed().toStdString());
-        view_->SetPair(document_.Start(), document_.End());
+        SetRun();
+        run_threads_ = threads;
         ForgetFindings();
         run_mission_ = MissionTime();
         RareEventPhase rare;
@@ -374,10 +521,9 @@ void NetworkWindow::ShowResults(const BackgroundTrials& ended)
     const TrialSummary summary = document_.Summary(times);
     summary_ = summary;
     results_->setText(ResultText(summary));
-    const QString pair = QString::fromStdString(DisplayName(document_.StartId(), document_.StartLabel()) + " - " +
-                                                DisplayName(document_.EndId(), document_.EndLabel()));
-    chart_->Show(summary, pair + QStringLiteral(", испытаний: ") + QString::number(summary.trials));
+    chart_->Show(summary, RunCaption() + QStringLiteral(", испытаний: ") + QString::number(summary.trials));
     ShowRareEvents(ended);  // before the exact worker takes the document
+    if (!document_.Terminals().empty()) ShowJoined(JoinedTime());
     StartExact(summary);
 }
 
@@ -558,7 +704,7 @@ QWidget* NetworkWindow::CreateFindingsPanel(QWidget* parent)
 
     connect(measure_, &QComboBox::currentIndexChanged, this, [this] { ShowMeasure(); });
     connect(cut_order_, &QSpinBox::valueChanged, this, [this] { FindingsAsked(); });
-    connect(time_, &QLineEdit::returnPressed, this, [this] { FindingsAsked(); });
+    connect(time_, &QLineEdit::returnPressed, this, [this] { MissionTimeEntered(); });
     connect(table_, &ImportanceTable::ElementPicked, this, [this](int element) {
         if (!findings_ || element < 0) {
             view_->Highlight(ElementKind::Node, -1);

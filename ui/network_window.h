@@ -1,5 +1,7 @@
 // The window of a network of any size: its picture, the two nodes a run joins
-// (typed with completion or clicked), the trials run on a worker thread with
+// (typed with completion or clicked) and any more terminals it must keep
+// joined (typed, or shift-clicked in and out; the picture then shows how often
+// each is still joined to the first), the trials run on a worker thread with
 // their progress and a cancel that keeps the finished prefix, the results and
 // the survival chart or, when the failure is rare, U(t) on logarithmic axes
 // from the rare-event estimators the same worker runs after the trials, and
@@ -23,6 +25,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QString>
+#include <QStringList>
 #include <QTabWidget>
 #include <QTimer>
 
@@ -86,7 +89,14 @@ private:
     void ExportCurve();
     void SaveNetwork();
     void PickNode(int node);
+    void ToggleTerminal(int node);
     void PairTyped();
+    QStringList ExtraTerminals() const;  // the names the terminals' field lists, in its order
+    void SetRun();
+    QString RunCaption() const;
+    void ShowJoined(double t);
+    double JoinedTime() const;
+    void MissionTimeEntered();
     void Poll();
     void EndRun();
     void ShowResults(const BackgroundTrials& ended);
@@ -101,6 +111,7 @@ private:
     NetworkView* view_ = nullptr;
     QLineEdit* start_ = nullptr;
     QLineEdit* end_ = nullptr;
+    QLineEdit* terminals_ = nullptr;  // beyond the start and the end
     QLineEdit* trial_count_ = nullptr;
     QLineEdit* threads_ = nullptr;
     QLineEdit* seed_ = nullptr;
@@ -132,6 +143,7 @@ private:
     AskPath ask_path_;
     std::optional<TrialSummary> summary_;  // of the trials shown
     std::optional<double> run_mission_;    // the mission time of the run going or shown
+    int32_t run_threads_ = 1;              // the threads of the run shown
 };
 
 }  // namespace velmira
