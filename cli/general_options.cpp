@@ -90,6 +90,39 @@ void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
                                ->type_name("NAME"));
 }
 
+// "A,B,C" as its parts, each an id or a label.
+std::vector<std::string> NodeList(const std::string& text)
+{
+    std::vector<std::string> nodes;
+    size_t from = 0;
+    for (size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+        nodes.push_back(text.substr(from, comma - from));
+    nodes.push_back(text.substr(from));
+    return nodes;
+}
+
+// The service measure: how many consumers the source still reaches.
+void AddServiceOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
+{
+    CLI::Option* source = app.add_option_function<std::string>(
+                                 "--source",
+                                 [&g](const std::string& text) {
+                                     if (text.empty()) throw CLI::ValidationError("--source", "needs a node's id or label");
+                                     g.service_source = text;
+                                 },
+                                 "general network, with --times: count the consumers still joined to this node (an "
+                                 "id or a unique label): the expected number E[N(t)] and each consumer's R(t)")
+                              ->type_name("ID");
+    only.general.push_back(source);
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--consumers", [&g](const std::string& text) { g.consumers = NodeList(text); },
+                                  "with --source, the nodes it serves, ids or unique labels separated by commas "
+                                  "(default: every other node)")
+                               ->type_name("A,B,C")
+                               ->needs(source));
+    source->excludes(app.get_option("--estimator"));  // the rare-event estimators take a start and an end
+}
+
 }  // namespace
 
 void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor& only)
@@ -202,6 +235,7 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
                                   "general network: the nodes that must stay joined to each other, ids or unique "
                                   "labels separated by commas, in place of --start and --end")
                                ->type_name("A,B,C"));
+    AddServiceOptions(app, g, only);
     only.general.push_back(app.add_flag("--all-terminal", g.all_terminal,
                                         "general network: every node must stay joined to every other, in place of "
                                         "--start and --end"));
@@ -237,6 +271,32 @@ void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
                                                    "more gives the trials' values");
 }
 
+// The service run counts the consumers the source reaches at the mission
+// times; the options of a run between terminals, or of the pair's analyses,
+// are refused before anything runs.
+void CheckServiceOptions(const GeneralOptions& g, const CommonOptions& common)
+{
+    if (g.service_source.empty()) return;
+    if (g.times.empty())
+        throw CLI::ValidationError("--source", "needs --times: the mission times at which the consumers still "
+                                               "joined are counted, such as --times 100,1000");
+    const std::pair<bool, const char*> others[] = {{common.start.has_value(), "--start"},
+                                                   {common.end.has_value(), "--end"},
+                                                   {!g.terminals.empty(), "--terminals"},
+                                                   {g.all_terminal, "--all-terminal"},
+                                                   {g.availability, "--availability"},
+                                                   {g.parts > 0, "--part"},
+                                                   {!g.merge_files.empty(), "--merge"},
+                                                   {common.importance, "--importance"},
+                                                   {!common.plot_file.empty(), "--plot"},
+                                                   {!common.csv_file.empty(), "--csv"}};
+    for (const auto& [given, name] : others)
+        if (given)
+            throw CLI::ValidationError("--source", std::string("cannot go with ") + name +
+                                                       ": the service run counts the consumers joined to the source, "
+                                                       "with --times, --exact, --json, --threads and --trials");
+}
+
 }  // namespace
 
 void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_node_file)
@@ -254,6 +314,7 @@ void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_nod
         g.trials = *trials;
     }
     CheckTerminalOptions(g, common);
+    CheckServiceOptions(g, common);
     if (g.parts > 0 && !common.seed)
         throw CLI::ValidationError("--part", "needs --seed: every part of a run must draw from the same seed");
 }

@@ -8,6 +8,8 @@
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "graph/frontier_diagram.h"
+#include "graph/network_reduction.h"
+#include "graph/reduced_diagram.h"
 
 namespace velmira {
 
@@ -24,14 +26,21 @@ std::vector<int32_t> ConsumerNodes(const GeneralNetwork& network, int32_t source
     return nodes;
 }
 
-// R at times from the pair's diagram, within budget.
+// R at times from the pair's diagram, within budget; on the pair's reduction
+// where it reduces, so that what lies off every path between them (the rest
+// of the network, for a consumer at the end of a line) costs nothing.
 std::vector<double> PairReliability(const GeneralNetwork& network, int32_t source, int32_t consumer,
-                                    const std::vector<double>& times, const FrontierBudget& budget)
+                                    const std::vector<double>& times, const FrontierBudget& budget, bool reduce)
 {
-    const FrontierDiagram diagram(network, source, consumer, budget);
+    std::unique_ptr<FrontierDiagram> diagram;
+    if (reduce) {
+        const NetworkReduction reduction = ReduceNetwork(network, source, consumer);
+        if (reduction.reduced) diagram = BuildReducedDiagram(reduction, budget);
+    }
+    if (!diagram) diagram = std::make_unique<FrontierDiagram>(network, source, consumer, budget);
     std::vector<double> values;
     std::vector<double> at;
-    for (const double t : times) at.push_back(diagram.Reliability(t, values));
+    for (const double t : times) at.push_back(diagram->Reliability(t, values));
     return at;
 }
 
@@ -67,7 +76,7 @@ const ServiceCounts& ServiceRun::RunTrials(const std::vector<double>& times, uin
     return counts_;
 }
 
-ServiceExact ServiceRun::ExactAt(const std::vector<double>& times, const FrontierBudget& budget) const
+ServiceExact ServiceRun::ExactAt(const std::vector<double>& times, bool reduce, const FrontierBudget& budget) const
 {
     using Clock = std::chrono::steady_clock;
     const Clock::time_point began = Clock::now();
@@ -87,7 +96,7 @@ ServiceExact ServiceRun::ExactAt(const std::vector<double>& times, const Frontie
                       " seconds were spent on the consumers before it";
         } else {
             try {
-                values = PairReliability(network_, source_, consumer, times, left);
+                values = PairReliability(network_, source_, consumer, times, left, reduce);
             } catch (const ExactLimitError& e) {
                 refusal = e.what();
             }

@@ -49,11 +49,14 @@ public:
     ServiceSummary Summary() const { return SummarizeService(counts_); }
 
     // Each consumer's R_sc(t) at times from its pair's frontier diagram (1
-    // where elements that never fail join it). The pairs share budget's
+    // where elements that never fail join it), built on the pair's reduction
+    // when reduce (graph/network_reduction.h: the same values to their last
+    // digits) and the pair reduces. The pairs share budget's
     // seconds, in the consumers' order; a pair refused past the budget keeps
     // the refusal's message, and once the seconds are spent the rest are
     // refused unbuilt. Throws DiagramStopped when budget.stop is set.
-    ServiceExact ExactAt(const std::vector<double>& times, const FrontierBudget& budget = kFrontierBudget) const;
+    ServiceExact ExactAt(const std::vector<double>& times, bool reduce = true,
+                         const FrontierBudget& budget = kFrontierBudget) const;
 
 private:
     const GeneralNetwork& network_;

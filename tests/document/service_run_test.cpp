@@ -62,7 +62,7 @@ TEST(ServiceRun, TheExactExpectedNumberIsTheSumOfThePairsReliabilities)
     const GeneralNetwork network = LabelledGrid();
     ServiceRun run(network, "n5", {});
     const std::vector<double> times{50.0, 200.0, 0.0, 600.0};
-    const ServiceExact exact = run.ExactAt(times);
+    const ServiceExact exact = run.ExactAt(times, false);
     ASSERT_EQ(exact.Refused(), 0);
     ASSERT_EQ(exact.expected_joined.size(), times.size());
     std::vector<double> sum(times.size(), 0.0);
@@ -74,6 +74,11 @@ TEST(ServiceRun, TheExactExpectedNumberIsTheSumOfThePairsReliabilities)
         }
     }
     EXPECT_EQ(exact.expected_joined, sum);
+    // On the pairs' reductions, the same to their last digits.
+    const ServiceExact reduced = run.ExactAt(times, true);
+    for (size_t c = 0; c < run.Consumers().size(); ++c)
+        for (size_t i = 0; i < times.size(); ++i)
+            EXPECT_NEAR(reduced.reliability[c][i], exact.reliability[c][i], 1e-14) << "consumer " << c;
     EXPECT_EQ(exact.expected_joined[2], 11.0 * std::exp(-2e-3 * 0.0));
 
     const ServiceSummary s = SummarizeService(run.RunTrials(times, 3, {0, 20000}, {}));
@@ -99,7 +104,7 @@ TEST(ServiceRun, APairPastTheBudgetHasOnlyTheTrialsValue)
     ServiceRun run(network, "n0", {"n1", "n36", "n35"});
     FrontierBudget small = kFrontierBudget;
     small.nodes = 20;
-    const ServiceExact tight = run.ExactAt({10.0, 100.0}, small);
+    const ServiceExact tight = run.ExactAt({10.0, 100.0}, false, small);
     EXPECT_EQ(tight.Refused(), 2);
     EXPECT_TRUE(tight.reliability[0].empty());
     EXPECT_NE(tight.refusals[0].find("20"), std::string::npos) << tight.refusals[0];
@@ -107,9 +112,18 @@ TEST(ServiceRun, APairPastTheBudgetHasOnlyTheTrialsValue)
     EXPECT_EQ(tight.refusals[1], "");
     EXPECT_TRUE(tight.expected_joined.empty());
 
+    // On its pair's reduction a leaf at the source is one link and itself, well inside any budget.
+    AddLink(network, 0, 37, 2e-3);
+    network.nodes.push_back({"n37", 1e-3, {}, {}, {}});
+    ServiceRun leaf(network, "n0", {"n37", "n35"});
+    const ServiceExact reduced = leaf.ExactAt({10.0, 100.0}, true, small);
+    ASSERT_EQ(reduced.refusals[0], "");
+    EXPECT_NEAR(reduced.reliability[0][1], std::exp(-3e-3 * 100.0), 1e-15);
+    EXPECT_NE(reduced.refusals[1], "");
+
     FrontierBudget no_time = kFrontierBudget;
     no_time.seconds = 0.0;
-    const ServiceExact spent = run.ExactAt({10.0}, no_time);
+    const ServiceExact spent = run.ExactAt({10.0}, true, no_time);
     EXPECT_EQ(spent.refusals[2], "the exact engine's 0 seconds were spent on the consumers before it");
     EXPECT_EQ(spent.reliability[1], std::vector<double>{1.0});
 }
