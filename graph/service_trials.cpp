@@ -100,6 +100,8 @@ ServiceSearch::ServiceSearch(const GraphIndex& index, int32_t source, const std:
       to_(static_cast<size_t>(index.link_count)),
       lives_(index.rates.size()),
       placed_(static_cast<size_t>(index.link_count)),
+      sorted_(static_cast<size_t>(index.link_count)),
+      bucket_start_(static_cast<size_t>(index.link_count) + 1),
       parent_(static_cast<size_t>(index.node_count)),
       first_(static_cast<size_t>(index.node_count)),
       last_(static_cast<size_t>(index.node_count)),
@@ -193,14 +195,46 @@ const std::vector<double>& ServiceSearch::CutOffTimes(const double* lives)
     constexpr double kStageLows[] = {0.7, 0.4, 0.15, 0.0};  // each stage's lower end, in parts of the bound
     Placed* rest = placed;
     Placed* const end = placed + below;
+    double high = bound;
     for (const double part : kStageLows) {
         const double low = std::isfinite(bound) ? part * bound : 0.0;
         Placed* const stage_end = std::partition(rest, end, [low](const Placed& p) { return p.worth > low; });
-        std::sort(rest, stage_end, [](const Placed& x, const Placed& y) { return x.worth > y.worth; });
+        SortStage(rest, stage_end, high, low);
         for (; rest < stage_end && unstamped_ > 0; ++rest) Join(rest->a, rest->b, rest->worth);
         if (unstamped_ == 0) break;
+        high = low;
     }
     return times_;
+}
+
+// By falling worth, all in (low, high]: a counting sort into about one bucket
+// per link by where the worth lies in that range (a bucket's number never
+// rises with the worth, however the arithmetic rounds), then each bucket
+// sorted on the exact worth. Where every node serves, the links nearly all
+// pass through here, and this is some times faster than a comparison sort.
+void ServiceSearch::SortStage(Placed* first, Placed* last, double high, double low)
+{
+    const auto by_worth = [](const Placed& x, const Placed& y) { return x.worth > y.worth; };
+    const int64_t count = last - first;
+    constexpr int64_t kFew = 64;
+    if (count < kFew || !std::isfinite(high) || !(high > low)) {
+        std::sort(first, last, by_worth);
+        return;
+    }
+    const double scale = static_cast<double>(count) / (high - low);
+    int32_t* const starts = bucket_start_.data();
+    std::fill(starts, starts + count + 1, 0);
+    const auto bucket = [high, scale, count](double worth) {
+        return std::min(static_cast<int64_t>((high - worth) * scale), count - 1);
+    };
+    for (const Placed* p = first; p < last; ++p) ++starts[bucket(p->worth) + 1];
+    for (int64_t k = 0; k < count; ++k) starts[k + 1] += starts[k];
+    Placed* const sorted = sorted_.data();
+    for (const Placed* p = first; p < last; ++p) sorted[starts[bucket(p->worth)]++] = *p;
+    // starts[k] is now where bucket k + 1 begins.
+    for (int64_t k = 0, from = 0; k < count; from = starts[k++])
+        if (starts[k] - from > 1) std::sort(sorted + from, sorted + starts[k], by_worth);
+    std::copy(sorted, sorted + count, first);
 }
 
 namespace {

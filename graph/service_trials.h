@@ -49,6 +49,8 @@ private:
     void Join(int32_t a, int32_t b, double worth);
     void Stamp(int32_t root, double worth);  // every consumer of root's set
     double Bound(const double* lives) const;
+    // Sorts the links [first, last), each worth more than low and not more than high.
+    void SortStage(Placed* first, Placed* last, double high, double low);
 
     const GraphIndex& index_;
     int32_t source_;
@@ -57,6 +59,8 @@ private:
     std::vector<int32_t> to_;
     std::vector<double> lives_;   // per element
     std::vector<Placed> placed_;  // the links at or below the bound
+    std::vector<Placed> sorted_;  // a stage's links by bucket
+    std::vector<int32_t> bucket_start_;
     std::vector<int32_t> parent_;  // per node; a root holds minus the size of its set
     std::vector<int32_t> first_;   // per root, the first and last member of its set
     std::vector<int32_t> last_;
@@ -87,7 +91,7 @@ struct ServiceCounts {
 // CheckService does (all but the intact network's paths), and for a time out
 // of range. Every
 // thread holds its counts, 8 bytes per consumer and time, and scratch of
-// about 24 bytes per node and 24 per link.
+// about 24 bytes per node and 40 per link.
 ServiceCounts RunServiceTrials(const GraphIndex& index, int32_t source, const std::vector<int32_t>& consumers,
                                const std::vector<double>& times, uint32_t seed, TrialRange range,
                                const MonteCarloControl& control = {});

@@ -78,6 +78,7 @@ struct ServiceCase {
     GeneralNetwork network;
     int32_t source;
     std::vector<int32_t> consumers;
+    int64_t trials = 400;  // for the comparisons trial by trial
 };
 
 // Networks that take each of RunTrials' ways (the union-find from the words
@@ -97,6 +98,10 @@ std::vector<ServiceCase> PairCases()
     cases.push_back({"K7, perfect nodes", Complete(7, 0.0, 1e-3), 1, {5, 0, 6}});
     cases.push_back({"5 x 5 grid with parallel links", parallel, 6, AllBut(25, 6)});
     cases.push_back({"9-cycle", Cycle(9, 1e-3, 1e-3), 4, AllBut(9, 4)});
+    // Enough links to a stage for the counting sort, and the source's own bound far down.
+    std::vector<int32_t> spread;
+    for (int32_t v = 3; v < 400; v += 7) spread.push_back(v);
+    cases.push_back({"20 x 20 grid from the middle", Grid(20, 20, 1e-3, 2e-3), 209, spread, 60});
     return cases;
 }
 
@@ -107,12 +112,12 @@ TEST(ServiceTrials, EachConsumersTimesAreItsPairsTwoTerminalTimesBitForBit)
         CheckService(c.network, index, c.source, c.consumers);
         ServiceSearch search(index, c.source, c.consumers);
         std::vector<std::vector<double>> times(c.consumers.size());
-        for (int64_t trial = 1000; trial < 1400; ++trial) {
+        for (int64_t trial = 1000; trial < 1000 + c.trials; ++trial) {
             const std::vector<double>& cut = search.Run(17, trial);
             for (size_t k = 0; k < c.consumers.size(); ++k) times[k].push_back(cut[k]);
         }
         for (size_t k = 0; k < c.consumers.size(); ++k)
-            ASSERT_EQ(times[k], RunTrials(index, c.source, c.consumers[k], 17, {1000, 400}).times)
+            ASSERT_EQ(times[k], RunTrials(index, c.source, c.consumers[k], 17, {1000, c.trials}, Threads(1)).times)
                 << c.name << ", consumer " << c.consumers[k];
     }
 }
@@ -122,10 +127,10 @@ TEST(ServiceTrials, TheCountsAreThePairsCountsForAnyThreads)
     const std::vector<double> times{0.0, 900.0, 150.0, 400.0, 400.0, 3000.0};
     for (const ServiceCase& c : PairCases()) {
         const GraphIndex index = GraphIndex::Of(c.network);
-        const ServiceCounts pairs = CountsFromPairs(index, c.source, c.consumers, times, 29, {500, 1500});
+        const TrialRange range{500, 4 * c.trials};
+        const ServiceCounts pairs = CountsFromPairs(index, c.source, c.consumers, times, 29, range);
         for (const int32_t threads : {1, 3}) {
-            const ServiceCounts run = RunServiceTrials(index, c.source, c.consumers, times, 29, {500, 1500},
-                                                       Threads(threads));
+            const ServiceCounts run = RunServiceTrials(index, c.source, c.consumers, times, 29, range, Threads(threads));
             EXPECT_TRUE(run.Complete()) << c.name;
             ExpectSameCounts(run, pairs, std::string(c.name) + ", " + std::to_string(threads) + " threads");
         }
