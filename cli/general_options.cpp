@@ -288,13 +288,12 @@ void CheckServiceOptions(const GeneralOptions& g, const CommonOptions& common)
                                                    {g.parts > 0, "--part"},
                                                    {!g.merge_files.empty(), "--merge"},
                                                    {common.importance, "--importance"},
-                                                   {!common.plot_file.empty(), "--plot"},
-                                                   {!common.csv_file.empty(), "--csv"}};
+                                                   {!common.plot_file.empty(), "--plot"}};
     for (const auto& [given, name] : others)
         if (given)
             throw CLI::ValidationError("--source", std::string("cannot go with ") + name +
                                                        ": the service run counts the consumers joined to the source, "
-                                                       "with --times, --exact, --json, --threads and --trials");
+                                                       "with --times, --exact, --json, --csv, --threads and --trials");
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include "document/network_document.h"
 #include "document/service_run.h"
 #include "files/general_network_file.h"
+#include "files/service_csv.h"
 
 namespace velmira {
 
@@ -56,6 +57,9 @@ void Report(const GeneralOptions& o, const GeneralNetwork& network, const std::s
 {
     const ServiceSummary summary = run.Summary();
     const std::optional<ServiceExact> exact = ExactBeside(o, run);
+    if (!o.common.csv_file.empty())
+        WriteServiceCsv(o.common.csv_file, summary, run.ConsumerIds(), exact ? exact->reliability : std::vector<std::vector<double>>{},
+                        exact ? exact->expected_joined : std::vector<double>{});
     ServiceReport report;
     report.network = name;
     report.source = run.SourceId();

@@ -5,6 +5,7 @@
 
 #include <cmath>
 #include <fstream>
+#include <iterator>
 #include <string>
 #include <vector>
 
@@ -71,6 +72,15 @@ TEST(ServiceCli, ACountOfTheConsumersAStarsLeafStillReaches)
     ASSERT_EQ(pair.code, 0) << pair.err;
     for (size_t i = 0; i < times.size(); ++i)
         EXPECT_EQ(json::parse(pair.out)["reliability"][i]["R"], service["consumers"][2]["joined"][i]);
+
+    const std::string csv = ScratchPath("service.csv");
+    ASSERT_EQ(RunCli(args + " --csv " + csv).code, 0);
+    std::ifstream in(csv);
+    const std::string table((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    EXPECT_EQ(table.rfind("series,consumer,x,y,low,high\nexpected_joined,,50,", 0), 0u) << table;
+    EXPECT_THAT(table, HasSubstr("\njoined,l2,300,"));
+    EXPECT_THAT(table, HasSubstr("\nexact,h,50,0.818730753077"));  // e^(-0.2)
+    EXPECT_THAT(table, HasSubstr("\nexact_expected_joined,,300,"));
 
     const Result text = RunCli(args);
     ASSERT_EQ(text.code, 0) << text.err;
@@ -142,6 +152,8 @@ TEST(ServiceCli, RefusesWhatTheServiceRunDoesNotTake)
         {" --source l1 --times 10 --availability", "cannot go with --availability", 2},
         {" --source l1 --times 10 --part 1/2 --part-out x.json", "cannot go with --part", 2},
         {" --source l1 --times 10 --importance", "cannot go with --importance", 2},
+        {" --source l1 --times 10 --plot x.svg", "cannot go with --plot", 2},
+        {" --source l1 --times 10 --estimator crude", "--estimator excludes --source", 2},
         {" --source nowhere --times 10", "the source node 'nowhere' is not in the network", 2},
         {" --source l1 --consumers h,l1 --times 10", "The consumer node 'l1' is the source", 1},
         {" --source l1 --consumers h,h --times 10", "The consumer node 'h' is given twice", 1},
