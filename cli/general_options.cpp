@@ -117,7 +117,7 @@ void AddServiceOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
     only.general.push_back(app.add_option_function<std::string>(
                                   "--consumers", [&g](const std::string& text) { g.consumers = NodeList(text); },
                                   "with --source, the nodes it serves, ids or unique labels separated by commas "
-                                  "(default: every other node)")
+                                  "(default: every other node joined to it)")
                                ->type_name("A,B,C")
                                ->needs(source));
     source->excludes(app.get_option("--estimator"));  // the rare-event estimators take a start and an end

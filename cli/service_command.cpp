@@ -65,6 +65,7 @@ void Report(const GeneralOptions& o, const GeneralNetwork& network, const std::s
     report.source = run.SourceId();
     report.source_label = network.nodes[size_t(run.Source())].label;
     report.consumers = run.ConsumerIds();
+    report.apart = run.Apart();
     report.node_count = static_cast<int64_t>(network.nodes.size());
     report.link_count = static_cast<int64_t>(network.links.size());
     report.rate_rules = network.rate_rules;

@@ -14,6 +14,9 @@ std::string ConsumerList(const ServiceReport& r)
 {
     const int64_t count = static_cast<int64_t>(r.consumers.size());
     if (count == r.node_count - 1) return "all " + std::to_string(count) + " other nodes";
+    if (r.apart > 0 && count == r.node_count - 1 - r.apart)
+        return "all " + std::to_string(count) + " other nodes joined to the source (" + std::to_string(r.apart) +
+               (r.apart == 1 ? " lies" : " lie") + " apart from it)";
     std::string list;
     for (const std::string& id : r.consumers) list += (list.empty() ? "" : ", ") + id;
     return list;
@@ -105,7 +108,9 @@ void WriteServiceJson(std::ostream& out, const ServiceReport& r)
     if (!r.source_label.empty()) out << ", \"source_label\": " << JsonString(r.source_label);
     out << ", \"consumers\": [";
     for (size_t c = 0; c < r.consumers.size(); ++c) out << (c ? ", " : "") << JsonString(r.consumers[c]);
-    out << "], \"trials\": " << r.asked << ", \"seed\": " << r.seed << ", \"times\": ";
+    out << "]";
+    if (r.apart > 0) out << ", \"consumers_apart\": " << r.apart;
+    out << ", \"trials\": " << r.asked << ", \"seed\": " << r.seed << ", \"times\": ";
     WriteJsonNumbers(out, s.times);
     out << "}, \"node_count\": " << r.node_count << ", \"link_count\": " << r.link_count
         << ", \"trials_done\": " << s.trials << ", \"partial\": " << (r.partial ? "true" : "false");

@@ -21,6 +21,7 @@ struct ServiceReport {
     std::string source;   // ids
     std::string source_label;  // "" for none
     std::vector<std::string> consumers;
+    int64_t apart = 0;  // with every node served: the nodes left out for lying apart from the source
     int64_t node_count = 0;
     int64_t link_count = 0;
     std::vector<std::string> rate_rules;

@@ -8,23 +8,13 @@
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "graph/frontier_diagram.h"
+#include "graph/general_network.h"
 #include "graph/network_reduction.h"
 #include "graph/reduced_diagram.h"
 
 namespace velmira {
 
 namespace {
-
-std::vector<int32_t> ConsumerNodes(const GeneralNetwork& network, int32_t source,
-                                   const std::vector<std::string>& consumers)
-{
-    std::vector<int32_t> nodes;
-    for (const std::string& id : consumers) nodes.push_back(RequireNode(network, id, "consumer"));
-    if (consumers.empty())
-        for (int32_t v = 0; v < static_cast<int32_t>(network.nodes.size()); ++v)
-            if (v != source) nodes.push_back(v);
-    return nodes;
-}
 
 // R at times from the pair's diagram, within budget; on the pair's reduction
 // where it reduces, so that what lies off every path between them (the rest
@@ -55,7 +45,15 @@ ServiceRun::ServiceRun(const GeneralNetwork& network, const std::string& source,
                        const std::vector<std::string>& consumers)
     : network_(network), index_(GraphIndex::Of(network)), source_(RequireNode(network, source, "source"))
 {
-    consumers_ = ConsumerNodes(network, source_, consumers);
+    for (const std::string& id : consumers) consumers_.push_back(RequireNode(network, id, "consumer"));
+    // A node of another part is never served: where none are named, it is no consumer.
+    if (consumers.empty()) {
+        consumers_ = NodesServedBy(index_, source_);
+        apart_ = static_cast<int64_t>(network.nodes.size()) - 1 - static_cast<int64_t>(consumers_.size());
+        if (consumers_.empty())
+            throw Exception("No node is joined to the source " + RefusalName(network, source_) +
+                            " in the intact network, so it serves none; choose a source that links reach");
+    }
     CheckService(network_, index_, source_, consumers_);
 }
 

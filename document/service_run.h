@@ -1,5 +1,6 @@
 // Where a run of the service measure lives: a source node, the consumers it
-// serves (ids or unique labels; none given: every other node), their trials
+// serves (ids or unique labels; none given: every other node the intact
+// network joins to it), their trials
 // counted at mission times, and each consumer's exact R_sc(t) from the
 // two-terminal diagram of its pair where that fits the budget. The front
 // ends set it up, ask and show; it prints nothing. The network must outlive it.
@@ -36,6 +37,8 @@ public:
 
     int32_t Source() const { return source_; }
     const std::vector<int32_t>& Consumers() const { return consumers_; }
+    // Where no consumers were named, the nodes left out for lying apart from the source; else 0.
+    int64_t Apart() const { return apart_; }
     const std::string& SourceId() const;
     std::vector<std::string> ConsumerIds() const;
 
@@ -63,6 +66,7 @@ private:
     GraphIndex index_;
     int32_t source_ = -1;
     std::vector<int32_t> consumers_;
+    int64_t apart_ = 0;
     uint32_t seed_ = 0;
     ServiceCounts counts_;
 };

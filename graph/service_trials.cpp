@@ -81,7 +81,8 @@ void CheckService(const GeneralNetwork& network, const GraphIndex& index, int32_
     CheckNodes(network.nodes.size(), source, consumers, [&network](int32_t v) { return RefusalName(network, v); });
     CheckUndirected(index);
     const std::vector<char> joined = ReachedFrom(index, source);
-    const auto cut_off = std::count_if(consumers.begin(), consumers.end(), [&joined](int32_t v) { return !joined[size_t(v)]; });
+    const auto cut_off =
+        std::count_if(consumers.begin(), consumers.end(), [&joined](int32_t v) { return !joined[size_t(v)]; });
     for (const int32_t v : consumers)
         if (!joined[size_t(v)])
             throw Exception("The consumer " + RefusalName(network, v) + " is cut off from the source " +
@@ -90,6 +91,15 @@ void CheckService(const GeneralNetwork& network, const GraphIndex& index, int32_
                             (cut_off == 1 ? " consumers lies" : " consumers lie") +
                             " outside the source's part); add links that connect them, or leave them out of the "
                             "consumers");
+}
+
+std::vector<int32_t> NodesServedBy(const GraphIndex& index, int32_t source)
+{
+    const std::vector<char> joined = ReachedFrom(index, source);
+    std::vector<int32_t> nodes;
+    for (int32_t v = 0; v < index.node_count; ++v)
+        if (joined[size_t(v)] && v != source) nodes.push_back(v);
+    return nodes;
 }
 
 ServiceSearch::ServiceSearch(const GraphIndex& index, int32_t source, const std::vector<int32_t>& consumers)

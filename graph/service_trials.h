@@ -22,6 +22,10 @@ namespace velmira {
 void CheckService(const GeneralNetwork& network, const GraphIndex& index, int32_t source,
                   const std::vector<int32_t>& consumers);
 
+// Every node but source that the intact network joins to it, in index order:
+// the consumers where none are named.
+std::vector<int32_t> NodesServedBy(const GraphIndex& index, int32_t source);
+
 // One thread's trials: links join their ends' sets in order of falling worth
 // (the shortest lifetime of the link and its two ends); when a set joins the
 // source's, each consumer in it is stamped with that worth, the time it is

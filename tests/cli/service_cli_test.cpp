@@ -28,7 +28,7 @@ std::string StarFile()
     const std::string path = ScratchPath("star.edges");
     std::ofstream out(path);
     for (int leaf = 1; leaf <= 5; ++leaf) out << "h l" << leaf << " " << kLinkRate << "\n";
-    out << "island far " << kLinkRate << "\n";  // a part of its own, never a default consumer's trouble
+    out << "island far " << kLinkRate << "\n";  // a part of its own
     return path;
 }
 
@@ -89,7 +89,7 @@ TEST(ServiceCli, ACountOfTheConsumersAStarsLeafStillReaches)
     EXPECT_THAT(text.out, HasSubstr("exact E[N(t)]"));
 }
 
-TEST(ServiceCli, WithoutConsumersEveryOtherNodeOfTheSourcesPartIsRefusedOrServed)
+TEST(ServiceCli, WithoutConsumersEveryOtherNodeJoinedToTheSourceIsServed)
 {
     const std::string path = ScratchPath("path.edges");
     {
@@ -104,10 +104,14 @@ TEST(ServiceCli, WithoutConsumersEveryOtherNodeOfTheSourcesPartIsRefusedOrServed
     EXPECT_THAT(RunCli("--network " + path + " --source b --times 100 --seed 2 --trials 50").out,
                 HasSubstr("Consumers      all 3 other nodes\n"));
 
-    // On the star the island lies apart: every other node cannot be served.
-    const Result apart = RunCli("--network " + StarFile() + kStar + " --source h --times 100");
-    EXPECT_EQ(apart.code, 1);
-    EXPECT_THAT(apart.err, HasSubstr("is cut off from the source node 'h' in the intact network"));
+    // On the star the island and its neighbour lie apart: no consumers where none are named.
+    const Result apart = RunCli("--network " + StarFile() + kStar + " --source h --times 100 --json");
+    ASSERT_EQ(apart.code, 0) << apart.err;
+    const json a = json::parse(apart.out);
+    EXPECT_EQ(a["parameters"]["consumers"], json({"l1", "l2", "l3", "l4", "l5"}));
+    EXPECT_EQ(a["parameters"]["consumers_apart"], 2);
+    EXPECT_THAT(RunCli("--network " + StarFile() + kStar + " --source h --times 100").out,
+                HasSubstr("Consumers      all 5 other nodes joined to the source (2 lie apart from it)\n"));
 }
 
 // A pair past the exact engine's frontier keeps the trials' values, with a

@@ -45,6 +45,16 @@ TEST(ServiceRun, NamesItsNodesByIdOrUniqueLabelAndServesEveryOtherNodeByDefault)
     const ServiceRun every(network, "n5", {});
     EXPECT_EQ(every.Source(), 5);
     EXPECT_EQ(every.Consumers(), (std::vector<int32_t>{0, 1, 2, 3, 4, 6, 7, 8, 9, 10, 11}));
+    EXPECT_EQ(every.Apart(), 0);
+    GeneralNetwork islands = network;
+    islands.nodes.push_back({"lone", 1e-3, {}, {}, {}});
+    const ServiceRun apart(islands, "n5", {});
+    EXPECT_EQ(apart.Consumers(), every.Consumers());
+    EXPECT_EQ(apart.Apart(), 1);
+    EXPECT_NE(Refusal(islands, "n5", {"n0", "lone"}).find("is cut off from the source"), std::string::npos);
+    EXPECT_EQ(Refusal(islands, "lone", {}),
+              "No node is joined to the source node 'lone' in the intact network, so it serves none; choose a source "
+              "that links reach");
     EXPECT_EQ(Refusal(network, "hub", {"n1"}),
               "the source node 'hub' is no node's id, and 2 nodes carry it as their label (ids n4, n5); name the one "
               "meant by its id with --source");
