@@ -107,7 +107,8 @@ void AddServiceOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
     CLI::Option* source = app.add_option_function<std::string>(
                                  "--source",
                                  [&g](const std::string& text) {
-                                     if (text.empty()) throw CLI::ValidationError("--source", "needs a node's id or label");
+                                     if (text.empty())
+                                         throw CLI::ValidationError("--source", "needs a node's id or label");
                                      g.service_source = text;
                                  },
                                  "general network, with --times: count the consumers still joined to this node (an "

@@ -58,7 +58,8 @@ void Report(const GeneralOptions& o, const GeneralNetwork& network, const std::s
     const ServiceSummary summary = run.Summary();
     const std::optional<ServiceExact> exact = ExactBeside(o, run);
     if (!o.common.csv_file.empty())
-        WriteServiceCsv(o.common.csv_file, summary, run.ConsumerIds(), exact ? exact->reliability : std::vector<std::vector<double>>{},
+        WriteServiceCsv(o.common.csv_file, summary, run.ConsumerIds(),
+                        exact ? exact->reliability : std::vector<std::vector<double>>{},
                         exact ? exact->expected_joined : std::vector<double>{});
     ServiceReport report;
     report.network = name;

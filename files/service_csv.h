@@ -21,7 +21,8 @@ std::string ServiceCsvText(const ServiceSummary& summary, const std::vector<std:
                            const std::vector<double>& exact_expected = {});
 
 // Through ReplaceFile; throws CsvFileError naming the file.
-void WriteServiceCsv(const std::string& path, const ServiceSummary& summary, const std::vector<std::string>& consumers,
-                     const std::vector<std::vector<double>>& exact = {}, const std::vector<double>& exact_expected = {});
+void WriteServiceCsv(const std::string& path, const ServiceSummary& summary,
+                     const std::vector<std::string>& consumers, const std::vector<std::vector<double>>& exact = {},
+                     const std::vector<double>& exact_expected = {});
 
 }  // namespace velmira

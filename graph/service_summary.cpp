@@ -33,14 +33,15 @@ ServiceSummary SummarizeService(const ServiceCounts& counts)
     summary.has_interval = n >= 2;
     for (size_t i = 0; i < counts.times.size(); ++i) {
         summary.expected_joined.push_back(static_cast<double>(counts.count_sum[i]) / static_cast<double>(n));
-        if (summary.has_interval) summary.expected_ci95.push_back(MeanInterval95(counts.count_sum[i], counts.count_squares[i], n));
+        if (summary.has_interval)
+            summary.expected_ci95.push_back(MeanInterval95(counts.count_sum[i], counts.count_squares[i], n));
     }
     summary.consumers.resize(size_t(counts.consumers));
     for (size_t c = 0; c < summary.consumers.size(); ++c)
         for (size_t i = 0; i < counts.times.size(); ++i) {
             const int64_t joined = counts.Joined(c, i);
-            summary.consumers[c].push_back(SurvivalPoint{counts.times[i], static_cast<double>(joined) / static_cast<double>(n),
-                                                         ProportionInterval95(joined, n)});
+            const double share = static_cast<double>(joined) / static_cast<double>(n);
+            summary.consumers[c].push_back(SurvivalPoint{counts.times[i], share, ProportionInterval95(joined, n)});
         }
     return summary;
 }

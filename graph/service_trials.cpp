@@ -272,7 +272,8 @@ public:
         std::fill(trial_bins_.begin(), trial_bins_.end(), 0);
         for (size_t c = 0; c < times.size(); ++c) {
             // The mission times below the consumer's time: it is joined at each of them.
-            const size_t k = size_t(std::lower_bound(ascending_.begin(), ascending_.end(), times[c]) - ascending_.begin());
+            const auto below = std::lower_bound(ascending_.begin(), ascending_.end(), times[c]);
+            const size_t k = size_t(below - ascending_.begin());
             ++outlived_[c * bins_ + k];
             ++trial_bins_[k];
         }

@@ -53,7 +53,8 @@ TEST(ServiceCli, ACountOfTheConsumersAStarsLeafStillReaches)
     const json& service = j["service"];
     EXPECT_EQ(service["source"], "l1");
     const std::vector<double> times{50.0, 300.0};
-    const std::vector<double> rates{2 * kNodeRate + kLinkRate, 3 * kNodeRate + 2 * kLinkRate, 3 * kNodeRate + 2 * kLinkRate};
+    const double to_leaf = 3 * kNodeRate + 2 * kLinkRate;
+    const std::vector<double> rates{2 * kNodeRate + kLinkRate, to_leaf, to_leaf};
     for (size_t i = 0; i < times.size(); ++i) {
         double expected = 0.0;
         for (size_t c = 0; c < rates.size(); ++c) {
@@ -126,8 +127,9 @@ TEST(ServiceCli, APairPastTheExactEnginesFrontierHasTheTrialsValueAlone)
             for (int b = a + 1; b < kNodes; ++b) out << a << " " << b << " 1e-3\n";
         out << "0 leaf 1e-3\n";
     }
-    const std::string args =
-        "--network " + complete + " --node-rate 1e-3 --source 0 --consumers leaf,5 --times 100 --exact --seed 1 --trials 200";
+    const std::string args = "--network " + complete +
+                             " --node-rate 1e-3 --source 0 --consumers leaf,5 --times 100 --exact --seed 1"
+                             " --trials 200";
     const Result run = RunCli(args + " --json");
     ASSERT_EQ(run.code, 0) << run.err;
     const json service = json::parse(run.out)["service"];

@@ -125,7 +125,8 @@ TEST(ServiceCsv, GivesTheExpectedNumberThenEachConsumersSharesAndExactValues)
     s.expected_joined = {1.5, 0.25};
     s.has_interval = true;
     s.expected_ci95 = {{1.0, 2.0}, {0.0, 0.75}};
-    s.consumers = {{{10.0, 1.0, {0.5, 1.0}}, {100.0, 0.25, {0.0, 0.75}}}, {{10.0, 0.5, {0.125, 0.875}}, {100.0, 0.0, {0.0, 0.5}}}};
+    s.consumers = {{{10.0, 1.0, {0.5, 1.0}}, {100.0, 0.25, {0.0, 0.75}}},
+                   {{10.0, 0.5, {0.125, 0.875}}, {100.0, 0.0, {0.0, 0.5}}}};
     EXPECT_EQ(ServiceCsvText(s, {"a", "b, south"}, {{0.875, 0.3}, {}}),
               "series,consumer,x,y,low,high\n"
               "expected_joined,,10,1.5,1,2\n"

@@ -130,7 +130,8 @@ TEST(ServiceTrials, TheCountsAreThePairsCountsForAnyThreads)
         const TrialRange range{500, 4 * c.trials};
         const ServiceCounts pairs = CountsFromPairs(index, c.source, c.consumers, times, 29, range);
         for (const int32_t threads : {1, 3}) {
-            const ServiceCounts run = RunServiceTrials(index, c.source, c.consumers, times, 29, range, Threads(threads));
+            const ServiceCounts run =
+                RunServiceTrials(index, c.source, c.consumers, times, 29, range, Threads(threads));
             EXPECT_TRUE(run.Complete()) << c.name;
             ExpectSameCounts(run, pairs, std::string(c.name) + ", " + std::to_string(threads) + " threads");
         }
@@ -223,8 +224,8 @@ TEST(ServiceTrials, TheSharesOfATreeAndAStarMatchTheProductsOfTheirPaths)
     const ServiceSummary tree_run =
         SummarizeService(RunServiceTrials(GraphIndex::Of(tree), 1, consumers, {10.0, 60.0, 200.0}, 7, {0, 20000}));
     ExpectClosedForms(tree_run,
-                      {Series(rate({1, 0}, {0})), Series(rate({1, 3}, {2})), Series(rate({1, 0, 2, 5, 7}, {0, 1, 4, 6})),
-                       Series(rate({1, 0, 2, 6}, {0, 1, 5}))},
+                      {Series(rate({1, 0}, {0})), Series(rate({1, 3}, {2})),
+                       Series(rate({1, 0, 2, 5, 7}, {0, 1, 4, 6})), Series(rate({1, 0, 2, 6}, {0, 1, 5}))},
                       "tree");
 
     // A star of 6 leaves around hub 0, served from leaf 1: every other leaf
