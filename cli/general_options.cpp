@@ -90,6 +90,14 @@ void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
                                ->type_name("NAME"));
 }
 
+// The one refusal of an option the service run does not take.
+std::string NotWithService(const char* option)
+{
+    return std::string("cannot go with ") + option +
+           ": the service run counts the consumers joined to the source, with --times, --exact, --json, --csv, "
+           "--threads and --trials";
+}
+
 // "A,B,C" as its parts, each an id or a label.
 std::vector<std::string> NodeList(const std::string& text)
 {
@@ -104,11 +112,16 @@ std::vector<std::string> NodeList(const std::string& text)
 // The service measure: how many consumers the source still reaches.
 void AddServiceOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
 {
+    // The rare-event estimators take a start and an end. Options are all
+    // read before their functions run, so --estimator's count is known here.
+    const CLI::Option* estimator = app.get_option("--estimator");
     CLI::Option* source = app.add_option_function<std::string>(
                                  "--source",
-                                 [&g](const std::string& text) {
+                                 [&g, estimator](const std::string& text) {
                                      if (text.empty())
                                          throw CLI::ValidationError("--source", "needs a node's id or label");
+                                     if (estimator->count() > 0)
+                                         throw CLI::ValidationError("--source", NotWithService("--estimator"));
                                      g.service_source = text;
                                  },
                                  "general network, with --times: count the consumers still joined to this node (an "
@@ -121,7 +134,6 @@ void AddServiceOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
                                   "(default: every other node joined to it)")
                                ->type_name("A,B,C")
                                ->needs(source));
-    source->excludes(app.get_option("--estimator"));  // the rare-event estimators take a start and an end
 }
 
 }  // namespace
@@ -291,10 +303,7 @@ void CheckServiceOptions(const GeneralOptions& g, const CommonOptions& common)
                                                    {common.importance, "--importance"},
                                                    {!common.plot_file.empty(), "--plot"}};
     for (const auto& [given, name] : others)
-        if (given)
-            throw CLI::ValidationError("--source", std::string("cannot go with ") + name +
-                                                       ": the service run counts the consumers joined to the source, "
-                                                       "with --times, --exact, --json, --csv, --threads and --trials");
+        if (given) throw CLI::ValidationError("--source", NotWithService(name));
 }
 
 }  // namespace

@@ -186,7 +186,7 @@ TEST(ServiceCli, RefusesWhatTheServiceRunDoesNotTake)
         {" --source l1 --times 10 --part 1/2 --part-out x.json", "cannot go with --part", 2},
         {" --source l1 --times 10 --importance", "cannot go with --importance", 2},
         {" --source l1 --times 10 --plot x.svg", "cannot go with --plot", 2},
-        {" --source l1 --times 10 --estimator crude", "--estimator excludes --source", 2},
+        {" --source l1 --times 10 --estimator crude", "cannot go with --estimator", 2},
         {" --source nowhere --times 10", "the source node 'nowhere' is not in the network", 2},
         {" --source l1 --consumers h,l1 --times 10", "The consumer node 'l1' is the source", 1},
         {" --source l1 --consumers h,h --times 10", "The consumer node 'h' is given twice", 1},
