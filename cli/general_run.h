@@ -28,7 +28,8 @@ struct GeneralOptions {
     std::vector<std::string> terminals;
     bool all_terminal = false;
     // The service measure: the node that serves the consumers (an id or a
-    // unique label, "" for none) and the consumers (none: every other node).
+    // unique label, "" for none) and the consumers (none: every other node
+    // joined to it).
     std::string service_source;
     std::vector<std::string> consumers;
     int64_t trials = 10000;
