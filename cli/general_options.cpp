@@ -90,6 +90,52 @@ void AddAttributeOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
                                ->type_name("NAME"));
 }
 
+// The one refusal of an option the service run does not take.
+std::string NotWithService(const char* option)
+{
+    return std::string("cannot go with ") + option +
+           ": the service run counts the consumers joined to the source, with --times, --exact, --json, --csv, "
+           "--threads and --trials";
+}
+
+// "A,B,C" as its parts, each an id or a label.
+std::vector<std::string> NodeList(const std::string& text)
+{
+    std::vector<std::string> nodes;
+    size_t from = 0;
+    for (size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
+        nodes.push_back(text.substr(from, comma - from));
+    nodes.push_back(text.substr(from));
+    return nodes;
+}
+
+// The service measure: how many consumers the source still reaches.
+void AddServiceOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
+{
+    // The rare-event estimators take a start and an end. Options are all
+    // read before their functions run, so --estimator's count is known here.
+    const CLI::Option* estimator = app.get_option("--estimator");
+    CLI::Option* source = app.add_option_function<std::string>(
+                                 "--source",
+                                 [&g, estimator](const std::string& text) {
+                                     if (text.empty())
+                                         throw CLI::ValidationError("--source", "needs a node's id or label");
+                                     if (estimator->count() > 0)
+                                         throw CLI::ValidationError("--source", NotWithService("--estimator"));
+                                     g.service_source = text;
+                                 },
+                                 "general network, with --times: count the consumers still joined to this node (an "
+                                 "id or a unique label): the expected number E[N(t)] and each consumer's R(t)")
+                              ->type_name("ID");
+    only.general.push_back(source);
+    only.general.push_back(app.add_option_function<std::string>(
+                                  "--consumers", [&g](const std::string& text) { g.consumers = NodeList(text); },
+                                  "with --source, the nodes it serves, ids or unique labels separated by commas "
+                                  "(default: every other node joined to it)")
+                               ->type_name("A,B,C")
+                               ->needs(source));
+}
+
 }  // namespace
 
 void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor& only)
@@ -202,6 +248,7 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
                                   "general network: the nodes that must stay joined to each other, ids or unique "
                                   "labels separated by commas, in place of --start and --end")
                                ->type_name("A,B,C"));
+    AddServiceOptions(app, g, only);
     only.general.push_back(app.add_flag("--all-terminal", g.all_terminal,
                                         "general network: every node must stay joined to every other, in place of "
                                         "--start and --end"));
@@ -232,6 +279,28 @@ void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
                                            "end; the run of more gives the trials' values");
 }
 
+// The service run counts the consumers the source reaches at the mission
+// times; the options of a run between terminals, or of the pair's analyses,
+// are refused before anything runs.
+void CheckServiceOptions(const GeneralOptions& g, const CommonOptions& common)
+{
+    if (g.service_source.empty()) return;
+    if (g.times.empty())
+        throw CLI::ValidationError("--source", "needs --times: the mission times at which the consumers still "
+                                               "joined are counted, such as --times 100,1000");
+    const std::pair<bool, const char*> others[] = {{common.start.has_value(), "--start"},
+                                                   {common.end.has_value(), "--end"},
+                                                   {!g.terminals.empty(), "--terminals"},
+                                                   {g.all_terminal, "--all-terminal"},
+                                                   {g.availability, "--availability"},
+                                                   {g.parts > 0, "--part"},
+                                                   {!g.merge_files.empty(), "--merge"},
+                                                   {common.importance, "--importance"},
+                                                   {!common.plot_file.empty(), "--plot"}};
+    for (const auto& [given, name] : others)
+        if (given) throw CLI::ValidationError("--source", NotWithService(name));
+}
+
 }  // namespace
 
 void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_node_file)
@@ -249,6 +318,7 @@ void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_nod
         g.trials = *trials;
     }
     CheckTerminalOptions(g, common);
+    CheckServiceOptions(g, common);
     if (g.parts > 0 && !common.seed)
         throw CLI::ValidationError("--part", "needs --seed: every part of a run must draw from the same seed");
 }

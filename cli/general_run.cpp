@@ -7,6 +7,7 @@
 #include "cli/general_report.h"
 #include "cli/interrupt.h"
 #include "cli/progress_bar.h"
+#include "cli/service_command.h"
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "document/network_document.h"
@@ -218,6 +219,7 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
     std::optional<NetworkDocument> document;
     try {
         if (!o.merge_files.empty()) return Merge(o);
+        if (!o.service_source.empty()) return RunService(o, seed_source);
         document.emplace(ReadNetwork(o.source), o.source.file.empty() ? "built-in" : o.source.file);
         if (!o.common.save_network_file.empty()) WriteGeneralNetworkFile(o.common.save_network_file, document->Network());
         if (o.all_terminal || !o.terminals.empty())

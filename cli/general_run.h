@@ -27,6 +27,11 @@ struct GeneralOptions {
     // or every node (--all-terminal); in place of start and end.
     std::vector<std::string> terminals;
     bool all_terminal = false;
+    // The service measure: the node that serves the consumers (an id or a
+    // unique label, "" for none) and the consumers (none: every other node
+    // joined to it).
+    std::string service_source;
+    std::vector<std::string> consumers;
     int64_t trials = 10000;
     std::vector<double> times;
     int32_t threads = 0;

@@ -9,14 +9,6 @@ namespace velmira {
 
 namespace {
 
-std::string Field(const std::string& text)
-{
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) quoted += c == '"' ? std::string("\"\"") : std::string(1, c);
-    return quoted + "\"";
-}
-
 void Write(const std::string& path, const std::string& text)
 {
     ReplaceFileOrThrow(path, text, [&path](const std::string& reason) {
@@ -30,7 +22,7 @@ std::string ImportanceCsvText(const std::vector<ImportanceCsvRow>& rows, double 
 {
     std::string csv = "element,kind,rate,time,birnbaum,criticality,raw,rrw,mttf_if_perfect,dmttf_drate\n";
     for (const ImportanceCsvRow& r : rows)
-        csv += Field(r.element) + "," + (r.kind == ElementKind::Node ? "node" : "link") + "," + CsvNumber(r.rate) +
+        csv += CsvText(r.element) + "," + (r.kind == ElementKind::Node ? "node" : "link") + "," + CsvNumber(r.rate) +
                "," + CsvNumber(time) + "," + CsvNumber(r.birnbaum) + "," + CsvNumber(r.criticality) + "," +
                CsvNumber(r.raw) + "," + CsvNumber(r.rrw) + "," + CsvNumber(r.mttf_if_perfect) + "," +
                CsvNumber(r.dmttf_drate) + "\n";
@@ -49,7 +41,7 @@ std::string CutSetsCsvText(const CutSets& cut_sets, const std::vector<std::strin
         for (const CutSet& cut : cut_sets.by_order[k]) {
             std::string elements;
             for (int32_t e : cut.elements) elements += (elements.empty() ? "" : " + ") + names.at(size_t(e));
-            csv += std::to_string(k + 1) + "," + Field(elements) + "," + CsvNumber(cut.probability) + "," +
+            csv += std::to_string(k + 1) + "," + CsvText(elements) + "," + CsvNumber(cut.probability) + "," +
                    CsvNumber(cut_sets.time) + "\n";
         }
     return csv;

@@ -15,6 +15,7 @@
 
 #include "files/csv_number.h"
 #include "files/importance_csv.h"
+#include "files/service_csv.h"
 #include "tests/files/scratch_folder.h"
 
 namespace velmira {
@@ -105,6 +106,44 @@ TEST(ImportanceCsv, QuotesNamesAsOneCellAndSpellsEveryNumberAsItReadsBack)
               "plant,node,0.0001,1000,0.5,0.25,2,1.5,9000,-1350\n"
               "\"Oslo, Norway – \"\"hub\"\"\",link,2.5000000000000001e-05,1000,0.10000000000000001,,,1,8000,-2\n"
               "\"two\nlines\",link,1,1000,0,0,1,1,7000,0\n");
+}
+
+}  // namespace
+}  // namespace velmira
+
+namespace velmira {
+namespace {
+
+// The expected number first, then each consumer's shares, then the exact
+// values where given: a consumer without them has no "exact" rows, and an id
+// holding a comma stays one cell.
+TEST(ServiceCsv, GivesTheExpectedNumberThenEachConsumersSharesAndExactValues)
+{
+    ServiceSummary s;
+    s.trials = 4;
+    s.times = {10.0, 100.0};
+    s.expected_joined = {1.5, 0.25};
+    s.has_interval = true;
+    s.expected_ci95 = {{1.0, 2.0}, {0.0, 0.75}};
+    s.consumers = {{{10.0, 1.0, {0.5, 1.0}}, {100.0, 0.25, {0.0, 0.75}}},
+                   {{10.0, 0.5, {0.125, 0.875}}, {100.0, 0.0, {0.0, 0.5}}}};
+    EXPECT_EQ(ServiceCsvText(s, {"a", "b, south"}, {{0.875, 0.3}, {}}),
+              "series,consumer,x,y,low,high\n"
+              "expected_joined,,10,1.5,1,2\n"
+              "expected_joined,,100,0.25,0,0.75\n"
+              "joined,a,10,1,0.5,1\n"
+              "joined,a,100,0.25,0,0.75\n"
+              "joined,\"b, south\",10,0.5,0.125,0.875\n"
+              "joined,\"b, south\",100,0,0,0.5\n"
+              "exact,a,10,0.875,,\n"
+              "exact,a,100,0.29999999999999999,,\n");
+    s.has_interval = false;
+    s.expected_ci95.clear();
+    const std::vector<std::string> lines = Lines(ServiceCsvText(s, {"a", "b"}, {{1.0, 1.0}, {0.5, 0.25}}, {1.5, 1.25}));
+    EXPECT_EQ(lines[1], "expected_joined,,10,1.5,,");
+    EXPECT_EQ(lines[3], "exact_expected_joined,,10,1.5,,");
+    EXPECT_EQ(lines[4], "exact_expected_joined,,100,1.25,,");
+    EXPECT_EQ(lines.back(), "exact,b,100,0.25,,");
 }
 
 }  // namespace

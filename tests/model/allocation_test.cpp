@@ -1,7 +1,8 @@
 // Counts heap allocations around a run: the model allocates nothing while it
 // simulates and builds the chart series, into a sink of fixed storage, into a
-// series value or through the ten-node document. Measures the heap at its
-// fullest while the exact engine builds: a budget holds its diagram to it.
+// series value or through the ten-node document, nor a service trial on a
+// general network. Measures the heap at its fullest while the exact engine
+// builds: a budget holds its diagram to it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -11,12 +12,14 @@
 
 #include "core/exception.h"
 #include "document/ten_node_document.h"
+#include "graph/service_trials.h"
 #include "model/chart_series_filler.h"
 #include "model/chart_series_value.h"
 #include "model/exact_reliability.h"
 #include "model/modeling.h"
 #include "model/random.h"
 #include "model/statistics.h"
+#include "tests/graph/frontier_fixtures.h"
 #include "tests/model/network_fixtures.h"
 
 using namespace velmira;
@@ -156,6 +159,21 @@ TEST(Allocation, ExactCurvePointsAllocateNothing)
     for (int32_t i = 0; i <= 100; ++i) sum += exact.Reliability(250.0 * i);
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_GT(sum, 1.0);  // the points were computed
+}
+
+// A service trial draws, joins and stamps in the scratch its search was built with.
+TEST(Allocation, ServiceTrialsAllocateNothing)
+{
+    const GeneralNetwork grid = Grid(20, 20, 1e-3, 2e-3);
+    const GraphIndex index = GraphIndex::Of(grid);
+    std::vector<int32_t> consumers;
+    for (int32_t v = 1; v < index.node_count; ++v) consumers.push_back(v);
+    ServiceSearch search(index, 0, consumers);
+    double sum = 0.0;
+    const long before = allocations.load();
+    for (int64_t trial = 0; trial < 50; ++trial) sum += search.Run(1, trial).back();
+    EXPECT_EQ(allocations.load() - before, 0);
+    EXPECT_GT(sum, 0.0);  // the consumers were stamped
 }
 
 // The most heap the constructor holds beyond what it held before.
