@@ -60,11 +60,11 @@ public:
     // RequireNode does. Forgets the trials and what is known exactly.
     void SetPair(const std::string& start, const std::string& end);
     // More than two terminals (each an id or a unique label; empty: every
-    // node): the connection works while all are joined. The trials and the
-    // exact diagram (unreduced, and never swept) join them all; the analyses
-    // that take a start and an end (the rare-event estimators, the trials
-    // with repair, the availability, the vulnerability analysis, a part of a
-    // split run) refuse a run of more. Throws as RequireNode
+    // node): the connection works while all are joined. The trials, the
+    // exact diagram (unreduced) or its sweep, the availability and the
+    // vulnerability analysis join them all; the analyses that take a start
+    // and an end (the rare-event estimators, the trials with repair, a part
+    // of a split run) refuse a run of more. Throws as RequireNode
     // and CheckTerminals do. Forgets the trials and what is known exactly.
     void SetTerminals(const std::vector<std::string>& terminals);
     const std::vector<int32_t>& Terminals() const { return terminals_; }  // empty: the pair's run
