@@ -216,8 +216,9 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
 
 namespace {
 
-// A run of more than two terminals has the trials' values and the exact
-// diagram's; what takes a start and an end is refused before anything runs.
+// A run of more than two terminals has the trials' values, the exact
+// diagram's and its availability; what takes a start and an end is refused
+// before anything runs.
 void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
 {
     if (g.terminals.empty() && !g.all_terminal) return;
@@ -227,8 +228,7 @@ void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
     if (common.start || common.end)
         throw CLI::ValidationError(option, "replaces --start and --end: give the two nodes among the terminals");
     if (g.terminals.size() == 2) return;  // a start and an end
-    const std::pair<bool, const char*> two_only[] = {{g.availability, "--availability"},
-                                                     {g.parts > 0, "--part"},
+    const std::pair<bool, const char*> two_only[] = {{g.parts > 0, "--part"},
                                                      {!g.merge_files.empty(), "--merge"}};
     for (const auto& [given, name] : two_only)
         if (given)
