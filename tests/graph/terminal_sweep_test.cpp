@@ -140,8 +140,8 @@ TEST(TerminalSweep, TwoTerminalsSweepAsThePair)
 // its own times: any count of threads gives one thread's bits.
 TEST(TerminalSweep, GivesTheSameBitsWhateverTheThreads)
 {
-    const GeneralNetwork grid = Grid(7, 7, 1e-5, 2e-5);
-    const std::vector<int32_t> terminals = {0, 6, 24, 42, 48};
+    const GeneralNetwork grid = Grid(7, 8, 1e-5, 2e-5);
+    const std::vector<int32_t> terminals = {0, 7, 27, 48, 55};
     std::vector<double> times;
     for (int32_t k = 0; k < 40; ++k) times.push_back(500.0 * k);
     ForwardSweep one(grid, terminals, kSweepBudget, {1, 64});
