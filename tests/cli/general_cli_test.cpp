@@ -815,7 +815,7 @@ TEST(GeneralCli, TrialsWithRepairTooLongLeaveTheExactAvailabilityAlone)
     EXPECT_NEAR(j["availability"]["U"].get<double>(), u * u, 1e-12 * u * u);
 }
 
-// More than two terminals: the trials and the exact diagram join them all.
+// More than two terminals: the trials, the exact diagram and the availability join them all.
 // Two given as terminals are the start and the end; every node of a cycle of
 // perfect nodes stays joined while at most one link has failed; what takes
 // two is refused.
