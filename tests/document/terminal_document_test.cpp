@@ -61,7 +61,7 @@ std::vector<TerminalCase> Cases()
 }
 
 // Whether the failure of the elements in failed (bit i: Elements()[i])
-// splits the terminals: one of them failed, or two in different parts of
+// splits the terminals: one of them failed, or two in different pieces of
 // what works. Shares nothing with the diagram.
 bool Splits(const GeneralNetwork& network, const std::vector<GeneralElement>& elements,
             const std::vector<int32_t>& terminals, uint32_t failed)
@@ -70,16 +70,16 @@ bool Splits(const GeneralNetwork& network, const std::vector<GeneralElement>& el
     for (size_t i = 0; i < elements.size(); ++i)
         if (failed >> i & 1)
             (elements[i].kind == ElementKind::Node ? node_down : link_down)[size_t(elements[i].index)] = true;
-    std::vector<int32_t> part(network.nodes.size());
-    std::iota(part.begin(), part.end(), 0);
+    std::vector<int32_t> parent(network.nodes.size());
+    std::iota(parent.begin(), parent.end(), 0);
     const auto root = [&](int32_t v) {
-        while (part[size_t(v)] != v) v = part[size_t(v)];
+        while (parent[size_t(v)] != v) v = parent[size_t(v)];
         return v;
     };
     for (size_t i = 0; i < network.links.size(); ++i) {
         const GeneralLink& link = network.links[i];
         if (!link_down[i] && !node_down[size_t(link.from)] && !node_down[size_t(link.to)])
-            part[size_t(root(link.from))] = root(link.to);
+            parent[size_t(root(link.from))] = root(link.to);
     }
     for (int32_t v : terminals)
         if (node_down[size_t(v)] || root(v) != root(terminals[0])) return true;
