@@ -1,14 +1,18 @@
 // velmira-sweep-scale: the forward sweep's R(1), U(1) and MTTF on a grid
 // corner to corner, every node and link working with probability 0.9 at
 // t = 1 (rate -ln 0.9), with the time, the peak bytes and the states it took;
-// with --diagram the stored diagram's build, R, U and MTTF beside it.
+// with --diagram the stored diagram's build, R, U and MTTF beside it. With
+// --terminals the grid's four corners, every node, or its first and last
+// rows must all stay joined (K-terminal reliability) in place of the two corners.
 //   velmira-sweep-scale --rows 10 --columns 10 [--threads N] [--block K] [--diagram] [--no-mttf]
+//                       [--terminals corners|all|rows] [--no-replay]
 //                       [--seconds S] [--gib G]  (the sweep's budget: kSweepBudget's by default)
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "graph/forward_sweep.h"
@@ -24,6 +28,24 @@ double Since(std::chrono::steady_clock::time_point began)
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - began).count();
 }
 
+// The terminals of a rows x columns grid named by which: the two opposite
+// corners when empty.
+std::vector<int32_t> GridTerminals(const std::string& which, int32_t rows, int32_t columns)
+{
+    const int32_t last = rows * columns - 1;
+    std::vector<int32_t> terminals;
+    if (which.empty()) return {0, last};
+    if (which == "corners") return {0, columns - 1, last - columns + 1, last};
+    if (which == "all")
+        for (int32_t v = 0; v <= last; ++v) terminals.push_back(v);
+    if (which == "rows")
+        for (int32_t c = 0; c < columns; ++c) {
+            terminals.push_back(c);
+            terminals.push_back(last - c);
+        }
+    return terminals;
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -32,6 +54,7 @@ int main(int argc, char** argv)
     SweepOptions options;
     bool diagram = false, mttf = true;
     FrontierBudget budget = kSweepBudget;
+    std::string which;
     for (int i = 1; i < argc; ++i) {
         const bool value = i + 1 < argc;
         if (!std::strcmp(argv[i], "--rows") && value) rows = std::atoi(argv[++i]);
@@ -40,6 +63,8 @@ int main(int argc, char** argv)
         else if (!std::strcmp(argv[i], "--block") && value) options.block = std::atoi(argv[++i]);
         else if (!std::strcmp(argv[i], "--diagram")) diagram = true;
         else if (!std::strcmp(argv[i], "--no-mttf")) mttf = false;
+        else if (!std::strcmp(argv[i], "--no-replay")) options.replay = false;
+        else if (!std::strcmp(argv[i], "--terminals") && value) which = argv[++i];
         else if (!std::strcmp(argv[i], "--seconds") && value) budget.seconds = std::atof(argv[++i]);
         else if (!std::strcmp(argv[i], "--gib") && value) budget.bytes = static_cast<int64_t>(std::atof(argv[++i]) * (1 << 30));
         else {
@@ -49,9 +74,14 @@ int main(int argc, char** argv)
     }
     const double rate = -std::log(0.9);
     const GeneralNetwork grid = Grid(rows, columns, rate, rate);
-    const int32_t end = rows * columns - 1;
+    const std::vector<int32_t> terminals = GridTerminals(which, rows, columns);
+    if (terminals.size() < 2) {
+        std::fprintf(stderr, "velmira-sweep-scale: --terminals takes corners, all or rows, not %s\n", which.c_str());
+        return 2;
+    }
     const auto began = std::chrono::steady_clock::now();
-    ForwardSweep sweep(grid, 0, end, budget, options);
+    ForwardSweep sweep = which.empty() ? ForwardSweep(grid, 0, terminals[1], budget, options)
+                                       : ForwardSweep(grid, terminals, budget, options);
     const SweptExact swept = sweep.Evaluate({1.0}, mttf);
     const double seconds = Since(began);
     std::printf("sweep   %d x %d  width %d  R(1) %.12f  U(1) %.12e  MTTF %.12g  %.2f s  %.0f MiB  %lld states  "
@@ -62,7 +92,7 @@ int main(int argc, char** argv)
     std::fflush(stdout);
     if (!diagram) return 0;
     const auto built = std::chrono::steady_clock::now();
-    const FrontierDiagram d(grid, 0, end);
+    const FrontierDiagram d = which.empty() ? FrontierDiagram(grid, 0, terminals[1]) : FrontierDiagram(grid, terminals);
     const double build = Since(built);
     std::vector<double> values;
     const double r = d.Reliability(1.0, values), u = d.Unreliability(1.0, values);

@@ -263,8 +263,9 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
 
 namespace {
 
-// A run of more than two terminals has the trials' values and the exact
-// diagram's; what takes a start and an end is refused before anything runs.
+// A run of more than two terminals has the trials' values, the exact
+// diagram's and its availability; what takes a start and an end is refused
+// before anything runs.
 void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
 {
     if (g.terminals.empty() && !g.all_terminal) return;
@@ -273,10 +274,6 @@ void CheckTerminalOptions(const GeneralOptions& g, const CommonOptions& common)
         throw CLI::ValidationError("--all-terminal", "names every node: give it or --terminals, not both");
     if (common.start || common.end)
         throw CLI::ValidationError(option, "replaces --start and --end: give the two nodes among the terminals");
-    if (g.terminals.size() == 2) return;  // a start and an end
-    if (g.availability)
-        throw CLI::ValidationError(option, "cannot go with --availability, which takes two terminals, a start and an "
-                                           "end; the run of more gives the trials' values");
 }
 
 // The service run counts the consumers the source reaches at the mission

@@ -57,9 +57,16 @@ bool RareEventsWithProgress(NetworkDocument& document, const GeneralOptions& o)
 
 // The trials with repair to the last of the times, seeded as the trials and on
 // as many threads; Ctrl+C keeps an unbroken prefix. A network whose first
-// failure lies too far out for trials gets note, and the exact values stand alone.
+// failure lies too far out for trials gets note, and the exact values stand
+// alone; so does a run of more than two terminals, which they do not take.
 bool RepairTrialsWithProgress(NetworkDocument& document, const GeneralOptions& o, std::string& note)
 {
+    if (!document.Terminals().empty()) {
+        note = "the trials with repair take two terminals, a start and an end, and this run joins " +
+               std::to_string(document.Terminals().size()) + "; the exact availability stands alone";
+        std::cerr << "velmira-cli: no trials with repair: " << note << "\n";
+        return true;
+    }
     const int64_t count = document.Trials().range.count;
     ProgressBar bar(std::cerr, count, !o.quiet && ProgressBar::TerminalAttached());
     const MonteCarloControl control = ControlWith(bar, o);

@@ -95,7 +95,7 @@ void NetworkDocument::SetTerminals(const std::vector<std::string>& terminals)
 void NetworkDocument::RequireTwoTerminals(const char* what) const
 {
     if (terminal_ids_.empty()) return;
-    throw Exception(std::string(what) + " takes two terminals, a start and an end; this run joins " +
+    throw Exception(std::string(what) + " take two terminals, a start and an end; this run joins " +
                         std::to_string(terminal_ids_.size()) + ", for which the trials give the values",
                     ErrorCategory::Usage);
 }
@@ -280,12 +280,15 @@ std::optional<NetworkExact> NetworkDocument::SweptAt(const std::vector<double>& 
         CurveDiagram(budget);
         return std::nullopt;
     } catch (const ExactLimitError& e) {
-        // The sweep joins two terminals: a run of more has the diagram's refusal.
-        if (!PastBudget(e) || !terminals_.empty()) throw;
+        if (!PastBudget(e)) throw;
     }
     FrontierBudget sweeping = kSweepBudget;
     sweeping.stop = budget.stop;
     sweeping.progress_nodes = budget.progress_nodes;
+    if (!terminals_.empty()) {
+        ForwardSweep sweep(network_, terminals_, sweeping);
+        return SweptExactOf(sweep, x);
+    }
     ForwardSweep sweep(network_, start_, end_, sweeping);
     return SweptExactOf(sweep, x);
 }
@@ -315,9 +318,9 @@ double NetworkDocument::ExactMttf(const FrontierBudget& budget) const
 
 NetworkFindings NetworkDocument::FindingsAt(double t, int32_t cut_order, const FrontierBudget& budget) const
 {
-    RequireTwoTerminals("The vulnerability analysis");
     const FrontierDiagram& diagram = ExactDiagram(budget);
-    return FindNetworkImportance(diagram, network_, start_, end_, ExactMttf(budget), t, cut_order, budget.stop);
+    const std::vector<int32_t> terminals = terminals_.empty() ? std::vector<int32_t>{start_, end_} : terminals_;
+    return FindNetworkImportance(diagram, network_, terminals, ExactMttf(budget), t, cut_order, budget.stop);
 }
 
 bool NetworkDocument::HasRepair() const
@@ -330,7 +333,6 @@ bool NetworkDocument::HasRepair() const
 NetworkAvailability NetworkDocument::AvailabilityAt(const std::vector<double>& times,
                                                     const FrontierBudget& budget) const
 {
-    RequireTwoTerminals("The availability");
     return AvailabilityOf(network_, ExactDiagram(budget), times);
 }
 

@@ -61,12 +61,12 @@ public:
     // RequireNode does. Forgets the trials and what is known exactly.
     void SetPair(const std::string& start, const std::string& end);
     // More than two terminals (each an id or a unique label; empty: every
-    // node): the connection works while all are joined. The trials, a part of
-    // a split run and the exact diagram (unreduced, and never swept) join them
-    // all; the analyses that take a start and an end (the rare-event
-    // estimators, the trials with repair, the availability, the vulnerability
-    // analysis) refuse a run of more. Throws as RequireNode
-    // and CheckTerminals do. Forgets the trials and what is known exactly.
+    // node): the connection works while all are joined. The trials, a part
+    // of a split run, the rare-event estimators, the exact diagram (unreduced)
+    // or its sweep, the availability and the vulnerability analysis join them
+    // all; the trials with repair, which take a start and an end, refuse a
+    // run of more. Throws as RequireNode and CheckTerminals do. Forgets the
+    // trials and what is known exactly.
     void SetTerminals(const std::vector<std::string>& terminals);
     const std::vector<int32_t>& Terminals() const { return terminals_; }  // empty: the pair's run
     const std::vector<std::string>& TerminalIds() const { return terminal_ids_; }  // also of merged parts
@@ -175,7 +175,8 @@ private:
     int32_t end_ = -1;
     std::vector<int32_t> terminals_;  // more than two, or none
     std::vector<std::string> terminal_ids_;  // theirs, kept without the network too
-    // Throws Exception naming what, where the run has more than two terminals.
+    // Throws Exception naming what (a plural: "The trials with repair"), where
+    // the run has more than two terminals.
     void RequireTwoTerminals(const char* what) const;
     std::string start_id_;
     std::string end_id_;

@@ -19,9 +19,9 @@ double RateOf(const GeneralNetwork& network, const GeneralElement& e)
     return e.kind == ElementKind::Node ? network.nodes[size_t(e.index)].rate : network.links[size_t(e.index)].rate;
 }
 
-// The least-rate path of the network with each variable's rate as given:
-// the time scale the MTTF's quadratures start from.
-double LeastPathRate(const FrontierDiagram& diagram, GeneralNetwork& network, int32_t start, int32_t end,
+// The least terminal rate of the network with each variable's rate as
+// given: the time scale the MTTF's quadratures start from.
+double LeastPathRate(const FrontierDiagram& diagram, GeneralNetwork& network, const std::vector<int32_t>& terminals,
                      const std::vector<double>& rates)
 {
     const std::vector<int32_t>& element_of = diagram.Diagram().variable_element;
@@ -34,16 +34,16 @@ double LeastPathRate(const FrontierDiagram& diagram, GeneralNetwork& network, in
         kept[v] = r;
         r = rates[v];
     }
-    const double least = FindLeastRatePath(network, start, end).rate;
+    const double least = LeastTerminalRate(network, terminals);
     for (size_t v = 0; v < rates.size(); ++v) rate(diagram.Elements()[size_t(element_of[v])]) = kept[v];
     return least;
 }
 
 }  // namespace
 
-NetworkFindings FindNetworkImportance(const FrontierDiagram& diagram, const GeneralNetwork& network, int32_t start,
-                                      int32_t end, double mttf, double t, int32_t cut_order,
-                                      const std::atomic<bool>* stop)
+NetworkFindings FindNetworkImportance(const FrontierDiagram& diagram, const GeneralNetwork& network,
+                                      const std::vector<int32_t>& terminals, double mttf, double t,
+                                      int32_t cut_order, const std::atomic<bool>* stop)
 {
     NetworkFindings f;
     // The cut sets first: they refuse a bad order or time before the integrals.
@@ -60,7 +60,7 @@ NetworkFindings FindNetworkImportance(const FrontierDiagram& diagram, const Gene
         MttfEffectsSystem system;
         system.least_path_rate = [&](const std::vector<double>& rates) {
             ThrowIfStopped(stop, "The importance analysis was stopped");
-            return LeastPathRate(diagram, scratch, start, end, rates);
+            return LeastPathRate(diagram, scratch, terminals, rates);
         };
         system.name = [&f](int32_t element) { return f.names[size_t(element)]; };
         system.stop = stop;

@@ -1,7 +1,7 @@
 // What the importance analysis of a general run finds at a mission time, in
 // one piece for the views: every element that can fail with its name and
 // rate, its measures, its effect on the MTTF, and the minimal cut sets up to
-// an order, all read from the pair's frontier diagram.
+// an order, all read from the frontier diagram of the pair or of K terminals.
 #pragma once
 
 #include <atomic>
@@ -33,11 +33,12 @@ struct NetworkFindings {
 };
 
 // The findings at t >= 0 with the cut sets up to cut_order (1 to the number
-// of elements), for the diagram of network between the nodes start and end,
-// whose MTTF is mttf. Throws Exception for a bad t or order, DiagramStopped
-// once stop (when given) is set.
-NetworkFindings FindNetworkImportance(const FrontierDiagram& diagram, const GeneralNetwork& network, int32_t start,
-                                      int32_t end, double mttf, double t, int32_t cut_order,
-                                      const std::atomic<bool>* stop = nullptr);
+// of elements), for the diagram of network that keeps terminals joined (the
+// start and the end, or K of them), whose MTTF is mttf. A cut set is then a
+// minimal set of elements whose failure splits the terminals. Throws
+// Exception for a bad t or order, DiagramStopped once stop (when given) is set.
+NetworkFindings FindNetworkImportance(const FrontierDiagram& diagram, const GeneralNetwork& network,
+                                      const std::vector<int32_t>& terminals, double mttf, double t,
+                                      int32_t cut_order, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmira

@@ -21,6 +21,7 @@
 #include "graph/frontier_states.h"
 #include "graph/sweep_levels.h"
 #include "graph/sweep_replay.h"
+#include "graph/terminal_partition_state.h"
 
 namespace velmira {
 
@@ -361,7 +362,10 @@ public:
             const std::vector<double> some(times.begin() + static_cast<std::ptrdiff_t>(first),
                                            times.begin() + static_cast<std::ptrdiff_t>(last));
             const int64_t peak = pool_.PeakChunks();
-            if (plan_.directed)
+            if (plan_.terminals)
+                states_ += TimeSweep<TerminalPartitionState>(plan_, meter_, pool_, replay_, threads_, stop_, some)
+                               .Run(&reliability[first], &unreliability[first]);
+            else if (plan_.directed)
                 states_ += TimeSweep<ReachState>(plan_, meter_, pool_, replay_, threads_, stop_, some)
                                .Run(&reliability[first], &unreliability[first]);
             else
@@ -491,6 +495,12 @@ private:
 ForwardSweep::ForwardSweep(const GeneralNetwork& network, int32_t start, int32_t end, const FrontierBudget& budget,
                            SweepOptions options)
     : plan_(PlanFrontier(network, start, end, options.order)), budget_(budget), options_(options)
+{
+}
+
+ForwardSweep::ForwardSweep(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                           const FrontierBudget& budget, SweepOptions options)
+    : plan_(PlanTerminalFrontier(network, terminals, options.order)), budget_(budget), options_(options)
 {
 }
 

@@ -4,6 +4,7 @@
 // works and into U where it fails. Only the levels in reach are held, so it
 // serves networks whose stored diagram is past any budget; what needs both
 // passes (importance, cut sets) still needs the stored diagram (graph/frontier_diagram.h).
+// It sweeps two terminals or a set of them, as the stored diagram does.
 // Its values do not depend on the thread count, to the last bit.
 #pragma once
 
@@ -54,6 +55,11 @@ public:
     // end; throws as PlanFrontier does.
     ForwardSweep(const GeneralNetwork& network, int32_t start, int32_t end, const FrontierBudget& budget = kSweepBudget,
                  SweepOptions options = {});
+    // The sweep of K-terminal reliability, on the stored K-terminal
+    // diagram's plan and states: two terminals sweep as the pair above, bit
+    // for bit. Throws as PlanTerminalFrontier does.
+    ForwardSweep(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                 const FrontierBudget& budget = kSweepBudget, SweepOptions options = {});
 
     // R and U at times (each finite and 0 or more), and with with_mttf the
     // integral of R over [0, inf) within kMttfTolerance, all within one

@@ -68,14 +68,11 @@ std::string AmongText(const GeneralNetwork& network, const std::vector<int32_t>&
     return text + (terminals.size() > kShown ? ", ..." : "");
 }
 
-// The terminals all stay joined no longer than any two of them: the largest
-// of the least path rates from the first to each other one.
-double LeastTerminalRate(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
-                         const std::string& among)
+// LeastTerminalRate, refused past the largest double.
+double CheckedTerminalRate(const GeneralNetwork& network, const std::vector<int32_t>& terminals,
+                           const std::string& among)
 {
-    double rate = 0.0;
-    for (size_t i = 1; i < terminals.size(); ++i)
-        rate = std::max(rate, FindLeastRatePath(network, terminals[0], terminals[i]).rate);
+    const double rate = LeastTerminalRate(network, terminals);
     if (!std::isfinite(rate))
         throw Exception("The failure rates along every path " + among +
                         " add up to more than the largest number the analysis can hold; use rates below 1E300");
@@ -127,7 +124,7 @@ FrontierPlan PlanTerminalFrontier(const GeneralNetwork& network, const std::vect
     if (terminals.size() == 2) return PlanFrontier(network, terminals[0], terminals[1], order);
     FrontierPlan plan;
     plan.between = AmongText(network, terminals);
-    plan.least_path_rate = LeastTerminalRate(network, terminals, plan.between);
+    plan.least_path_rate = CheckedTerminalRate(network, terminals, plan.between);
     const std::vector<int32_t> links = LinkOrder(network, terminals[0], order);
     CheckWidth(FrontierWidth(network, links), plan.between);
     plan.sweep = PlanTerminalSweep(network, terminals, links);

@@ -75,6 +75,14 @@ LeastRatePath FindLeastRatePath(const GeneralNetwork& network, int32_t start, in
     return path;
 }
 
+double LeastTerminalRate(const GeneralNetwork& network, const std::vector<int32_t>& terminals)
+{
+    double rate = 0.0;
+    for (size_t i = 1; i < terminals.size(); ++i)
+        rate = std::max(rate, FindLeastRatePath(network, terminals[0], terminals[i]).rate);
+    return rate;
+}
+
 std::string PathText(const GeneralNetwork& network, const LeastRatePath& path)
 {
     std::string text;

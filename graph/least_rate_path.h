@@ -22,6 +22,11 @@ struct LeastRatePath {
 // be nodes and every rate finite and 0 or more.
 LeastRatePath FindLeastRatePath(const GeneralNetwork& network, int32_t start, int32_t end);
 
+// For K terminals: the terminals stay joined no longer than the first and
+// any other, so the largest of the least path rates from the first to each
+// other one (with two, the pair's). Expects what FindLeastRatePath does.
+double LeastTerminalRate(const GeneralNetwork& network, const std::vector<int32_t>& terminals);
+
 // The path's nodes by id, as "'a' 'b' 'c'", for messages.
 std::string PathText(const GeneralNetwork& network, const LeastRatePath& path);
 

@@ -815,7 +815,7 @@ TEST(GeneralCli, TrialsWithRepairTooLongLeaveTheExactAvailabilityAlone)
     EXPECT_NEAR(j["availability"]["U"].get<double>(), u * u, 1e-12 * u * u);
 }
 
-// More than two terminals: the trials and the exact diagram join them all.
+// More than two terminals: the trials, the exact diagram and the availability join them all.
 // Two given as terminals are the start and the end; every node of a cycle of
 // perfect nodes stays joined while at most one link has failed; what takes
 // two is refused.
@@ -904,11 +904,20 @@ TEST(GeneralCli, TerminalsThatMustStayJoined)
     EXPECT_THAT(RunCli("--network " + cycle + " --terminals 0,2,4 --seed 1 --trials 10").out,
                 HasSubstr("Terminals      0, 2, 4"));
 
+    // The availability of all six, each link up with A = mu / (lambda + mu):
+    // all up, or all but one; the trials with repair take two terminals.
+    const Result available =
+        RunCli("--network " + cycle + " --all-terminal --availability --link-repair-rate 0.05" + common);
+    ASSERT_EQ(available.code, 0) << available.err;
+    const double up = 0.05 / (1e-3 + 0.05);
+    EXPECT_NEAR(json::parse(available.out)["availability"]["A"].get<double>(),
+                std::pow(up, 6) + 6 * std::pow(up, 5) * (1 - up), 1e-15);
+    EXPECT_THAT(available.err, HasSubstr("no trials with repair: the trials with repair take two terminals"));
+
     const struct {
         std::string args, says;
     } refused[] = {
         {" --terminals 0,2,4 --start 0", "replaces --start and --end"},
-        {" --terminals 0,2,4 --availability", "cannot go with --availability"},
         {" --terminals 0,2,9", "terminal"},
         {" --terminals 0,2,2", "2"},
     };
