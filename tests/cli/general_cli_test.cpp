@@ -966,7 +966,8 @@ TEST(GeneralCli, TerminalsGetTheRareEventEstimators)
         const Result three =
             RunCli("--network " + cycle + " --terminals 0,2,4 --estimator " + estimator + common);
         ASSERT_EQ(three.code, 0) << three.err;
-        for (const json& u : json::parse(three.out)["unreliability"]) {
+        const json parsed = json::parse(three.out);  // kept: a range-for over a temporary's member dangles
+        for (const json& u : parsed["unreliability"]) {
             const double t = u["time"].get<double>();
             const double a = std::exp(-2e-3 * t), b = -std::expm1(-2e-3 * t);
             const double exact = 3 * a * b * b + b * b * b;
