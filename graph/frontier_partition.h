@@ -23,10 +23,6 @@ public:
     // + 1 up is new; past kLabels the partition is to be renumbered.
     static constexpr int32_t kLabels = 2 * (kMaxFrontierWidth + 1);
 
-    // The changes a state keeps across a renumbering: they are still to settle.
-    struct Pending {
-        uint64_t touched = 0, failed_since = 0;
-    };
     // The two blocks a join made one: gone is kFailed when nothing changed.
     struct Merge {
         int32_t keep = kFailed, gone = kFailed;
@@ -43,12 +39,21 @@ public:
         fresh_ = kMaxFrontierWidth + 1;
         touched_ = failed_since_ = 0;
     }
-    Pending Unsettled() const { return {touched_, failed_since_}; }
-    void Keep(Pending pending) { touched_ = pending.touched, failed_since_ = pending.failed_since; }
 
     // Between two decisions nodes may enter and leave without end: a working
     // node entering when this holds needs the labels made canonical first.
     bool OutOfLabels() const { return fresh_ == kLabels; }
+    // Makes them so through state's stored form (the state holding this
+    // partition), keeping what is still to settle.
+    template <typename State>
+    void Renumber(State& state)
+    {
+        uint64_t canonical[(State::Bytes(kMaxFrontierWidth) + 7) / 8];
+        state.Store(canonical);
+        const uint64_t touched = touched_, failed_since = failed_since_;
+        state.Load(reinterpret_cast<const uint8_t*>(canonical), width_);
+        touched_ = touched, failed_since_ = failed_since;
+    }
 
     void EnterFailed()
     {

@@ -26,7 +26,7 @@ StepOutcome PartitionState::Apply(const SweepStep& step, bool works)
             partition_.EnterFailed();
             return StepOutcome::Open;
         }
-        if (partition_.OutOfLabels()) Renumber();
+        if (partition_.OutOfLabels()) partition_.Renumber(*this);
         const int32_t label = partition_.EnterWorking();
         if (step.role == SweepStep::Role::Start) start_ = label;
         if (step.role == SweepStep::Role::End) end_ = label;
@@ -39,15 +39,6 @@ StepOutcome PartitionState::Apply(const SweepStep& step, bool works)
         return Leave(step.a);
     }
     return StepOutcome::Open;
-}
-
-void PartitionState::Renumber()
-{
-    uint64_t canonical[(kMaxFrontierWidth + 2 + 7) / 8];
-    Store(canonical);
-    const FrontierPartition::Pending pending = partition_.Unsettled();
-    Load(reinterpret_cast<const uint8_t*>(canonical), partition_.Width());
-    partition_.Keep(pending);
 }
 
 StepOutcome PartitionState::Join(int32_t a, int32_t b)

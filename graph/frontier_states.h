@@ -23,7 +23,7 @@ enum class StepOutcome { Open, Works, Fails };
 // appearance), then the start's and the end's block (0 before it is met).
 class PartitionState {
 public:
-    static int32_t Bytes(int32_t width) { return width + 2; }
+    static constexpr int32_t Bytes(int32_t width) { return width + 2; }
 
     void Load(const uint8_t* stored, int32_t width);  // stored is unread when width is 0 and nothing is met
     StepOutcome Apply(const SweepStep& step, bool works);
@@ -43,7 +43,6 @@ private:
     static constexpr int32_t kFailed = FrontierPartition::kFailed;
     StepOutcome Join(int32_t a, int32_t b);
     StepOutcome Leave(int32_t a);
-    void Renumber();
 
     FrontierPartition partition_;
     int32_t start_ = 0, end_ = 0;  // labels of the marked blocks

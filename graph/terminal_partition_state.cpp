@@ -39,21 +39,12 @@ StepOutcome TerminalPartitionState::Enter(const SweepStep& step, bool works)
         partition_.EnterFailed();
         return StepOutcome::Open;
     }
-    if (partition_.OutOfLabels()) Renumber();
+    if (partition_.OutOfLabels()) partition_.Renumber(*this);
     terminal_[static_cast<size_t>(partition_.EnterWorking())] = terminal;
     // A terminal enters in a block of its own, beside the first one's: never
     // all of them in one block yet.
     if (terminal) to_enter_ = step.b;
     return StepOutcome::Open;
-}
-
-void TerminalPartitionState::Renumber()
-{
-    uint64_t canonical[(kMaxFrontierWidth + 1 + (kMaxFrontierWidth + 7) / 8 + 4 + 7) / 8];
-    Store(canonical);
-    const FrontierPartition::Pending pending = partition_.Unsettled();
-    Load(reinterpret_cast<const uint8_t*>(canonical), partition_.Width());
-    partition_.Keep(pending);
 }
 
 StepOutcome TerminalPartitionState::Join(int32_t a, int32_t b)

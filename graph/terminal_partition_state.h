@@ -20,7 +20,7 @@ namespace velmira {
 // The system works once no terminal is to come and one block holds them all.
 class TerminalPartitionState {
 public:
-    static int32_t Bytes(int32_t width) { return width + FlagBytes(width) + 4; }
+    static constexpr int32_t Bytes(int32_t width) { return width + FlagBytes(width) + 4; }
 
     void Load(const uint8_t* stored, int32_t width);  // stored is unread when width is 0 and nothing is met
     StepOutcome Apply(const SweepStep& step, bool works);
@@ -32,13 +32,12 @@ public:
     void Store(uint64_t* out);  // as PartitionState::Store
 
 private:
-    static int32_t FlagBytes(int32_t width) { return (width + 7) / 8; }
+    static constexpr int32_t FlagBytes(int32_t width) { return (width + 7) / 8; }
     static constexpr int32_t kFailed = FrontierPartition::kFailed;
     StepOutcome Enter(const SweepStep& step, bool works);
     StepOutcome Join(int32_t a, int32_t b);
     StepOutcome Leave(int32_t a);
     bool AllTerminalsIn(int32_t label) const;
-    void Renumber();
 
     FrontierPartition partition_;
     int32_t to_enter_ = -1;  // the terminals still to enter; -1 before the first
