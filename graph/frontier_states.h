@@ -8,15 +8,13 @@
 #include <cstdint>
 #include <vector>
 
+#include "graph/frontier_partition.h"
 #include "graph/frontier_sweep.h"
 
 namespace velmira {
 
 // What a step leaves: a state still open, or the system decided either way.
 enum class StepOutcome { Open, Works, Fails };
-
-// The largest frontier a state holds: its labels are bytes.
-constexpr int32_t kMaxFrontierWidth = 255;
 
 // For undirected networks: the partition of the frontier into the blocks the
 // working part joins, a failed node in no block, with the blocks of the start
@@ -25,17 +23,14 @@ constexpr int32_t kMaxFrontierWidth = 255;
 // appearance), then the start's and the end's block (0 before it is met).
 class PartitionState {
 public:
-    static int32_t Bytes(int32_t width) { return width + 2; }
+    static constexpr int32_t Bytes(int32_t width) { return width + 2; }
 
     void Load(const uint8_t* stored, int32_t width);  // stored is unread when width is 0 and nothing is met
     StepOutcome Apply(const SweepStep& step, bool works);
-    // Before variable v is decided: a block other than the start's and the
-    // end's whose links to come lead to one node at most can only hang off
-    // that node, never carry a path on: its nodes count as failed, so that
-    // states that differ in it alone are one. A marked block with no link to
-    // come is cut off: the system has failed. A stored state is settled, so
-    // only the blocks the steps since touched are looked at; a frontier wider
-    // than kMaxSettledWidth is left as it is: its states merge less, not wrongly.
+    // Before variable v is decided: the blocks that can only hang off one
+    // node count as failed (FrontierPartition::SettleCutsOff), the start's and
+    // the end's marked; a marked block with no link to come is cut off: the
+    // system has failed. A stored state is settled.
     StepOutcome Settle(const FrontierSweep& sweep, int32_t v);
     // Whether the element of step (a decision) can change the state: a link
     // within one block or to a failed node cannot.
@@ -45,28 +40,12 @@ public:
     void Store(uint64_t* out);
 
 private:
-    static constexpr int32_t kFailed = 0;
-    static constexpr int32_t kLabels = 2 * (kMaxFrontierWidth + 1);
+    static constexpr int32_t kFailed = FrontierPartition::kFailed;
     StepOutcome Join(int32_t a, int32_t b);
     StepOutcome Leave(int32_t a);
-    uint64_t Members(int32_t label) const;  // the positions of the block
-    int32_t ExitCount(const PositionExits* exits, uint64_t members, uint64_t failed) const;
-    uint64_t FailedPositions() const;
-    void Touch(int32_t p) { touched_ |= p < kMaxSettledWidth ? uint64_t{1} << p : 0; }
-    void NextStamp();
 
-    int32_t width_ = 0;
+    FrontierPartition partition_;
     int32_t start_ = 0, end_ = 0;  // labels of the marked blocks
-    int32_t fresh_ = 0;            // the next label no block has
-    // Since the state was last settled: the positions whose blocks a step
-    // changed, and those that failed (the blocks leading to them lost an exit).
-    uint64_t touched_ = 0;
-    uint64_t failed_since_ = 0;
-    std::array<int32_t, kMaxFrontierWidth + 1> label_{};
-    // Per label, its canonical number, valid where its stamp is stamp_.
-    std::array<int32_t, kLabels> number_{};
-    std::array<uint32_t, kLabels> stamped_{};
-    uint32_t stamp_ = 0;
 };
 
 // For networks with directed links: per position whether the node has

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstdint>
 
+#include "graph/frontier_partition.h"
 #include "graph/frontier_states.h"
 #include "graph/frontier_sweep.h"
 
@@ -19,42 +20,28 @@ namespace velmira {
 // The system works once no terminal is to come and one block holds them all.
 class TerminalPartitionState {
 public:
-    static int32_t Bytes(int32_t width) { return width + FlagBytes(width) + 4; }
+    static constexpr int32_t Bytes(int32_t width) { return width + FlagBytes(width) + 4; }
 
     void Load(const uint8_t* stored, int32_t width);  // stored is unread when width is 0 and nothing is met
     StepOutcome Apply(const SweepStep& step, bool works);
-    // As PartitionState::Settle, a block holding a terminal in place of the
-    // start's and the end's: one with no link to come is cut off from the
-    // terminals it lacks, and the system has failed; a block without one that
-    // can only hang off one node counts as failed.
+    // As PartitionState::Settle, a block holding a terminal marked in place
+    // of the start's and the end's: one with no link to come is cut off from
+    // the terminals it lacks, and the system has failed.
     StepOutcome Settle(const FrontierSweep& sweep, int32_t v);
     bool Matters(const SweepStep& step) const;
     void Store(uint64_t* out);  // as PartitionState::Store
 
 private:
-    static int32_t FlagBytes(int32_t width) { return (width + 7) / 8; }
-    static constexpr int32_t kFailed = 0;
-    static constexpr int32_t kLabels = 2 * (kMaxFrontierWidth + 1);
+    static constexpr int32_t FlagBytes(int32_t width) { return (width + 7) / 8; }
+    static constexpr int32_t kFailed = FrontierPartition::kFailed;
     StepOutcome Enter(const SweepStep& step, bool works);
     StepOutcome Join(int32_t a, int32_t b);
     StepOutcome Leave(int32_t a);
     bool AllTerminalsIn(int32_t label) const;
-    uint64_t Members(int32_t label) const;
-    int32_t ExitCount(const PositionExits* exits, uint64_t members, uint64_t failed) const;
-    void Touch(int32_t p) { touched_ |= p < kMaxSettledWidth ? uint64_t{1} << p : 0; }
-    void Renumber();
-    void NextStamp();
 
-    int32_t width_ = 0;
-    int32_t fresh_ = 0;  // the next label no block has
+    FrontierPartition partition_;
     int32_t to_enter_ = -1;  // the terminals still to enter; -1 before the first
-    uint64_t touched_ = 0;   // as in PartitionState: the positions to look at when settling
-    uint64_t failed_since_ = 0;
-    std::array<int32_t, kMaxFrontierWidth + 1> label_{};
-    std::array<uint8_t, kLabels> terminal_{};  // per label, whether its block holds a terminal
-    std::array<int32_t, kLabels> number_{};
-    std::array<uint32_t, kLabels> stamped_{};
-    uint32_t stamp_ = 0;
+    std::array<uint8_t, FrontierPartition::kLabels> terminal_{};  // per label, whether its block holds a terminal
 };
 
 }  // namespace velmira
