@@ -9,12 +9,21 @@
 #include <string>
 #include <vector>
 
+#include "graph/general_monte_carlo.h"
 #include "graph/general_network.h"
 #include "graph/graph_index.h"
 #include "graph/lifetimes.h"
 #include "tests/graph/frontier_fixtures.h"
 
 namespace velmira {
+
+// A run control on threads threads, for the checks that any count gives the same results.
+inline MonteCarloControl Threads(int32_t threads)
+{
+    MonteCarloControl control;
+    control.threads = threads;
+    return control;
+}
 
 // The lifetimes the trials draw for trial of the run seeded seed, element by element.
 inline std::vector<double> Lives(const GraphIndex& index, uint32_t seed, int64_t trial)

@@ -14,13 +14,6 @@
 namespace velmira {
 namespace {
 
-MonteCarloControl Threads(int32_t threads)
-{
-    MonteCarloControl control;
-    control.threads = threads;
-    return control;
-}
-
 // The share of trials in which a plain search over the elements living past t
 // joins each terminal to the first, from the trials' own lifetimes.
 std::vector<double> ReferenceShares(const GraphIndex& index, const std::vector<int32_t>& terminals, uint32_t seed,

@@ -13,6 +13,7 @@
 #include "graph/trial_summary.h"
 #include "graph/unreliability_estimate.h"
 #include "tests/graph/frontier_fixtures.h"
+#include "tests/graph/rare_event_checks.h"
 
 namespace velmira {
 namespace {
@@ -65,23 +66,6 @@ EstimatorRun RunAll(const GeneralNetwork& network, int32_t start, int32_t end, c
     run.samples = RunRareEvents(index, start, end, seed, {0, count}, times, control);
     run.summary = SummarizeRareEvents(run.trials, run.samples);
     return run;
-}
-
-const UnreliabilityEstimate& Of(const RareEventSummary& summary, size_t time, Estimator estimator)
-{
-    for (const UnreliabilityEstimate& e : summary.all[time])
-        if (e.estimator == estimator) return e;
-    throw Exception("no such estimator in the run");
-}
-
-// Each estimate lies within 4.5 standard errors of the exact U, and its
-// relative error is below what the case allows: an estimator that loses a
-// stage or a factor misses by many errors.
-void ExpectNear(const UnreliabilityEstimate& e, double exact, double most_relative_error, const std::string& what)
-{
-    const double se = (e.ci95.high - e.ci95.low) / 2.0 / 1.959963984540054;
-    EXPECT_NEAR(e.U, exact, std::max(4.5 * se, 1e-12 * exact)) << what << " " << EstimatorName(e.estimator);
-    EXPECT_LE(e.relative_error, most_relative_error) << what << " " << EstimatorName(e.estimator);
 }
 
 TEST(RareEvents, BothEstimatorsMatchTheExactUnreliabilityFromCommonToRare)

@@ -17,13 +17,6 @@
 namespace velmira {
 namespace {
 
-MonteCarloControl Threads(int32_t threads)
-{
-    MonteCarloControl control;
-    control.threads = threads;
-    return control;
-}
-
 std::vector<int32_t> AllBut(int32_t nodes, int32_t source)
 {
     std::vector<int32_t> consumers;

@@ -14,17 +14,11 @@
 #include "graph/rare_event_run.h"
 #include "graph/terminal_trials.h"
 #include "graph/unreliability_estimate.h"
-#include "tests/graph/frontier_fixtures.h"
+#include "tests/graph/graph_fixtures.h"
+#include "tests/graph/rare_event_checks.h"
 
 namespace velmira {
 namespace {
-
-MonteCarloControl Threads(int32_t threads)
-{
-    MonteCarloControl control;
-    control.threads = threads;
-    return control;
-}
 
 std::string Scientific(double x)
 {
@@ -69,23 +63,6 @@ TerminalRun RunAll(const GeneralNetwork& network, const std::vector<int32_t>& te
     run.samples = RunRareEvents(index, terminals, 7, {0, count}, times);
     run.summary = SummarizeRareEvents(run.trials, run.samples);
     return run;
-}
-
-const UnreliabilityEstimate& Of(const RareEventSummary& summary, size_t time, Estimator estimator)
-{
-    for (const UnreliabilityEstimate& e : summary.all[time])
-        if (e.estimator == estimator) return e;
-    throw Exception("no such estimator in the run");
-}
-
-// Within 4.5 standard errors of the exact U, and no wider than the case
-// allows: a critical step taken one failure early or late, or a merge stopped
-// before the last terminal joins, misses by orders of magnitude.
-void ExpectNear(const UnreliabilityEstimate& e, double exact, double most_relative_error, const std::string& what)
-{
-    const double se = (e.ci95.high - e.ci95.low) / 2.0 / 1.959963984540054;
-    EXPECT_NEAR(e.U, exact, std::max(4.5 * se, 1e-12 * exact)) << what << " " << EstimatorName(e.estimator);
-    EXPECT_LE(e.relative_error, most_relative_error) << what << " " << EstimatorName(e.estimator);
 }
 
 // The pair's samples come from the two-terminal search and the turnip's

@@ -18,13 +18,6 @@
 namespace velmira {
 namespace {
 
-MonteCarloControl Threads(int32_t threads)
-{
-    MonteCarloControl control;
-    control.threads = threads;
-    return control;
-}
-
 // Whether the elements living at least level join every terminal to the first.
 bool TerminalsJoined(const GeneralNetwork& n, const std::vector<double>& lives, const std::vector<int32_t>& terminals,
                      double level)

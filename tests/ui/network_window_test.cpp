@@ -39,6 +39,7 @@
 #include "model/network.h"
 #include "tests/graph/frontier_fixtures.h"
 #include "tests/ui/error_box_watcher.h"
+#include "tests/ui/network_window_driver.h"
 #include "tests/ui/window_driver.h"
 #include "text/number_text.h"
 #include "ui/mfUnit.h"
@@ -54,26 +55,6 @@ using namespace velmira_test;
 namespace {
 
 const std::string kExamples = VELMIRA_EXAMPLES_DIR;
-
-// A rows x columns grid placed on its rows and columns.
-GeneralNetwork PlacedGrid(int32_t rows, int32_t columns)
-{
-    GeneralNetwork network = Grid(rows, columns, 1e-5, 2e-5);
-    for (int32_t r = 0; r < rows; ++r)
-        for (int32_t c = 0; c < columns; ++c) {
-            GeneralNode& node = network.nodes[size_t(r * columns + c)];
-            node.x = c;
-            node.y = r;
-        }
-    return network;
-}
-
-void TypeInto(QLineEdit* field, const QString& text)
-{
-    field->setFocus();
-    field->selectAll();
-    QTest::keyClicks(field, text);
-}
 
 // The document's own summary of a run with these settings, as the window should show it.
 TrialSummary DirectSummary(const GeneralNetwork& network, const std::string& start, const std::string& end,
