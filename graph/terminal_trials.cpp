@@ -104,6 +104,7 @@ TerminalSearch::TerminalSearch(const GraphIndex& index, const std::vector<int32_
       to_(static_cast<size_t>(index.link_count)),
       lives_(index.rates.size()),
       placed_(static_cast<size_t>(index.link_count)),
+      stage_(index.link_count),
       parent_(static_cast<size_t>(index.node_count)),
       holds_(static_cast<size_t>(index.node_count))
 {
@@ -169,7 +170,7 @@ double TerminalSearch::TimeToFailure(const double* lives)
     for (const int32_t v : terminals_) holds_[size_t(v)] = 1;
     terminal_sets_ = static_cast<int32_t>(terminals_.size());
     const double* link_lives = lives + index_.node_count;
-    Placed* placed = placed_.data();
+    WorthLink* placed = placed_.data();
     int32_t below = 0;
     for (int32_t l = 0; l < index_.link_count; ++l) {
         const int32_t a = from_[size_t(l)], b = to_[size_t(l)];
@@ -177,20 +178,27 @@ double TerminalSearch::TimeToFailure(const double* lives)
         if (worth > bound)
             Join(a, b);
         else
-            placed[below++] = Placed{worth, a, b};
+            placed[below++] = WorthLink{worth, a, b};
     }
     // The time mostly lies not far below the bound: stages down from it sort
-    // only the links down to the stage that holds it. Links of equal worth
-    // give the same time whichever of them comes first.
+    // only the links down to the stage that holds it, by a counting sort into
+    // buckets. Links of equal worth give the same time whichever of them
+    // comes first.
     constexpr double kStageLows[] = {0.7, 0.4, 0.15, 0.0};  // each stage's lower end, in parts of the bound
-    Placed* rest = placed;
-    Placed* const end = placed + below;
+    WorthLink* rest = placed;
+    WorthLink* const end = placed + below;
+    double high = bound, time = 0.0;
+    const auto join = [this, &time](const WorthLink& link) {
+        time = link.worth;
+        return Join(link.a, link.b);
+    };
     for (const double part : kStageLows) {
         const double low = std::isfinite(bound) ? part * bound : 0.0;
-        Placed* const stage_end = std::partition(rest, end, [low](const Placed& p) { return p.worth > low; });
-        std::sort(rest, stage_end, [](const Placed& x, const Placed& y) { return x.worth > y.worth; });
-        for (; rest < stage_end; ++rest)
-            if (Join(rest->a, rest->b)) return rest->worth;
+        WorthLink* const stage_end = std::partition(rest, end, [low](const WorthLink& p) { return p.worth > low; });
+        stage_.Fill(rest, stage_end, high, low);
+        if (stage_.Pass(join)) return time;
+        rest = stage_end;
+        high = low;
     }
     return 0.0;
 }

@@ -11,6 +11,7 @@
 #include "graph/general_monte_carlo.h"
 #include "graph/general_network.h"
 #include "graph/graph_index.h"
+#include "graph/worth_buckets.h"
 
 namespace velmira {
 
@@ -24,7 +25,7 @@ void CheckTerminals(const GeneralNetwork& network, const GraphIndex& index, cons
 // Per trial of range, the time at which the terminals are first split. More
 // than two terminals need undirected links (an Exception otherwise); two on a
 // network with directed links run as RunTrials does. Every thread has scratch
-// of about 16 bytes per node and 32 per link, sized before the first trial.
+// of about 16 bytes per node and 52 per link, sized before the first trial.
 TrialTimes RunTerminalTrials(const GraphIndex& index, const std::vector<int32_t>& terminals, uint32_t seed,
                              TrialRange range, const MonteCarloControl& control = {});
 
@@ -42,11 +43,6 @@ public:
     const std::vector<double>& Lives() const { return lives_; }  // every element's, from the last Run
 
 private:
-    struct Placed {  // a link below the bound, with its ends
-        double worth;
-        int32_t a;
-        int32_t b;
-    };
     int32_t Find(int32_t v);
     // Joins the sets of a and b; true once all terminals share one.
     bool Join(int32_t a, int32_t b);
@@ -57,7 +53,8 @@ private:
     std::vector<int32_t> from_;  // per link, its ends
     std::vector<int32_t> to_;
     std::vector<double> lives_;     // per element
-    std::vector<Placed> placed_;    // the links at or below the bound
+    std::vector<WorthLink> placed_;  // the links at or below the bound
+    WorthBuckets stage_;             // the links of the stage at hand
     std::vector<int32_t> parent_;   // per node; a root holds minus the size of its set
     std::vector<int32_t> holds_;    // per root, how many terminals its set holds
     int32_t terminal_sets_ = 0;     // the sets that hold a terminal
