@@ -40,6 +40,14 @@ void WorthBuckets::Fill(const WorthLink* first, const WorthLink* last, double hi
     buckets_ = count;
 }
 
+void WorthBuckets::SortBuckets()
+{
+    for (int32_t k = 0; k < buckets_; ++k) {
+        const int32_t first = starts_[size_t(k)], last = starts_[size_t(k) + 1];
+        if (last - first > 1) SortBucket(first, last);
+    }
+}
+
 void WorthBuckets::SortBucket(int32_t first, int32_t last)
 {
     WorthLink* const sorted = sorted_.data();

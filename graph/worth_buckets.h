@@ -1,8 +1,7 @@
 // The order of falling worth in which the union-find passes of the K-terminal
 // and the service trials join one stage's links: a counting sort into about
-// one bucket per link by where the worth lies in the stage's range, each
-// bucket sorted on the exact worth only when the pass reaches it, so a pass
-// that ends early sorts little. Scratch is sized by the constructor.
+// one bucket per link by where the worth lies in the stage's range, then each
+// bucket sorted on the exact worth. Scratch is sized by the constructor.
 #pragma once
 
 #include <cstddef>
@@ -27,20 +26,23 @@ public:
     void Fill(const WorthLink* first, const WorthLink* last, double high, double low);
 
     // Calls join(link) on the stage's links in order of falling worth until it
-    // returns true; returns whether it did. Links of equal worth come in any order.
+    // returns true; returns whether it did. Links of equal worth come in any
+    // order. The buckets are all sorted before the first join: sorting each
+    // only as the pass reaches it, between the joins' finds, was measured 7 %
+    // slower where nearly every link passes.
     template <typename Join>
     bool Pass(Join join)
     {
-        for (int32_t k = 0; k < buckets_; ++k) {
-            const int32_t first = starts_[size_t(k)], last = starts_[size_t(k) + 1];
-            if (last - first > 1) SortBucket(first, last);
-            for (int32_t p = first; p < last; ++p)
-                if (join(sorted_[size_t(p)])) return true;
-        }
+        SortBuckets();
+        const WorthLink* p = sorted_.data();
+        const WorthLink* const end = p + starts_[size_t(buckets_)];
+        for (; p < end; ++p)
+            if (join(*p)) return true;
         return false;
     }
 
 private:
+    void SortBuckets();
     void SortBucket(int32_t first, int32_t last);
 
     std::vector<WorthLink> sorted_;  // the stage's links by bucket, from the highest worth down
