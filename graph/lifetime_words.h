@@ -16,7 +16,8 @@ namespace velmira {
 
 class LifetimeWords {
 public:
-    // rates: per element. Few() tells whether there are few enough of them.
+    // rates: per element, kept by reference (it must outlive this). Few()
+    // tells whether there are few enough of them.
     explicit LifetimeWords(const std::vector<double>& rates);
 
     bool Few() const { return !rate_class_.empty(); }
