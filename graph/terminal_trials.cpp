@@ -137,27 +137,42 @@ double TerminalSearch::Run(uint32_t seed, int64_t trial)
 
 int32_t TerminalSearch::Find(int32_t v) { return FindRoot(parent_.data(), v); }
 
+int32_t TerminalSearch::Unite(int32_t a, int32_t c)
+{
+    int32_t* parent = parent_.data();
+    if (parent[a] > parent[c]) std::swap(a, c);  // a holds the larger set
+    parent[a] += parent[c];
+    parent[c] = a;
+    return a;
+}
+
+void TerminalSearch::Merge(int32_t a, int32_t b)
+{
+    a = Find(a);
+    b = Find(b);
+    if (a != b) Unite(a, b);
+}
+
+// Counting once all the links above the bound have joined spares each of
+// those joins the terminals' counts.
+void TerminalSearch::CountTerminals()
+{
+    std::fill(holds_.begin(), holds_.end(), 0);
+    terminal_sets_ = 0;
+    for (const int32_t v : terminals_)
+        if (holds_[size_t(Find(v))]++ == 0) ++terminal_sets_;
+}
+
 bool TerminalSearch::Join(int32_t a, int32_t b)
 {
     a = Find(a);
     b = Find(b);
     if (a == b) return false;
-    int32_t* parent = parent_.data();
-    if (parent[a] > parent[b]) std::swap(a, b);  // a holds the larger set
-    parent[a] += parent[b];
-    parent[b] = a;
     int32_t* holds = holds_.data();
     if (holds[a] > 0 && holds[b] > 0) --terminal_sets_;
-    holds[a] += holds[b];
+    const int32_t sum = holds[a] + holds[b];
+    holds[Unite(a, b)] = sum;
     return terminal_sets_ == 1;
-}
-
-void TerminalSearch::Reset()
-{
-    std::fill(parent_.begin(), parent_.end(), -1);
-    std::fill(holds_.begin(), holds_.end(), 0);
-    for (const int32_t v : terminals_) holds_[size_t(v)] = 1;
-    terminal_sets_ = static_cast<int32_t>(terminals_.size());
 }
 
 namespace {
@@ -196,7 +211,7 @@ double TerminalSearch::TimeToFailure(const double* lives)
     // nodes' cap needs no step of its own.
     double bound = std::numeric_limits<double>::infinity();
     for (const int32_t v : terminals_) bound = StarBest(index_, v, bound, [lives](int32_t e) { return lives[e]; });
-    Reset();
+    std::fill(parent_.begin(), parent_.end(), -1);
     const double* link_lives = lives + index_.node_count;
     WorthLink* placed = placed_.data();
     int32_t below = 0;
@@ -204,10 +219,11 @@ double TerminalSearch::TimeToFailure(const double* lives)
         const int32_t a = from_[size_t(l)], b = to_[size_t(l)];
         const double worth = std::min({link_lives[l], lives[a], lives[b]});
         if (worth > bound)
-            Join(a, b);
+            Merge(a, b);
         else
             placed[below++] = WorthLink{worth, a, b};
     }
+    CountTerminals();
     // Links of equal worth give the same time whichever of them comes first.
     WorthLink* rest = placed;
     WorthLink* const end = placed + below;
@@ -230,7 +246,7 @@ double TerminalSearch::TimeToFailure(const double* lives)
 double TerminalSearch::TimeToFailure(const uint32_t* words)
 {
     const double bound = WordBound(words);
-    Reset();
+    std::fill(parent_.begin(), parent_.end(), -1);
     // A link is worth more than the bound exactly when the words of it and of
     // its ends are all below their rates' first words whose lifetimes are not.
     const int32_t nodes = index_.node_count, links = index_.link_count;
@@ -249,7 +265,8 @@ double TerminalSearch::TimeToFailure(const uint32_t* words)
         ups += up;
         downs += !up;
     }
-    for (int32_t i = 0; i < ups; ++i) Join(from[above[i]], to[above[i]]);
+    for (int32_t i = 0; i < ups; ++i) Merge(from[above[i]], to[above[i]]);
+    CountTerminals();
     double high = bound, time = 0.0;
     const auto join = [this, &time](const WorthLink& link) {
         time = link.worth;

@@ -49,9 +49,15 @@ public:
 
 private:
     int32_t Find(int32_t v);
+    // The roots a and c, which differ, as one set; returns its root.
+    int32_t Unite(int32_t a, int32_t c);
+    // Joins the sets of a and b, not yet counting the terminals (the links
+    // above the bound, which cannot complete the join).
+    void Merge(int32_t a, int32_t b);
+    // Counts the terminals of the sets Merge made; every node was a set of its own before.
+    void CountTerminals();
     // Joins the sets of a and b; true once all terminals share one.
     bool Join(int32_t a, int32_t b);
-    void Reset();  // every node a set of its own
     // The same time, bit for bit, from the elements' words.
     double TimeToFailure(const uint32_t* words);
     // The bound below which the time lies, with levels_ left at it.
