@@ -45,7 +45,8 @@ public:
 
     double Run(uint32_t seed, int64_t trial);      // draws the trial's lifetimes or words, then the time
     double TimeToFailure(const double* lives);     // 0 when the terminals are never all joined
-    const std::vector<double>& Lives() const { return lives_; }  // every element's, from the last Run
+    // Every element's lifetime from the last Run, where it drew them whole (always with all_lives).
+    const std::vector<double>& Lives() const { return lives_; }
 
 private:
     int32_t Find(int32_t v);
