@@ -31,7 +31,8 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
       stage_(static_cast<size_t>(index.link_count)),
       bucket_of_(static_cast<size_t>(index.link_count)),
       placed_(static_cast<size_t>(index.link_count)),
-      parent_(static_cast<size_t>(index.node_count))
+      parent_(static_cast<size_t>(index.node_count)),
+      words_(index.rates)
 {
     // Each undirected link shows twice among the arcs; keep it once, from its lower end.
     for (int32_t u = 0; u < index.node_count; ++u)
@@ -42,21 +43,6 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
                 to_[static_cast<size_t>(arc.link)] = arc.head;
             }
         }
-    // The elements' rates, when few: a trial then needs the logarithm only of
-    // the links below the bound and of their ends.
-    constexpr size_t kMostRates = 64;
-    std::vector<double> rates;
-    std::vector<uint8_t> rate_class(index.rates.size());
-    for (size_t e = 0; e < index.rates.size() && rates.size() <= kMostRates; ++e) {
-        const size_t c = static_cast<size_t>(std::find(rates.begin(), rates.end(), index.rates[e]) - rates.begin());
-        if (c == rates.size()) rates.push_back(index.rates[e]);
-        rate_class[e] = static_cast<uint8_t>(c);
-    }
-    if (rates.size() <= kMostRates) {
-        class_rates_ = rates;
-        rate_class_ = std::move(rate_class);
-        first_word_below_.resize(rates.size());
-    }
     // About one bucket per link: most hold a few links.
     while (bucket_bits_ < 24 && (int64_t{1} << bucket_bits_) < index.link_count) ++bucket_bits_;
     bucket_start_.resize((size_t{1} << bucket_bits_) + 2);
@@ -97,53 +83,15 @@ int32_t BottleneckUnion::Split(const double* lives, double bound)
     return downs;
 }
 
-namespace {
-
-// The first word whose lifetime at rate is not above time (2^32 when none).
-// The lifetime falls with the word for one rate, so a bisection finds it; the
-// word whose uniform is exp(-rate * time) lies next to it, so a bracket of a
-// few words around that, when its ends check out, spares most of the steps.
-uint64_t FirstWordNotAbove(double rate, double time)
-{
-    constexpr uint64_t kWords = uint64_t{1} << 32;
-    const auto above = [rate, time](uint64_t word) {
-        return word < kWords && LifetimeOf(static_cast<uint32_t>(word), rate) > time;
-    };
-    uint64_t low = 0, high = kWords;  // the word sought lies in [low, high]
-    const double guess = std::exp(-rate * time) * 4294967296.0 - 0.5;
-    if (guess > 4.0 && guess < 4294967290.0) {  // false for NaN too
-        const uint64_t near = static_cast<uint64_t>(guess);
-        if (above(near - 2)) low = near - 1;
-        if (!above(near + 2)) high = near + 2;
-    }
-    while (low < high) {
-        const uint64_t middle = low + (high - low) / 2;
-        if (above(middle))
-            low = middle + 1;
-        else
-            high = middle;
-    }
-    return low;
-}
-
-}  // namespace
-
-void BottleneckUnion::FindFirstWordsNotAbove(double time)
-{
-    for (size_t c = 0; c < class_rates_.size(); ++c) first_word_below_[c] = FirstWordNotAbove(class_rates_[c], time);
-}
-
 int32_t BottleneckUnion::SplitWords(const uint32_t* words, double bound)
 {
     // An element's lifetime is above the bound exactly when its word is below
     // its rate's first word whose lifetime is not.
-    FindFirstWordsNotAbove(bound);
+    words_.SetLevel(bound);
     const int32_t nodes = index_.node_count, links = index_.link_count;
     const int32_t* from = from_.data();
     const int32_t* to = to_.data();
-    const uint8_t* rate_class = rate_class_.data();
-    const uint64_t* first_below = first_word_below_.data();
-    const auto above_bound = [&](int32_t e) { return words[e] < first_below[rate_class[e]]; };
+    const auto above_bound = [&](int32_t e) { return words_.Above(words, e); };
     Ends* above = above_.data();
     int32_t* below = below_.data();
     int32_t ups = 0, downs = 0;
@@ -166,12 +114,10 @@ int32_t BottleneckUnion::TakeStage(const uint32_t* words, double low, int32_t& r
     int32_t* stage = stage_.data();
     int32_t taken = 0, kept = 0;
     if (low > 0.0) {
-        FindFirstWordsNotAbove(low);
+        words_.SetLevel(low);
         const int32_t* from = from_.data();
         const int32_t* to = to_.data();
-        const uint8_t* rate_class = rate_class_.data();
-        const uint64_t* first_below = first_word_below_.data();
-        const auto above_low = [&](int32_t e) { return words[e] < first_below[rate_class[e]]; };
+        const auto above_low = [&](int32_t e) { return words_.Above(words, e); };
         // The links kept for a later stage close up in below_ behind the ones read.
         for (int32_t i = 0; i < remaining; ++i) {
             const int32_t l = below[i];
@@ -186,19 +132,11 @@ int32_t BottleneckUnion::TakeStage(const uint32_t* words, double low, int32_t& r
         taken = remaining;
     }
     remaining = kept;
-    // The logarithms of only the links of this stage and of their ends. For
-    // one rate the lifetime falls as the word grows: where both ends have the
-    // same rate, their shorter lifetime is that of the larger word.
-    const double* rates = index_.rates.data();
-    const uint8_t* rate_class = rate_class_.data();
+    // The logarithms of only the links of this stage and of their ends.
     double* worth = worth_.data();
     for (int32_t i = 0; i < taken; ++i) {
-        const int32_t l = stage[i], a = from_[static_cast<size_t>(l)], b = to_[static_cast<size_t>(l)];
-        const double own = LifetimeOf(words[nodes + l], rates[nodes + l]);
-        if (rate_class[a] == rate_class[b])
-            worth[l] = std::min(own, LifetimeOf(std::max(words[a], words[b]), rates[a]));
-        else
-            worth[l] = std::min({own, LifetimeOf(words[a], rates[a]), LifetimeOf(words[b], rates[b])});
+        const int32_t l = stage[i];
+        worth[l] = words_.Worth(words, nodes + l, from_[static_cast<size_t>(l)], to_[static_cast<size_t>(l)]);
     }
     return taken;
 }
@@ -290,7 +228,7 @@ double StarBound(const GraphIndex& index, Life life, int32_t start, int32_t end)
 
 }  // namespace
 
-bool BottleneckUnion::TakesWords() const { return !rate_class_.empty(); }
+bool BottleneckUnion::TakesWords() const { return words_.Few(); }
 
 double BottleneckUnion::TimeToFailure(const double* lives, int32_t start, int32_t end)
 {

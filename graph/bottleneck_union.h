@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "graph/graph_index.h"
+#include "graph/lifetime_words.h"
 
 namespace velmira {
 
@@ -53,8 +54,6 @@ private:
     // The same from the elements' words, the worths left to the stages.
     int32_t SplitWords(const uint32_t* words, double bound);
     void JoinAbove(int32_t count);  // the first count links of above_
-    // first_word_below_ for time: per rate, the first word whose lifetime is not above it.
-    void FindFirstWordsNotAbove(double time);
     // Moves the links worth more than low from the first remaining of below_
     // to stage_, with their worths in worth_, and returns how many; the rest
     // stay at the front of below_, their number in remaining.
@@ -81,9 +80,7 @@ private:
     std::vector<int32_t> bucket_start_;
     std::vector<int32_t> parent_;  // per node; a root holds minus the size of its set
     int32_t bucket_bits_ = 0;
-    std::vector<double> class_rates_;         // the elements' rates, when few
-    std::vector<uint8_t> rate_class_;         // per element, its rate's place there; empty when many
-    std::vector<uint64_t> first_word_below_;  // per rate, this trial's first word not above the bound
+    LifetimeWords words_;
 };
 
 }  // namespace velmira

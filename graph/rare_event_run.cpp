@@ -62,7 +62,7 @@ private:
 class TerminalGoal {
 public:
     TerminalGoal(const GraphIndex& index, const std::vector<int32_t>& terminals)
-        : search_(index, terminals), terminals_(terminals)
+        : search_(index, terminals, true), terminals_(terminals)
     {
     }
     double TimeToFailure(uint32_t seed, int64_t trial) { return search_.Run(seed, trial); }

@@ -110,8 +110,7 @@ ServiceSearch::ServiceSearch(const GraphIndex& index, int32_t source, const std:
       to_(static_cast<size_t>(index.link_count)),
       lives_(index.rates.size()),
       placed_(static_cast<size_t>(index.link_count)),
-      sorted_(static_cast<size_t>(index.link_count)),
-      bucket_start_(static_cast<size_t>(index.link_count) + 1),
+      stage_(index.link_count),
       parent_(static_cast<size_t>(index.node_count)),
       first_(static_cast<size_t>(index.node_count)),
       last_(static_cast<size_t>(index.node_count)),
@@ -189,7 +188,7 @@ const std::vector<double>& ServiceSearch::CutOffTimes(const double* lives)
     unstamped_ = static_cast<int32_t>(times_.size());
     const double bound = Bound(lives);
     const double* link_lives = lives + index_.node_count;
-    Placed* placed = placed_.data();
+    WorthLink* placed = placed_.data();
     int32_t below = 0;
     for (int32_t l = 0; l < index_.link_count; ++l) {
         const int32_t a = from_[size_t(l)], b = to_[size_t(l)];
@@ -197,54 +196,31 @@ const std::vector<double>& ServiceSearch::CutOffTimes(const double* lives)
         if (worth > bound)
             Join(a, b, worth);
         else
-            placed[below++] = Placed{worth, a, b};
+            placed[below++] = WorthLink{worth, a, b};
     }
     // Stages down from the bound sort only the links down to the stage in
     // which the last consumer is cut off. Links of equal worth give the same
-    // times whichever of them comes first.
+    // times whichever of them comes first. Where every node serves, the links
+    // nearly all pass through the buckets, some times faster than a
+    // comparison sort.
     constexpr double kStageLows[] = {0.7, 0.4, 0.15, 0.0};  // each stage's lower end, in parts of the bound
-    Placed* rest = placed;
-    Placed* const end = placed + below;
+    WorthLink* rest = placed;
+    WorthLink* const end = placed + below;
     double high = bound;
+    const auto join = [this](const WorthLink& link) {
+        Join(link.a, link.b, link.worth);
+        return unstamped_ == 0;
+    };
     for (const double part : kStageLows) {
-        const double low = std::isfinite(bound) ? part * bound : 0.0;
-        Placed* const stage_end = std::partition(rest, end, [low](const Placed& p) { return p.worth > low; });
-        SortStage(rest, stage_end, high, low);
-        for (; rest < stage_end && unstamped_ > 0; ++rest) Join(rest->a, rest->b, rest->worth);
         if (unstamped_ == 0) break;
+        const double low = std::isfinite(bound) ? part * bound : 0.0;
+        WorthLink* const stage_end = std::partition(rest, end, [low](const WorthLink& p) { return p.worth > low; });
+        stage_.Fill(rest, stage_end, high, low);
+        if (stage_.Pass(join)) break;
+        rest = stage_end;
         high = low;
     }
     return times_;
-}
-
-// By falling worth, all in (low, high]: a counting sort into about one bucket
-// per link by where the worth lies in that range (a bucket's number never
-// rises with the worth, however the arithmetic rounds), then each bucket
-// sorted on the exact worth. Where every node serves, the links nearly all
-// pass through here, and this is some times faster than a comparison sort.
-void ServiceSearch::SortStage(Placed* first, Placed* last, double high, double low)
-{
-    const auto by_worth = [](const Placed& x, const Placed& y) { return x.worth > y.worth; };
-    const int64_t count = last - first;
-    constexpr int64_t kFew = 64;
-    if (count < kFew || !std::isfinite(high) || !(high > low)) {
-        std::sort(first, last, by_worth);
-        return;
-    }
-    const double scale = static_cast<double>(count) / (high - low);
-    int32_t* const starts = bucket_start_.data();
-    std::fill(starts, starts + count + 1, 0);
-    const auto bucket = [high, scale, count](double worth) {
-        return std::min(static_cast<int64_t>((high - worth) * scale), count - 1);
-    };
-    for (const Placed* p = first; p < last; ++p) ++starts[bucket(p->worth) + 1];
-    for (int64_t k = 0; k < count; ++k) starts[k + 1] += starts[k];
-    Placed* const sorted = sorted_.data();
-    for (const Placed* p = first; p < last; ++p) sorted[starts[bucket(p->worth)]++] = *p;
-    // starts[k] is now where bucket k + 1 begins.
-    for (int64_t k = 0, from = 0; k < count; from = starts[k++])
-        if (starts[k] - from > 1) std::sort(sorted + from, sorted + starts[k], by_worth);
-    std::copy(sorted, sorted + count, first);
 }
 
 namespace {

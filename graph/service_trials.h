@@ -11,6 +11,7 @@
 #include "graph/general_monte_carlo.h"
 #include "graph/general_network.h"
 #include "graph/graph_index.h"
+#include "graph/worth_buckets.h"
 
 namespace velmira {
 
@@ -44,17 +45,10 @@ public:
     const std::vector<double>& CutOffTimes(const double* lives);
 
 private:
-    struct Placed {  // a link at or below the bound, with its ends
-        double worth;
-        int32_t a;
-        int32_t b;
-    };
     int32_t Find(int32_t v);
     void Join(int32_t a, int32_t b, double worth);
     void Stamp(int32_t root, double worth);  // every consumer of root's set
     double Bound(const double* lives) const;
-    // Sorts the links [first, last), each worth more than low and not more than high.
-    void SortStage(Placed* first, Placed* last, double high, double low);
 
     const GraphIndex& index_;
     int32_t source_;
@@ -62,9 +56,8 @@ private:
     std::vector<int32_t> from_;  // per link, its ends
     std::vector<int32_t> to_;
     std::vector<double> lives_;   // per element
-    std::vector<Placed> placed_;  // the links at or below the bound
-    std::vector<Placed> sorted_;  // a stage's links by bucket
-    std::vector<int32_t> bucket_start_;
+    std::vector<WorthLink> placed_;  // the links at or below the bound
+    WorthBuckets stage_;             // the links of the stage at hand
     std::vector<int32_t> parent_;  // per node; a root holds minus the size of its set
     std::vector<int32_t> first_;   // per root, the first and last member of its set
     std::vector<int32_t> last_;

@@ -97,13 +97,16 @@ void CheckTerminals(const GeneralNetwork& network, const GraphIndex& index, cons
                         "mean time to failure is infinite; give one of those nodes or links a failure rate above 0");
 }
 
-TerminalSearch::TerminalSearch(const GraphIndex& index, const std::vector<int32_t>& terminals)
+TerminalSearch::TerminalSearch(const GraphIndex& index, const std::vector<int32_t>& terminals, bool all_lives)
     : index_(index),
       terminals_(terminals),
       from_(static_cast<size_t>(index.link_count)),
       to_(static_cast<size_t>(index.link_count)),
-      lives_(index.rates.size()),
+      levels_(index.rates),
+      above_(static_cast<size_t>(index.link_count)),
+      below_(static_cast<size_t>(index.link_count)),
       placed_(static_cast<size_t>(index.link_count)),
+      stage_(index.link_count),
       parent_(static_cast<size_t>(index.node_count)),
       holds_(static_cast<size_t>(index.node_count))
 {
@@ -116,83 +119,229 @@ TerminalSearch::TerminalSearch(const GraphIndex& index, const std::vector<int32_
                 to_[static_cast<size_t>(arc.link)] = arc.head;
             }
         }
+    if (!all_lives && levels_.Few())
+        words_.resize(index.rates.size());
+    else
+        lives_.resize(index.rates.size());
 }
 
 double TerminalSearch::Run(uint32_t seed, int64_t trial)
 {
+    if (!words_.empty()) {
+        DrawWords(seed, trial, 0, static_cast<int64_t>(words_.size()), words_.data());
+        return TimeToFailure(words_.data());
+    }
     DrawLifetimes(seed, trial, index_.rates.data(), static_cast<int64_t>(lives_.size()), lives_.data());
     return TimeToFailure(lives_.data());
 }
 
 int32_t TerminalSearch::Find(int32_t v) { return FindRoot(parent_.data(), v); }
 
+int32_t TerminalSearch::Unite(int32_t a, int32_t c)
+{
+    int32_t* parent = parent_.data();
+    if (parent[a] > parent[c]) std::swap(a, c);  // a holds the larger set
+    parent[a] += parent[c];
+    parent[c] = a;
+    return a;
+}
+
+void TerminalSearch::Merge(int32_t a, int32_t b)
+{
+    a = Find(a);
+    b = Find(b);
+    if (a != b) Unite(a, b);
+}
+
+// Counting once all the links above the bound have joined spares each of
+// those joins the terminals' counts.
+void TerminalSearch::CountTerminals()
+{
+    std::fill(holds_.begin(), holds_.end(), 0);
+    terminal_sets_ = 0;
+    for (const int32_t v : terminals_)
+        if (holds_[size_t(Find(v))]++ == 0) ++terminal_sets_;
+}
+
 bool TerminalSearch::Join(int32_t a, int32_t b)
 {
     a = Find(a);
     b = Find(b);
     if (a == b) return false;
-    int32_t* parent = parent_.data();
-    if (parent[a] > parent[b]) std::swap(a, b);  // a holds the larger set
-    parent[a] += parent[b];
-    parent[b] = a;
     int32_t* holds = holds_.data();
     if (holds[a] > 0 && holds[b] > 0) --terminal_sets_;
-    holds[a] += holds[b];
+    const int32_t sum = holds[a] + holds[b];
+    holds[Unite(a, b)] = sum;
     return terminal_sets_ == 1;
 }
 
+namespace {
+
 // No tree of working elements joins the terminals for longer than the best
 // link at any one of them lives: the links worth more than the least of
-// those can join unsorted, for none of them can complete the join.
-double TerminalSearch::Bound(const double* lives) const
+// those can join unsorted, for none of them can complete the join. A link at
+// v is worth min(life(v), life(link), life(head)), so v's best is life(v)
+// capping the best of the others. StarBest gives min(bound, v's best),
+// skipping the lifetimes that cannot change it.
+template <typename Life>
+double StarBest(const GraphIndex& index, int32_t v, double bound, Life life)
 {
-    double bound = std::numeric_limits<double>::infinity();
-    for (const int32_t v : terminals_) {
-        double best = 0.0;
-        for (int64_t a = index_.first_arc[v]; a < index_.first_arc[v + 1]; ++a) {
-            const Arc arc = index_.arcs[static_cast<size_t>(a)];
-            best = std::max(best, std::min({lives[v], lives[index_.node_count + arc.link], lives[arc.head]}));
-        }
-        bound = std::min(bound, best);
+    const double own = life(v);
+    const double cap = std::min(own, bound);  // past it v's best lowers the bound no further
+    double best = 0.0;
+    for (int64_t a = index.first_arc[v]; a < index.first_arc[v + 1] && best < cap; ++a) {
+        const Arc arc = index.arcs[static_cast<size_t>(a)];
+        const double link = life(index.node_count + arc.link);
+        if (link > best) best = std::max(best, std::min(link, life(arc.head)));
     }
-    return bound;
+    return std::min(bound, std::min(own, best));
 }
+
+// The time mostly lies not far below the bound: stages down from it sort
+// only the links down to the stage that holds it (and, from the words, take
+// the logarithms of only those links and their ends).
+constexpr double kStageLows[] = {0.7, 0.4, 0.15, 0.0};  // each stage's lower end, in parts of the bound
+
+}  // namespace
 
 double TerminalSearch::TimeToFailure(const double* lives)
 {
     // A link's worth takes in both its ends, so the link that completes the
     // join is worth no more than any terminal's own lifetime: the terminal
     // nodes' cap needs no step of its own.
-    const double bound = Bound(lives);
+    double bound = std::numeric_limits<double>::infinity();
+    for (const int32_t v : terminals_) bound = StarBest(index_, v, bound, [lives](int32_t e) { return lives[e]; });
     std::fill(parent_.begin(), parent_.end(), -1);
-    std::fill(holds_.begin(), holds_.end(), 0);
-    for (const int32_t v : terminals_) holds_[size_t(v)] = 1;
-    terminal_sets_ = static_cast<int32_t>(terminals_.size());
     const double* link_lives = lives + index_.node_count;
-    Placed* placed = placed_.data();
+    WorthLink* placed = placed_.data();
     int32_t below = 0;
     for (int32_t l = 0; l < index_.link_count; ++l) {
         const int32_t a = from_[size_t(l)], b = to_[size_t(l)];
         const double worth = std::min({link_lives[l], lives[a], lives[b]});
         if (worth > bound)
-            Join(a, b);
+            Merge(a, b);
         else
-            placed[below++] = Placed{worth, a, b};
+            placed[below++] = WorthLink{worth, a, b};
     }
-    // The time mostly lies not far below the bound: stages down from it sort
-    // only the links down to the stage that holds it. Links of equal worth
-    // give the same time whichever of them comes first.
-    constexpr double kStageLows[] = {0.7, 0.4, 0.15, 0.0};  // each stage's lower end, in parts of the bound
-    Placed* rest = placed;
-    Placed* const end = placed + below;
+    CountTerminals();
+    // Links of equal worth give the same time whichever of them comes first.
+    WorthLink* rest = placed;
+    WorthLink* const end = placed + below;
+    double high = bound, time = 0.0;
+    const auto join = [this, &time](const WorthLink& link) {
+        time = link.worth;
+        return Join(link.a, link.b);
+    };
     for (const double part : kStageLows) {
         const double low = std::isfinite(bound) ? part * bound : 0.0;
-        Placed* const stage_end = std::partition(rest, end, [low](const Placed& p) { return p.worth > low; });
-        std::sort(rest, stage_end, [](const Placed& x, const Placed& y) { return x.worth > y.worth; });
-        for (; rest < stage_end; ++rest)
-            if (Join(rest->a, rest->b)) return rest->worth;
+        WorthLink* const stage_end = std::partition(rest, end, [low](const WorthLink& p) { return p.worth > low; });
+        stage_.Fill(rest, stage_end, high, low);
+        if (stage_.Pass(join)) return time;
+        rest = stage_end;
+        high = low;
     }
     return 0.0;
+}
+
+double TerminalSearch::TimeToFailure(const uint32_t* words)
+{
+    const double bound = WordBound(words);
+    std::fill(parent_.begin(), parent_.end(), -1);
+    // A link is worth more than the bound exactly when the words of it and of
+    // its ends are all below their rates' first words whose lifetimes are not.
+    const int32_t nodes = index_.node_count, links = index_.link_count;
+    const int32_t* from = from_.data();
+    const int32_t* to = to_.data();
+    int32_t* above = above_.data();
+    int32_t* below = below_.data();
+    int32_t ups = 0, downs = 0;
+    for (int32_t l = 0; l < links; ++l) {
+        // Both lists take the link and only one count moves: which way a link
+        // goes is a coin toss to the processor, so no branch guesses wrong.
+        const bool up = (int{levels_.Above(words, nodes + l)} & int{levels_.Above(words, from[l])} &
+                         int{levels_.Above(words, to[l])}) != 0;
+        above[ups] = l;
+        below[downs] = l;
+        ups += up;
+        downs += !up;
+    }
+    for (int32_t i = 0; i < ups; ++i) Merge(from[above[i]], to[above[i]]);
+    CountTerminals();
+    double high = bound, time = 0.0;
+    const auto join = [this, &time](const WorthLink& link) {
+        time = link.worth;
+        return Join(link.a, link.b);
+    };
+    int32_t remaining = downs;
+    for (const double part : kStageLows) {
+        const double low = std::isfinite(bound) ? part * bound : 0.0;
+        const int32_t taken = TakeStage(words, low, remaining);
+        stage_.Fill(placed_.data(), placed_.data() + taken, high, low);
+        if (stage_.Pass(join)) return time;
+        if (remaining == 0) break;
+        high = low;
+    }
+    return 0.0;
+}
+
+double TerminalSearch::WordBound(const uint32_t* words)
+{
+    const double* rates = index_.rates.data();
+    const auto life = [words, rates](int32_t e) { return LifetimeOf(words[e], rates[e]); };
+    // A terminal that lives above the bound so far, with a link at it that
+    // does and leads to a node that does, lowers it no further: the words
+    // tell, and only the few terminals that may lower it take logarithms.
+    double bound = std::numeric_limits<double>::infinity();
+    for (const int32_t v : terminals_) {
+        if (std::isfinite(bound) && levels_.Above(words, v) && HasLinkAbove(words, v)) continue;
+        const double lower = StarBest(index_, v, bound, life);
+        if (lower < bound) levels_.SetLevel(lower);
+        bound = lower;
+    }
+    if (!std::isfinite(bound)) levels_.SetLevel(bound);
+    return bound;
+}
+
+bool TerminalSearch::HasLinkAbove(const uint32_t* words, int32_t v) const
+{
+    for (int64_t a = index_.first_arc[v]; a < index_.first_arc[v + 1]; ++a) {
+        const Arc arc = index_.arcs[static_cast<size_t>(a)];
+        if (levels_.Above(words, index_.node_count + arc.link) && levels_.Above(words, arc.head)) return true;
+    }
+    return false;
+}
+
+int32_t TerminalSearch::TakeStage(const uint32_t* words, double low, int32_t& remaining)
+{
+    const int32_t nodes = index_.node_count;
+    const int32_t* from = from_.data();
+    const int32_t* to = to_.data();
+    int32_t* below = below_.data();
+    int32_t* stage = above_.data();  // free once the links above the bound have joined
+    int32_t taken = 0, kept = 0;
+    if (low > 0.0) {
+        levels_.SetLevel(low);
+        // The links kept for a later stage close up in below_ behind the ones read.
+        for (int32_t i = 0; i < remaining; ++i) {
+            const int32_t l = below[i];
+            const bool in = (int{levels_.Above(words, nodes + l)} & int{levels_.Above(words, from[l])} &
+                             int{levels_.Above(words, to[l])}) != 0;
+            stage[taken] = l;
+            below[kept] = l;
+            taken += in;
+            kept += !in;
+        }
+    } else {
+        std::copy(below, below + remaining, stage);
+        taken = remaining;
+    }
+    remaining = kept;
+    WorthLink* placed = placed_.data();
+    for (int32_t i = 0; i < taken; ++i) {
+        const int32_t l = stage[i];
+        placed[i] = WorthLink{levels_.Worth(words, nodes + l, from[l], to[l]), from[l], to[l]};
+    }
+    return taken;
 }
 
 TrialTimes RunTerminalTrials(const GraphIndex& index, const std::vector<int32_t>& terminals, uint32_t seed,

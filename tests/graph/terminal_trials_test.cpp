@@ -135,6 +135,8 @@ TEST(TerminalTrials, EveryTrialGivesTheReferenceTime)
     cases.push_back({"K4, three terminals", Complete(4, 1e-3, 1e-3), {0, 1, 3}});
     cases.push_back({"tree, three leaves", Tree(), {3, 4, 7}});
     cases.push_back({"random graph, all terminal", small, {0, 1, 2, 3, 4, 5, 6}});
+    // A rate per element, too many for the words: the trials take whole lifetimes.
+    cases.push_back({"random graph, a rate per element", RandomGraph(rng, 30, 60), {3, 17, 25, 29}});
     for (const TerminalCase& c : cases) {
         const GraphIndex index = GraphIndex::Of(c.network);
         CheckTerminals(c.network, index, c.terminals);
@@ -143,6 +145,38 @@ TEST(TerminalTrials, EveryTrialGivesTheReferenceTime)
         for (int64_t trial = 0; trial < 300; ++trial)
             ASSERT_EQ(run.times[size_t(trial)], ReferenceTerminalTime(c.network, Lives(index, 41, trial), c.terminals))
                 << c.name << ", trial " << trial;
+    }
+}
+
+// Where the rates are few the trials work from the elements' words; every
+// time is the one the whole lifetimes give, with terminals few and many, nodes
+// that never fail, and the bound infinite where every terminal has a link
+// that never fails.
+TEST(TerminalTrials, TheWordsGiveTheTimesOfTheWholeLifetimes)
+{
+    GeneralNetwork perfect_stars = Grid(9, 9, 0.0, 2e-4);
+    for (GeneralLink& link : perfect_stars.links)
+        for (const int32_t v : {0, 8, 80})
+            if (link.from == v || link.to == v) link.rate = 0.0;
+    GeneralNetwork two_node_rates = Grid(10, 10, 1e-3, 2e-3);
+    for (size_t v = 0; v < two_node_rates.nodes.size(); v += 3) two_node_rates.nodes[v].rate = 5e-3;
+    std::vector<int32_t> all(100);
+    for (int32_t v = 0; v < 100; ++v) all[size_t(v)] = v;
+    std::vector<TerminalCase> cases;
+    cases.push_back({"10 x 10 grid, corners", Grid(10, 10, 1e-4, 2e-4), {0, 9, 90, 99}});
+    cases.push_back({"10 x 10 grid, all terminal", Grid(10, 10, 1e-4, 2e-4), all});
+    cases.push_back({"10 x 10 grid, two node rates", two_node_rates, {0, 9, 45, 90, 99}});
+    cases.push_back({"8 x 8 grid, perfect nodes", Grid(8, 8, 0.0, 2e-3), {0, 7, 56, 63}});
+    cases.push_back({"9 x 9 grid, perfect stars at the terminals", perfect_stars, {0, 8, 80}});
+    cases.push_back({"12 x 12 grid, short lives", Grid(12, 12, 1e-1, 1e-1), {0, 11, 70, 132, 143}});
+    for (const TerminalCase& c : cases) {
+        const GraphIndex index = GraphIndex::Of(c.network);
+        TerminalSearch words(index, c.terminals), lives(index, c.terminals, true);
+        for (int64_t trial = 0; trial < 2000; ++trial) {
+            const double time = words.Run(13, trial);
+            ASSERT_EQ(time, lives.Run(13, trial)) << c.name << ", trial " << trial;
+        }
+        EXPECT_TRUE(words.Lives().empty()) << c.name << ": the trials took whole lifetimes, not the words";
     }
 }
 

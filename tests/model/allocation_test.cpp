@@ -1,8 +1,8 @@
 // Counts heap allocations around a run: the model allocates nothing while it
 // simulates and builds the chart series, into a sink of fixed storage, into a
-// series value or through the ten-node document, nor a service trial on a
-// general network. Measures the heap at its fullest while the exact engine
-// builds: a budget holds its diagram to it.
+// series value or through the ten-node document, nor a service trial or a
+// K-terminal trial on a general network. Measures the heap at its fullest
+// while the exact engine builds: a budget holds its diagram to it.
 #include <gtest/gtest.h>
 
 #include <atomic>
@@ -13,6 +13,7 @@
 #include "core/exception.h"
 #include "document/ten_node_document.h"
 #include "graph/service_trials.h"
+#include "graph/terminal_trials.h"
 #include "model/chart_series_filler.h"
 #include "model/chart_series_value.h"
 #include "model/exact_reliability.h"
@@ -174,6 +175,25 @@ TEST(Allocation, ServiceTrialsAllocateNothing)
     for (int64_t trial = 0; trial < 50; ++trial) sum += search.Run(1, trial).back();
     EXPECT_EQ(allocations.load() - before, 0);
     EXPECT_GT(sum, 0.0);  // the consumers were stamped
+}
+
+// A K-terminal trial, from the words or from whole lifetimes, with few
+// terminals or all, works in the scratch its search was built with.
+TEST(Allocation, TerminalTrialsAllocateNothing)
+{
+    const GeneralNetwork grid = Grid(20, 20, 1e-3, 2e-3);
+    const GraphIndex index = GraphIndex::Of(grid);
+    std::vector<int32_t> all;
+    for (int32_t v = 0; v < index.node_count; ++v) all.push_back(v);
+    for (const std::vector<int32_t>& terminals : {std::vector<int32_t>{0, 19, 380, 399}, all})
+        for (const bool all_lives : {false, true}) {
+            TerminalSearch search(index, terminals, all_lives);
+            double sum = 0.0;
+            const long before = allocations.load();
+            for (int64_t trial = 0; trial < 50; ++trial) sum += search.Run(1, trial);
+            EXPECT_EQ(allocations.load() - before, 0) << terminals.size() << " terminals, all lives " << all_lives;
+            EXPECT_GT(sum, 0.0);  // the terminals were joined
+        }
 }
 
 // The most heap the constructor holds beyond what it held before.
