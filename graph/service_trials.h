@@ -88,7 +88,7 @@ struct ServiceCounts {
 // CheckService does (all but the intact network's paths), and for a time out
 // of range. Every
 // thread holds its counts, 8 bytes per consumer and time, and scratch of
-// about 24 bytes per node and 40 per link.
+// about 36 bytes per node and 52 per link.
 ServiceCounts RunServiceTrials(const GraphIndex& index, int32_t source, const std::vector<int32_t>& consumers,
                                const std::vector<double>& times, uint32_t seed, TrialRange range,
                                const MonteCarloControl& control = {});
