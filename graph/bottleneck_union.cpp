@@ -34,15 +34,7 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
       parent_(static_cast<size_t>(index.node_count)),
       words_(index.rates)
 {
-    // Each undirected link shows twice among the arcs; keep it once, from its lower end.
-    for (int32_t u = 0; u < index.node_count; ++u)
-        for (int64_t a = index.first_arc[u]; a < index.first_arc[u + 1]; ++a) {
-            const Arc arc = index.arcs[static_cast<size_t>(a)];
-            if (u <= arc.head) {
-                from_[static_cast<size_t>(arc.link)] = u;
-                to_[static_cast<size_t>(arc.link)] = arc.head;
-            }
-        }
+    LinkEnds(index, from_.data(), to_.data());
     // About one bucket per link: most hold a few links.
     while (bucket_bits_ < 24 && (int64_t{1} << bucket_bits_) < index.link_count) ++bucket_bits_;
     bucket_start_.resize((size_t{1} << bucket_bits_) + 2);
@@ -51,13 +43,7 @@ BottleneckUnion::BottleneckUnion(const GraphIndex& index)
 int32_t BottleneckUnion::Find(int32_t v) { return FindRoot(parent_.data(), v); }
 
 int32_t BottleneckUnion::Unite(int32_t a, int32_t c)
-{
-    int32_t* parent = parent_.data();
-    if (parent[a] > parent[c]) std::swap(a, c);  // a holds the larger set
-    parent[a] += parent[c];
-    parent[c] = a;
-    return a;
-}
+{ return UniteRoots(parent_.data(), a, c); }
 
 int32_t BottleneckUnion::Split(const double* lives, double bound)
 {

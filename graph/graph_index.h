@@ -29,6 +29,21 @@ struct GraphIndex {
     static GraphIndex Of(const GeneralNetwork& network);
 };
 
+// Per link, its two ends, of a network whose links all go both ways: each
+// link shows twice among the arcs and is kept once, from its lower end, so
+// from[l] <= to[l]. from and to hold link_count entries each.
+inline void LinkEnds(const GraphIndex& index, int32_t* from, int32_t* to)
+{
+    for (int32_t u = 0; u < index.node_count; ++u)
+        for (int64_t a = index.first_arc[u]; a < index.first_arc[u + 1]; ++a) {
+            const Arc arc = index.arcs[static_cast<size_t>(a)];
+            if (u <= arc.head) {
+                from[arc.link] = u;
+                to[arc.link] = arc.head;
+            }
+        }
+}
+
 // Whether a path from start to end exists among the elements keep(element)
 // says work (elements numbered nodes first, then links: node_count + link).
 // Allocates its own scratch: for checks before a run, not during one.

@@ -63,11 +63,8 @@ public:
             if (!(lives_[size_t(index_.node_count + link.index)] > t && lives_[size_t(link.a)] > t &&
                   lives_[size_t(link.b)] > t))
                 continue;
-            int32_t a = FindRoot(parent, link.a), b = FindRoot(parent, link.b);
-            if (a == b) continue;
-            if (parent[a] > parent[b]) std::swap(a, b);  // the larger set (more negative) takes the smaller
-            parent[a] += parent[b];
-            parent[b] = a;
+            const int32_t a = FindRoot(parent, link.a), b = FindRoot(parent, link.b);
+            if (a != b) UniteRoots(parent, a, b);
         }
         const int32_t first = terminals_[0];
         if (!(lives_[size_t(first)] > t)) return;

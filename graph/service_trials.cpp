@@ -118,15 +118,7 @@ ServiceSearch::ServiceSearch(const GraphIndex& index, int32_t source, const std:
       times_(consumers.size())
 {
     for (size_t c = 0; c < consumers.size(); ++c) slot_[size_t(consumers[c])] = static_cast<int32_t>(c);
-    // Each undirected link shows twice among the arcs; keep it once, from its lower end.
-    for (int32_t u = 0; u < index.node_count; ++u)
-        for (int64_t a = index.first_arc[u]; a < index.first_arc[u + 1]; ++a) {
-            const Arc arc = index.arcs[static_cast<size_t>(a)];
-            if (u <= arc.head) {
-                from_[static_cast<size_t>(arc.link)] = u;
-                to_[static_cast<size_t>(arc.link)] = arc.head;
-            }
-        }
+    LinkEnds(index, from_.data(), to_.data());
 }
 
 const std::vector<double>& ServiceSearch::Run(uint32_t seed, int64_t trial)
@@ -158,10 +150,8 @@ void ServiceSearch::Join(int32_t a, int32_t b, double worth)
         Stamp(b, worth);
     else if (b == source_root)
         Stamp(a, worth);
-    int32_t* parent = parent_.data();
-    if (parent[a] > parent[b]) std::swap(a, b);  // a holds the larger set
-    parent[a] += parent[b];
-    parent[b] = a;
+    const int32_t kept = UniteRoots(parent_.data(), a, b);
+    if (kept != a) std::swap(a, b);  // a keeps the joined set, b's members follow a's
     next_[size_t(last_[size_t(a)])] = first_[size_t(b)];
     last_[size_t(a)] = last_[size_t(b)];
 }

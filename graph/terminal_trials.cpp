@@ -110,15 +110,7 @@ TerminalSearch::TerminalSearch(const GraphIndex& index, const std::vector<int32_
       parent_(static_cast<size_t>(index.node_count)),
       holds_(static_cast<size_t>(index.node_count))
 {
-    // Each undirected link shows twice among the arcs; keep it once, from its lower end.
-    for (int32_t u = 0; u < index.node_count; ++u)
-        for (int64_t a = index.first_arc[u]; a < index.first_arc[u + 1]; ++a) {
-            const Arc arc = index.arcs[static_cast<size_t>(a)];
-            if (u <= arc.head) {
-                from_[static_cast<size_t>(arc.link)] = u;
-                to_[static_cast<size_t>(arc.link)] = arc.head;
-            }
-        }
+    LinkEnds(index, from_.data(), to_.data());
     if (!all_lives && levels_.Few())
         words_.resize(index.rates.size());
     else
@@ -138,13 +130,7 @@ double TerminalSearch::Run(uint32_t seed, int64_t trial)
 int32_t TerminalSearch::Find(int32_t v) { return FindRoot(parent_.data(), v); }
 
 int32_t TerminalSearch::Unite(int32_t a, int32_t c)
-{
-    int32_t* parent = parent_.data();
-    if (parent[a] > parent[c]) std::swap(a, c);  // a holds the larger set
-    parent[a] += parent[c];
-    parent[c] = a;
-    return a;
-}
+{ return UniteRoots(parent_.data(), a, c); }
 
 void TerminalSearch::Merge(int32_t a, int32_t b)
 {
