@@ -4,6 +4,7 @@
 #include <cinttypes>
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <limits>
 
 #include <nlohmann/json.hpp>
@@ -20,6 +21,8 @@ namespace {
 using nlohmann::json;
 
 constexpr const char* kFormat = "velmira-partial-run";
+constexpr int kVersion = 2;           // the version this velmira-cli writes
+constexpr int kUncheckedVersion = 1;  // read too: from before the checksum
 // A part holds some 20 bytes a trial: 16 GiB is room for 800 million trials,
 // more than one machine's part of any run should take.
 constexpr int64_t kMaxPartialRunBytes = int64_t{16} << 30;
@@ -177,11 +180,103 @@ void ParseNodes(const json& root, PartialRun& run, const std::string& path)
     run.end = run.terminals[1];
 }
 
+// FNV-1a of 64 bits, fed value by value in the checksum's layout.
+class Checksum {
+public:
+    void Byte(uint8_t byte)
+    {
+        hash_ ^= byte;
+        hash_ *= 0x100000001b3ull;
+    }
+    void Integer(int64_t value)
+    {
+        const uint64_t bits = static_cast<uint64_t>(value);
+        for (int shift = 0; shift < 64; shift += 8) Byte(static_cast<uint8_t>(bits >> shift));
+    }
+    void Number(double value)
+    {
+        uint64_t bits = 0;
+        std::memcpy(&bits, &value, sizeof bits);
+        Integer(static_cast<int64_t>(bits));
+    }
+    void Text(const std::string& text)
+    {
+        Integer(static_cast<int64_t>(text.size()));
+        for (char c : text) Byte(static_cast<uint8_t>(c));
+    }
+    template <typename T, typename Add>
+    void List(const std::vector<T>& values, Add add)
+    {
+        Integer(static_cast<int64_t>(values.size()));
+        for (const T& v : values) (this->*add)(v);
+    }
+    uint64_t Value() const { return hash_; }
+
+private:
+    uint64_t hash_ = 0xcbf29ce484222325ull;
+};
+
+void AddRareSamples(Checksum& sum, const RareEventSamples& rare)
+{
+    sum.List(rare.times, &Checksum::Number);
+    sum.List(rare.permutation, &Checksum::Number);
+    sum.List(rare.mean_time, &Checksum::Number);
+    sum.List(rare.turnip, &Checksum::Number);
+    sum.Integer(rare.trial_work);
+    sum.Integer(rare.permutation_work);
+    sum.Integer(rare.turnip_work);
+}
+
+void AddRepairSamples(Checksum& sum, const RepairSamples& repair)
+{
+    const bool none = repair.range.count == 0;
+    sum.Number(none ? 0.0 : repair.options.horizon);
+    sum.List(repair.first_failure, &Checksum::Number);
+    sum.List(repair.up_share, &Checksum::Number);
+    sum.Integer(static_cast<int64_t>(repair.up_at_horizon.size()));
+    for (uint8_t up : repair.up_at_horizon) sum.Integer(up);
+    sum.Integer(repair.events);
+    sum.Integer(repair.searches);
+}
+
+// The field "checksum" of a file of version 2, checked against its values.
+void CheckChecksum(const json& root, const PartialRun& run, const std::string& path)
+{
+    const json& field = Field(root, "checksum", path);
+    const std::string written = field.is_string() ? field.get<std::string>() : std::string();
+    if (written.size() != 16 || written.find_first_not_of("0123456789abcdef") != std::string::npos)
+        Fail(path, "has a field \"checksum\" that is not 16 hexadecimal digits");
+    const std::string computed = Hex(PartialRunChecksum(run));
+    if (written != computed)
+        Fail(path, "does not match its checksum: its values give " + computed + ", not " + written +
+                       "; it was changed after it was written, so run its part again");
+}
+
 }  // namespace
+
+uint64_t PartialRunChecksum(const PartialRun& run)
+{
+    Checksum sum;
+    sum.Integer(static_cast<int64_t>(run.network));
+    sum.Text(run.start);
+    sum.Text(run.end);
+    sum.List(run.terminals, &Checksum::Text);
+    sum.Integer(run.seed);
+    sum.Integer(run.trials);
+    sum.Integer(run.part);
+    sum.Integer(run.parts);
+    sum.Integer(run.first);
+    sum.Byte(run.complete ? 1 : 0);
+    sum.List(run.times, &Checksum::Number);
+    AddRareSamples(sum, run.rare);
+    AddRepairSamples(sum, run.repair);
+    return sum.Value();
+}
 
 std::string PartialRunText(const PartialRun& run)
 {
-    std::string text = std::string("{\"format\": \"") + kFormat + "\", \"version\": 1, \"network\": \"" +
+    std::string text = std::string("{\"format\": \"") + kFormat + "\", \"version\": " + std::to_string(kVersion) +
+                       ", \"network\": \"" +
                        Hex(run.network) + "\", " + Nodes(run) + ", \"seed\": " + std::to_string(run.seed) +
                        ", \"trials\": " + std::to_string(run.trials) + ", \"part\": [" + std::to_string(run.part) +
                        ", " + std::to_string(run.parts) + "], \"first\": " + std::to_string(run.first) +
@@ -189,7 +284,7 @@ std::string PartialRunText(const PartialRun& run)
     AddNumbers(text, "times", run.times);
     if (!run.rare.times.empty()) AddRare(text, run.rare);
     if (run.repair.range.count > 0) AddRepair(text, run.repair);
-    return text + "}\n";
+    return text + ",\n\"checksum\": \"" + Hex(PartialRunChecksum(run)) + "\"}\n";
 }
 
 PartialRun ParsePartialRun(const std::string& text, const std::string& path)
@@ -202,8 +297,11 @@ PartialRun ParsePartialRun(const std::string& text, const std::string& path)
     }
     if (!root.is_object() || root.value("format", json()) != kFormat)
         Fail(path, std::string("is not a partial result: it has no \"format\": \"") + kFormat + "\"");
-    if (root.value("version", json()) != 1) Fail(path, "has a version this velmira-cli does not read; it reads version 1");
+    const json version = root.value("version", json());
+    if (version != kVersion && version != kUncheckedVersion)
+        Fail(path, "has a version this velmira-cli does not read; it reads versions 1 and 2");
     PartialRun run;
+    run.checked = version == kVersion;
     const json& network = Field(root, "network", path);
     if (!network.is_string() || network.get<std::string>().size() != 16 ||
         network.get<std::string>().find_first_not_of("0123456789abcdef") != std::string::npos)
@@ -236,6 +334,7 @@ PartialRun ParsePartialRun(const std::string& text, const std::string& path)
                        " with " + std::to_string(run.times.size()) + " times");
     if (root.contains("rare")) run.rare = ParseRare(root["rare"], run, path);
     if (root.contains("repair")) run.repair = ParseRepair(root["repair"], run, path);
+    if (run.checked) CheckChecksum(root, run, path);
     return run;
 }
 

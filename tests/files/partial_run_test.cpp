@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -261,7 +262,7 @@ TEST(PartialRun, RefusesDocumentsThatAreNotPartialResults)
     } cases[] = {
         {"[1, 2]", "is not a partial result"},
         {"{", "is not valid JSON"},
-        {with("\"version\": 1", "\"version\": 2"), "reads version 1"},
+        {with("\"version\": 2", "\"version\": 3"), "reads versions 1 and 2"},
         {with("\"network\": \"0123456789abcdef\"", "\"network\": \"xyz\""), "16 hexadecimal digits"},
         {with("\"seed\": 4294967295", "\"seed\": 4294967296"), "above 4294967295"},
         {with("\"trials\": 10", "\"trials\": 0"), "\"trials\" that is not a whole number of at least 1"},
@@ -279,6 +280,182 @@ TEST(PartialRun, RefusesDocumentsThatAreNotPartialResults)
             EXPECT_EQ(std::string(e.what()).rfind("The partial result 'p.json' ", 0), 0u) << e.what();
         }
     }
+}
+
+// One part with every kind of sample: times, rare-event samples and repair samples.
+PartialRun PartWithEverySample()
+{
+    PartialRun part = ThreePartsWithSamples()[1];
+    part.repair = ThreePartsWithRepair()[1].repair;
+    return part;
+}
+
+// text with the first digit other than 0 of the first number after key
+// changed (to 1, or 2 where it is 1): a value changed by far more than its
+// last place, and still in its range.
+std::string ChangeNumberAfter(std::string text, const std::string& key)
+{
+    const size_t at = text.find(key);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << key;
+        return text;
+    }
+    const size_t digit = text.find_first_of("123456789", at + key.size());
+    text[digit] = text[digit] == '1' ? '2' : '1';
+    return text;
+}
+
+std::string Replaced(std::string text, const std::string& from, const std::string& to)
+{
+    const size_t at = text.find(from);
+    if (at == std::string::npos) {
+        ADD_FAILURE() << from;
+        return text;
+    }
+    return text.replace(at, from.size(), to);
+}
+
+// A part whose values were changed after it was written is refused, whatever
+// value it is; one written in another layout, with the same values, is not.
+TEST(PartialRun, RefusesAPartWhoseValuesDoNotGiveItsChecksum)
+{
+    const PartialRun part = PartWithEverySample();
+    const std::string text = PartialRunText(part);
+    const std::string other = PartialRunText(ThreeParts()[1]);
+    const std::string other_checksum = other.substr(other.find("\"checksum\""));
+    struct Case {
+        const char* name;
+        std::string text;
+        std::string message;  // "": read as written
+    };
+    const Case cases[] = {
+        {"a mission time", Replaced(text, "\"times\": [0.5, 2]", "\"times\": [0.5, 3]"), "does not match its checksum"},
+        {"a trial's time", ChangeNumberAfter(text, "\"complete\": true, \"times\": ["), "does not match its checksum"},
+        {"a permutation sample", ChangeNumberAfter(text, "\"permutation\": ["), "does not match its checksum"},
+        {"a mean time", ChangeNumberAfter(text, "\"mean_time\": ["), "does not match its checksum"},
+        {"a turnip sample", ChangeNumberAfter(text, "\"turnip\": ["), "does not match its checksum"},
+        {"a rare-event work", ChangeNumberAfter(text, "\"work\": ["), "does not match its checksum"},
+        {"a first failure", ChangeNumberAfter(text, "\"first_failure\": ["), "does not match its checksum"},
+        {"an up share", ChangeNumberAfter(text, "\"up_share\": ["), "does not match its checksum"},
+        {"an up at the horizon", Replaced(text, "\"up_at_horizon\": [0", "\"up_at_horizon\": [1"),
+         "does not match its checksum"},
+        {"the repair events", ChangeNumberAfter(text, "\"events\": "), "does not match its checksum"},
+        {"the seed", Replaced(text, "\"seed\": 4294967295", "\"seed\": 4294967294"), "does not match its checksum"},
+        {"the end node", Replaced(text, "substation \\\"a\\\"", "substation \\\"b\\\""), "does not match its checksum"},
+        {"stopped early", Replaced(text, "\"complete\": true", "\"complete\": false"), "does not match its checksum"},
+        {"another part's checksum", text.substr(0, text.find("\"checksum\"")) + other_checksum,
+         "does not match its checksum"},
+        {"no checksum", Replaced(text, ",\n\"checksum\"", ", \"sum\""), "has no field \"checksum\""},
+        {"a checksum that is no number", Replaced(text, "\"checksum\": \"", "\"checksum\": \"x"),
+         "has a field \"checksum\" that is not 16 hexadecimal digits"},
+        {"on one line", [&text] {
+             std::string line = text;
+             line.erase(std::remove(line.begin(), line.end(), '\n'), line.end());
+             return line;
+         }(), ""},
+        {"a number in another form", Replaced(text, "\"horizon\": 50", "\"horizon\": 5.0e1"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_NE(c.text, c.message.empty() ? std::string() : text);
+        try {
+            const PartialRun back = ParsePartialRun(c.text, "p.json");
+            EXPECT_EQ(c.message, "") << "read";
+            EXPECT_EQ(back.times, part.times);
+            EXPECT_EQ(back.rare.turnip, part.rare.turnip);
+            EXPECT_EQ(back.repair.up_share, part.repair.up_share);
+            EXPECT_TRUE(back.checked);
+        } catch (const PartialRunError& e) {
+            EXPECT_NE(c.message, "") << e.what();
+            EXPECT_EQ(std::string(e.what()).rfind("The partial result 'p.json' " + c.message, 0), 0u) << e.what();
+        }
+    }
+}
+
+// The bytes the checksum is taken over, as the header lays them out, built
+// here on their own so that a change to the layout shows.
+class Layout {
+public:
+    void Integer(uint64_t value)
+    {
+        for (int shift = 0; shift < 64; shift += 8) bytes_.push_back(char(value >> shift & 0xff));
+    }
+    void Number(double value)
+    {
+        uint64_t bits;
+        std::memcpy(&bits, &value, 8);
+        Integer(bits);
+    }
+    void Numbers(const std::vector<double>& values)
+    {
+        Integer(values.size());
+        for (double v : values) Number(v);
+    }
+    void Text(const std::string& text)
+    {
+        Integer(text.size());
+        bytes_ += text;
+    }
+    void Byte(char byte) { bytes_.push_back(byte); }
+    uint64_t Fnv1a() const
+    {
+        uint64_t hash = 14695981039346656037ull;
+        for (char c : bytes_) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
+        return hash;
+    }
+
+private:
+    std::string bytes_;
+};
+
+TEST(PartialRun, TheChecksumIsFnv1aOverTheValuesLaidOutAsDocumented)
+{
+    PartialRun with_terminals = ThreeParts()[2];
+    with_terminals.terminals = {"plant", "substation \"a\"", "depot"};
+    for (const PartialRun& part : {ThreeParts()[0], with_terminals, PartWithEverySample()}) {
+        Layout layout;
+        layout.Integer(part.network);
+        layout.Text(part.start);
+        layout.Text(part.end);
+        layout.Integer(part.terminals.size());
+        for (const std::string& id : part.terminals) layout.Text(id);
+        layout.Integer(part.seed);
+        for (int64_t value : {part.trials, part.part, part.parts, part.first}) layout.Integer(uint64_t(value));
+        layout.Byte(part.complete ? 1 : 0);
+        layout.Numbers(part.times);
+        for (const std::vector<double>* samples :
+             {&part.rare.times, &part.rare.permutation, &part.rare.mean_time, &part.rare.turnip})
+            layout.Numbers(*samples);
+        for (int64_t work : {part.rare.trial_work, part.rare.permutation_work, part.rare.turnip_work})
+            layout.Integer(uint64_t(work));
+        layout.Number(part.repair.range.count > 0 ? part.repair.options.horizon : 0.0);
+        layout.Numbers(part.repair.first_failure);
+        layout.Numbers(part.repair.up_share);
+        layout.Integer(part.repair.up_at_horizon.size());
+        for (uint8_t up : part.repair.up_at_horizon) layout.Integer(up);
+        layout.Integer(uint64_t(part.repair.events));
+        layout.Integer(uint64_t(part.repair.searches));
+        EXPECT_EQ(PartialRunChecksum(part), layout.Fnv1a()) << part.part;
+        char hex[17];
+        std::snprintf(hex, sizeof hex, "%016llx", static_cast<unsigned long long>(layout.Fnv1a()));
+        EXPECT_NE(PartialRunText(part).find("\"checksum\": \"" + std::string(hex) + "\"}\n"), std::string::npos);
+    }
+}
+
+// A part of version 1, from before the checksum, is read as it stands and
+// marked unchecked: nothing in it can say whether it was changed.
+TEST(PartialRun, APartOfVersion1IsReadUnchecked)
+{
+    const PartialRun part = PartWithEverySample();
+    std::string text = PartialRunText(part);
+    text = Replaced(text, "\"version\": 2", "\"version\": 1");
+    text = text.substr(0, text.find(",\n\"checksum\"")) + "}\n";
+    const PartialRun back = ParsePartialRun(text, "p.json");
+    EXPECT_FALSE(back.checked);
+    EXPECT_EQ(back.times, part.times);
+    EXPECT_EQ(back.repair.first_failure, part.repair.first_failure);
+    EXPECT_FALSE(ParsePartialRun(ChangeNumberAfter(text, "\"up_share\": ["), "p.json").checked);
+    EXPECT_TRUE(ParsePartialRun(PartialRunText(part), "p.json").checked);
 }
 
 }  // namespace
