@@ -13,6 +13,7 @@
 #include <qcustomplot.h>
 
 #include "files/atomic_file.h"
+#include "files/output_target.h"
 
 namespace velmira {
 
@@ -59,6 +60,9 @@ PictureFormat PictureFormatOf(const QString& path)
     if (suffix == QLatin1String("png")) return PictureFormat::Png;
     if (suffix == QLatin1String("pdf")) return PictureFormat::Pdf;
     if (suffix == QLatin1String("svg")) return PictureFormat::Svg;
+    // Standard output, a pipe or a device has no ending to go by.
+    if (suffix.isEmpty() && OutputTargetOf(QFile::encodeName(path).toStdString()).kind != OutputKind::File)
+        return PictureFormat::Png;
     RefusePicture(path, "its name must end in .png, .pdf or .svg");
 }
 

@@ -1,5 +1,5 @@
 // The chart as a picture file: PNG (pixels), PDF and SVG (vectors). The format
-// follows the file's extension. The file is replaced as every file Velmira
+// follows the file's extension (a stream without one gets PNG). The file is replaced as every file Velmira
 // writes is (files/atomic_file.h), so a failed export leaves no half-written
 // file, and permissions and symbolic links are kept.
 #pragma once
@@ -28,7 +28,8 @@ enum class PictureFormat { Png, Pdf, Svg };
 ExportError PictureError(const QString& path, const std::string& reason);
 [[noreturn]] void RefusePicture(const QString& path, const std::string& reason);
 
-// By the extension, in any case; throws ExportError for any other.
+// By the extension, in any case; a stream without one (standard output "-",
+// a pipe, a device) gets PNG. Throws ExportError for any other name.
 PictureFormat PictureFormatOf(const QString& path);
 
 // Writes what chart shows now at size (chart units: pixels on screen); a PNG

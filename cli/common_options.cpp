@@ -89,4 +89,13 @@ void AddCommonOptions(CLI::App& app, CommonOptions& o)
     AddOutputOptions(app, o);
 }
 
+RunFiles CommonFiles(const CommonOptions& o)
+{
+    RunFiles files;
+    if (!o.network_file.empty()) files.inputs.push_back({"--network", o.network_file});
+    files.outputs = {{"--save-network", o.save_network_file}, {"--plot", o.plot_file}, {"--csv", o.csv_file}};
+    if (o.json) files.report_options.push_back("--json");
+    return files;
+}
+
 }  // namespace velmira

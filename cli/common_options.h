@@ -10,6 +10,7 @@
 #include <CLI/CLI.hpp>
 
 #include "chart/chart_size.h"
+#include "cli/output_paths.h"
 #include "cli/plot.h"
 
 namespace velmira {
@@ -28,9 +29,13 @@ struct CommonOptions {
     std::string csv_file;
     bool importance = false;
     std::optional<double> importance_time;  // none: the exact MTTF
+    bool report = true;  // false: an output takes standard output, and the report is left out
 };
 
 // Registers the options into app; --plot-size needs --plot.
 void AddCommonOptions(CLI::App& app, CommonOptions& o);
+
+// The files these options read and write, and --json where it is given.
+RunFiles CommonFiles(const CommonOptions& o);
 
 }  // namespace velmira

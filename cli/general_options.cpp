@@ -318,6 +318,10 @@ void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_nod
     CheckServiceOptions(g, common);
     if (g.parts > 0 && !common.seed)
         throw CLI::ValidationError("--part", "needs --seed: every part of a run must draw from the same seed");
+    RunFiles files = CommonFiles(common);
+    for (const std::string& part : g.merge_files) files.inputs.push_back({"--merge", part});
+    files.outputs.push_back({"--part-out", g.part_file});
+    g.common.report = CheckRunFiles(files);
 }
 
 }  // namespace velmira

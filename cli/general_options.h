@@ -17,8 +17,9 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
 
 // Takes the shared options into g: the network (ten_node_file: it is a
 // ten-node file, run as a general network), the nodes, the number of trials.
-// Throws CLI::ValidationError for trials that are not a count, and for
-// --part without --seed.
+// Throws CLI::ValidationError for trials that are not a count, for --part
+// without --seed, and for an output onto an input or another output
+// (cli/output_paths.h).
 void PrepareGeneral(GeneralOptions& g, const CommonOptions& common, bool ten_node_file);
 
 }  // namespace velmira

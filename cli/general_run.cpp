@@ -196,6 +196,7 @@ void Report(const GeneralOptions& o, const NetworkDocument& document, int64_t as
     // changes; the trials' times it leaves as they were, bit for bit. The
     // forward sweep runs on the whole network.
     if (exact && exact->engine == NetworkExact::Engine::Diagram && document.Reduction()) report.reduction = &document.Reduction()->counts;
+    if (!o.common.report) return;
     if (o.common.json)
         WriteGeneralJson(std::cout, report);
     else
@@ -208,7 +209,12 @@ int Merge(const GeneralOptions& o)
         throw Exception("--exact, --importance and --availability with --merge need the network: give it with --network",
                         ErrorCategory::Usage);
     std::vector<PartialRun> parts;
-    for (const std::string& path : o.merge_files) parts.push_back(ReadPartialRun(path));
+    for (const std::string& path : o.merge_files) {
+        parts.push_back(ReadPartialRun(path));
+        if (!parts.back().checked)
+            std::cerr << "velmira-cli: '" << path << "' is a partial result of version 1, which has no checksum; "
+                      << "its values are merged unchecked\n";
+    }
     const PartialRun whole = MergePartialRuns(parts, o.merge_files);
     NetworkDocument document = o.source.file.empty()
                                    ? NetworkDocument("merged from " + std::to_string(parts.size()) + " parts")

@@ -80,6 +80,7 @@ int Run(int argc, char** argv)
         } else {
             RefuseOptions(only.general, "to a general network only; add --general to run one");
             state = StateFor(common, ten_node);
+            CheckTenNodeFiles(common, ten_node);
         }
     } catch (const CLI::ParseError& e) {
         return app.exit(e) == 0 ? kExitRun : kExitUsage;

@@ -76,6 +76,7 @@ void Report(const GeneralOptions& o, const GeneralNetwork& network, const std::s
     report.partial = !run.Counts().Complete();
     report.summary = &summary;
     report.exact = exact ? &*exact : nullptr;
+    if (!o.common.report) return;
     if (o.common.json)
         WriteServiceJson(std::cout, report);
     else

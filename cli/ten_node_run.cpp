@@ -95,6 +95,14 @@ ModelState StateFor(const CommonOptions& common, const TenNodeOptions& o)
     return state;
 }
 
+void CheckTenNodeFiles(CommonOptions& common, const TenNodeOptions& o)
+{
+    RunFiles files = CommonFiles(common);
+    files.outputs.push_back({"--network-picture", o.network_picture_file});
+    if (o.paths) files.report_options.push_back("--paths");
+    common.report = CheckRunFiles(files);
+}
+
 int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const ModelState& state, uint32_t seed)
 {
     TenNodeDocument document(seed);
@@ -137,6 +145,7 @@ int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const Model
         return ExitCodeFor(e);
     }
 
+    if (!common.report) return kExitRun;
     const RunReport report{ran, chart, seed, summary, o.chooser, comparison, importance.get()};
     if (common.json)
         WriteJsonReport(std::cout, report, o.paths);

@@ -35,6 +35,10 @@ void AddTenNodeOptions(CLI::App& app, TenNodeOptions& o, OnlyFor& only);
 // node or a number of trials that is not a whole number.
 ModelState StateFor(const CommonOptions& common, const TenNodeOptions& o);
 
+// Checks the files the run reads and writes against each other
+// (cli/output_paths.h) and sets common.report; throws CLI::ValidationError.
+void CheckTenNodeFiles(CommonOptions& common, const TenNodeOptions& o);
+
 // Reads the network file (if any), runs, writes the files asked for and
 // prints the report; returns the exit code. seed: the generator's.
 int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const ModelState& state, uint32_t seed);

@@ -18,8 +18,13 @@
 #include <vector>
 #include <string>
 
+#include <filesystem>
+#include <thread>
+
 #include <boost/math/policies/error_handling.hpp>
+#include <fcntl.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -639,6 +644,231 @@ TEST(Cli, CsvHoldsTheImportanceRowsOfTheJsonOutput)
     ASSERT_EQ(cut_rows.size(), j["cut_sets"]["count"].get<size_t>());
     EXPECT_EQ(cut_rows[0], (std::pair<double, std::string>{1.0, "\"node 0\""}));
     std::remove(csv.c_str());
+}
+
+
+// Each output option and each kind of name it may be given: a file is
+// replaced (its links kept, a hard link's other name left with the old file),
+// a device or a named pipe is written in place, and "-" or /dev/stdout
+// carries the output alone, byte for byte what a file holds, in place of the
+// report.
+TEST(Cli, EachOutputIsWrittenWhereItsNameLeads)
+{
+    const std::string run = "--seed 1 --trials 50 --importance 5000";
+    struct Output {
+        const char* option;
+        const char* ending;
+        bool draws;  // needs the chart
+    };
+    const Output outputs[] = {
+        {"--csv", ".csv", false},
+        {"--save-network", ".json", false},
+        {"--plot", ".png", true},
+        {"--network-picture", ".png", true},
+    };
+    const std::string report = RunCli(run).out;
+    ASSERT_FALSE(report.empty());
+    for (const Output& output : outputs) {
+#ifndef VELMIRA_CLI_CAN_PLOT
+        if (output.draws) continue;
+#endif
+        const std::string folder = ScratchPath(std::string("kinds") + output.option + "/");
+        std::filesystem::create_directories(folder);
+        const auto file = [&folder, &output](const std::string& stem) { return folder + stem + output.ending; };
+        const auto write = [&run, &output](const std::string& name) {
+            return RunCli(run + " " + output.option + " " + name);
+        };
+        ASSERT_EQ(write(file("reference")).code, 0) << output.option;
+        const std::string expected = Contents(file("reference"));
+        ASSERT_FALSE(expected.empty()) << output.option;
+
+        struct Kind {
+            const char* name;
+            std::function<std::string()> make;  // gives the name to pass
+            std::function<void(const Result&)> check;
+        };
+        std::string got;  // what a reader of the named pipe got
+        std::thread reader;
+        const auto written = [&report](const Result& r) {
+            EXPECT_EQ(r.code, 0) << r.err;
+            EXPECT_EQ(r.out, report);
+        };
+        const Kind kinds[] = {
+            {"file",
+             [&] {
+                 std::ofstream(file("old")) << "old";
+                 return file("old");
+             },
+             [&](const Result& r) {
+                 written(r);
+                 EXPECT_EQ(Contents(file("old")), expected);
+             }},
+            {"new name", [&] { return file("new"); },
+             [&](const Result& r) {
+                 written(r);
+                 EXPECT_EQ(Contents(file("new")), expected);
+             }},
+            {"symbolic link",
+             [&] {
+                 std::ofstream(file("target")) << "old";
+                 std::filesystem::create_symlink("target" + std::string(output.ending), file("link"));
+                 return file("link");
+             },
+             [&](const Result& r) {
+                 written(r);
+                 EXPECT_TRUE(std::filesystem::is_symlink(file("link")));
+                 EXPECT_EQ(Contents(file("target")), expected);
+             }},
+            {"dangling symbolic link",
+             [&] {
+                 std::filesystem::create_symlink("later" + std::string(output.ending), file("dangling"));
+                 return file("dangling");
+             },
+             [&](const Result& r) {
+                 written(r);
+                 EXPECT_TRUE(std::filesystem::is_symlink(file("dangling")));
+                 EXPECT_EQ(Contents(file("later")), expected);
+             }},
+            {"hard link",
+             [&] {
+                 std::ofstream(file("one")) << "old";
+                 std::filesystem::create_hard_link(file("one"), file("other"));
+                 return file("one");
+             },
+             [&](const Result& r) {
+                 written(r);
+                 EXPECT_EQ(Contents(file("one")), expected);
+                 EXPECT_EQ(Contents(file("other")), "old");
+             }},
+            {"/dev/null", [] { return std::string("/dev/null"); },
+             [&](const Result& r) {
+                 written(r);
+                 EXPECT_TRUE(std::filesystem::is_character_file("/dev/null"));
+             }},
+            {"named pipe",
+             [&] {
+                 EXPECT_EQ(::mkfifo(file("pipe").c_str(), 0600), 0);
+                 reader = std::thread([&got, path = file("pipe")] { got = Contents(path); });
+                 return file("pipe");
+             },
+             [&](const Result& r) {
+                 written(r);
+                 // A reader the run never opened the pipe for still waits: an empty writer ends it.
+                 const int release = ::open(file("pipe").c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+                 if (release >= 0) ::close(release);
+                 reader.join();
+                 EXPECT_EQ(got, expected);
+                 EXPECT_TRUE(std::filesystem::is_fifo(file("pipe")));
+             }},
+            {"-", [] { return std::string("-"); },
+             [&](const Result& r) {
+                 EXPECT_EQ(r.code, 0) << r.err;
+                 EXPECT_EQ(r.out, expected);
+             }},
+            {"/dev/stdout", [] { return std::string("/dev/stdout"); },
+             [&](const Result& r) {
+                 EXPECT_EQ(r.code, 0) << r.err;
+                 EXPECT_EQ(r.out, expected);
+             }},
+            // A device is written in place, so a full one's error reaches the user.
+            {"/dev/full", [] { return std::string("/dev/full"); },
+             [&](const Result& r) {
+                 EXPECT_EQ(r.code, 2);
+                 EXPECT_THAT(r.err, HasSubstr("'/dev/full' cannot be written: No space left on device"));
+                 EXPECT_TRUE(std::filesystem::is_character_file("/dev/full"));
+             }},
+        };
+        for (const Kind& kind : kinds) {
+            SCOPED_TRACE(std::string(output.option) + " to " + kind.name);
+            kind.check(write(kind.make()));
+        }
+    }
+}
+
+// What a folder holds: each name and, for a file, its contents.
+std::map<std::string, std::string> Snapshot(const std::string& folder)
+{
+    std::map<std::string, std::string> held;
+    for (const auto& entry : std::filesystem::recursive_directory_iterator(folder))
+        held[entry.path().string()] = entry.is_regular_file() ? Contents(entry.path().string()) : "";
+    return held;
+}
+
+// An output that leads to a file the run reads, or to another output's file,
+// is refused before anything runs, naming both options: whatever the links,
+// for the ten-node run, a general network's, a part and a merge.
+TEST(Cli, NoOutputOverwritesAnInputOrAnotherOutput)
+{
+    const std::string folder = ScratchPath("clash/");
+    std::filesystem::create_directories(folder + "sub");
+    const auto in = [&folder](const std::string& name) { return folder + name; };
+    ASSERT_EQ(RunCli("--seed 1 --save-network " + in("ten.json")).code, 0);
+    std::filesystem::copy_file(std::string(VELMIRA_EXAMPLES_DIR) + "/network.graphml", in("net.graphml"));
+    const std::string general = "--network " + in("net.graphml") + " --start plant --end depot --trials 40";
+    for (const char* k : {"1", "2"})
+        ASSERT_EQ(RunCli(general + " --seed 1 --part " + k + "/2 --part-out " + in("p" + std::string(k) + ".json")).code,
+                  0);
+    std::ofstream(in("a.csv")) << "old";
+    std::filesystem::create_hard_link(in("a.csv"), in("hard.csv"));
+    std::filesystem::create_symlink("a.csv", in("link.csv"));
+    std::filesystem::create_symlink("ten.json", in("ten-link.json"));
+    std::filesystem::create_symlink("later.csv", in("dangling.csv"));
+    const std::string merge = "--merge " + in("p1.json") + " " + in("p2.json");
+
+    struct Case {
+        const char* name;
+        std::string args;
+        std::string message;  // "": the run goes ahead
+    };
+    const Case cases[] = {
+        {"ten-node network as CSV", "--seed 1 --network " + in("ten.json") + " --csv " + in("ten.json"),
+         "--csv and --network name the file '" + in("ten.json") + "': the run would overwrite what it reads"},
+        {"ten-node network saved onto itself", "--seed 1 --network " + in("ten.json") + " --save-network " + in("ten.json"),
+         "--save-network and --network name the file '" + in("ten.json") + "'"},
+        {"ten-node network through a link", "--seed 1 --network " + in("ten.json") + " --csv " + in("ten-link.json"),
+         "--csv and --network name '" + in("ten-link.json") + "' and '" + in("ten.json") + "', which lead to one file"},
+        {"general network as CSV", general + " --csv " + in("net.graphml"),
+         "--csv and --network name the file '" + in("net.graphml") + "'"},
+        {"a part onto the network", general + " --seed 1 --part 1/2 --part-out " + in("net.graphml"),
+         "--part-out and --network name the file '" + in("net.graphml") + "'"},
+        {"a merge's CSV onto a part", merge + " --csv " + in("p2.json"),
+         "--csv and --merge name the file '" + in("p2.json") + "'"},
+        {"a part onto a merged part", merge + " --seed 1 --part 1/2 --part-out " + in("p1.json"),
+         "--part-out and --merge name the file '" + in("p1.json") + "'"},
+        {"two outputs through a link", "--seed 1 --csv " + in("a.csv") + " --save-network " + in("link.csv"),
+         "--save-network and --csv name '" + in("link.csv") + "' and '" + in("a.csv") +
+             "', which lead to one file: give each output a file of its own"},
+        {"two outputs through a dangling link", "--seed 1 --csv " + in("later.csv") + " --save-network " + in("dangling.csv"),
+         "--save-network and --csv name '" + in("dangling.csv") + "' and '" + in("later.csv") + "'"},
+        {"two outputs on two hard links", "--seed 1 --csv " + in("a.csv") + " --save-network " + in("hard.csv"),
+         "--save-network and --csv name '" + in("hard.csv") + "' and '" + in("a.csv") + "'"},
+        {"two outputs on one new name", "--seed 1 --csv " + in("new.csv") + " --save-network " + in("sub/../new.csv"),
+         "--save-network and --csv name '" + in("sub/../new.csv") + "' and '" + in("new.csv") + "'"},
+        {"two outputs on standard output", "--seed 1 --csv - --save-network -",
+         "--save-network and --csv both write to standard output ('-' and '-')"},
+        {"- and /dev/stdout", "--seed 1 --csv - --save-network /dev/stdout",
+         "--save-network and --csv both write to standard output ('/dev/stdout' and '-')"},
+        {"the report as JSON beside -", "--seed 1 --csv - --json",
+         "--json asks for the report, which is left out where --csv writes to standard output ('-')"},
+        {"the paths beside -", "--seed 1 --plot /dev/fd/1 --paths",
+         "--paths asks for the report, which is left out where --plot writes to standard output ('/dev/fd/1')"},
+        {"a general run's JSON beside -", general + " --seed 1 --csv - --json", "--json asks for the report"},
+        {"two outputs on /dev/null", "--seed 1 --csv /dev/null --save-network /dev/null", ""},
+        {"a network read and saved apart", "--seed 1 --network " + in("ten.json") + " --save-network " + in("copy.json"), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::map<std::string, std::string> before = Snapshot(folder);
+        const Result r = RunCli(c.args);
+        if (c.message.empty()) {
+            EXPECT_EQ(r.code, 0) << r.err;
+            continue;
+        }
+        EXPECT_EQ(r.code, 2);
+        EXPECT_EQ(r.err.rfind(c.message, 0), 0u) << r.err;
+        EXPECT_EQ(r.out, "");
+        EXPECT_EQ(Snapshot(folder), before) << "a refused run writes nothing";
+    }
 }
 
 }  // namespace

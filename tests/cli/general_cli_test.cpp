@@ -9,6 +9,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -111,6 +112,65 @@ TEST(GeneralCli, PartsMergedGiveTheWholeRunBitForBit)
     const Result missing = RunCli("--merge " + Scratch("part1.json") + " " + Scratch("part3.json"));
     EXPECT_EQ(missing.code, 2);
     EXPECT_THAT(missing.err, HasSubstr("part 2/3 of the run is missing"));
+}
+
+std::string FileText(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// A part whose times or samples were changed after it was written is refused
+// by the merge, naming the file; a part of version 1, from before the
+// checksum, is merged with a note that nothing checked it.
+TEST(GeneralCli, AMergeRefusesAPartChangedAfterItWasWritten)
+{
+    const std::string run =
+        "--network " + kExamples + "/network.edges --start plant --end switchyard --seed 5 --trials 20 --times 500";
+    for (const char* k : {"1", "2"})
+        ASSERT_EQ(RunCli(run + " --part " + std::string(k) + "/2 --part-out " + Scratch("sum" + std::string(k) + ".json")).code,
+                  0);
+    const std::string part = FileText(Scratch("sum2.json"));
+    const auto edited = [&part](const std::string& from, const std::string& to) {
+        std::string text = part;
+        const size_t at = text.find(from);
+        EXPECT_NE(at, std::string::npos) << from;
+        if (at != std::string::npos) text.replace(at, from.size(), to);
+        return text;
+    };
+    const std::string version1 = [&] {
+        std::string text = edited("\"version\": 2", "\"version\": 1");
+        return text.substr(0, text.find(",\n\"checksum\"")) + "}\n";
+    }();
+    struct Case {
+        const char* name;
+        std::string text;
+        int code;
+        std::string message;
+    };
+    const Case cases[] = {
+        {"a trial's time", edited("\"times\": [", "\"times\": [1"), 2, "does not match its checksum"},
+        {"a rare-event sample", edited("\"permutation\": [0.", "\"permutation\": [0.9"), 2, "does not match its checksum"},
+        {"the checksum", edited("\"checksum\": \"", "\"checksum\": \"0"), 2, "has a field \"checksum\""},
+        {"version 1", version1, 0, "is a partial result of version 1, which has no checksum"},
+        {"as written", part, 0, ""},
+    };
+    const Result whole = RunCli("--merge " + Scratch("sum1.json") + " " + Scratch("sum2.json") + " --times 500 --json");
+    ASSERT_EQ(whole.code, 0) << whole.err;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = Scratch("edited.json");
+        std::ofstream(path, std::ios::binary) << c.text;
+        const Result r = RunCli("--merge " + Scratch("sum1.json") + " " + path + " --times 500 --json");
+        EXPECT_EQ(r.code, c.code) << r.err;
+        const std::string named = c.code == 0 ? "velmira-cli: '" + path + "' " : "The partial result '" + path + "' ";
+        EXPECT_EQ(r.out, c.code == 0 ? whole.out : "");
+        if (c.message.empty()) {
+            EXPECT_EQ(r.err, "");
+        } else {
+            EXPECT_THAT(r.err, HasSubstr(named + c.message));
+        }
+    }
 }
 
 TEST(GeneralCli, TheThreadCountDoesNotChangeTheResult)

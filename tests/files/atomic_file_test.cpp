@@ -157,6 +157,7 @@ public:
     // Reads the pipe at path to its end.
     void ReadPipe(const std::string& path)
     {
+        pipe_ = path;
         thread_ = std::thread([this, path] {
             const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
             ReadAll(fd);
@@ -176,8 +177,14 @@ public:
             ::close(listener);
         });
     }
+    // What the reader got; a reader still waiting for a writer that never
+    // came gets an empty one, so that the test fails instead of hanging.
     std::string Got()
     {
+        if (!pipe_.empty()) {
+            const int release = ::open(pipe_.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (release >= 0) ::close(release);
+        }
         if (thread_.joinable()) thread_.join();
         return got_;
     }
@@ -189,6 +196,7 @@ private:
         for (ssize_t n; fd >= 0 && (n = ::read(fd, buffer, sizeof buffer)) > 0;) got_.append(buffer, size_t(n));
         if (fd >= 0) ::close(fd);
     }
+    std::string pipe_;
     std::thread thread_;
     std::string got_;
 };
