@@ -1,7 +1,8 @@
 // The chart as a picture file: PNG (pixels), PDF and SVG (vectors). The format
-// follows the file's extension (a stream without one gets PNG). The file is replaced as every file Velmira
-// writes is (files/atomic_file.h), so a failed export leaves no half-written
-// file, and permissions and symbolic links are kept.
+// follows the file's extension (a stream without one gets PNG). The file is
+// written as every file Velmira writes is (files/atomic_file.h), so a failed
+// export leaves no half-written file, and permissions and symbolic links are
+// kept.
 #pragma once
 
 #include <QSize>
