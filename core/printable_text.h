@@ -11,8 +11,10 @@
 
 namespace velmira {
 
-// The characters of a text a message quotes at most, "…" standing for the rest.
+// The characters of a value or an id a message quotes at most, "…" standing
+// for the rest; and of a library's own message (libxml2's, igraph's) quoted whole.
 constexpr size_t kShortTextCharacters = 60;
+constexpr size_t kLibraryMessageCharacters = 300;
 
 // The text with tab, line feed and carriage return as \t, \n and \r, every
 // other C0 control and DEL as \xNN (ESC is \x1b), a C1 control (U+0080 to

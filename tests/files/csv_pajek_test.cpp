@@ -359,7 +359,7 @@ TEST(EdgeListAttributes, DecodesTextsAsPythonWritesThem)
     } cases[] = {
         {"{'name': 'O\\'Hare #1'}", "'O'Hare #1'"},
         {"{'name': \"it's\"}", "'it's'"},
-        {"{'name': 'caf\\xe9 \\u0432 \\U0001F600 \\\\ \\t.'}", "'caf\xC3\xA9 \xD0\xB2 \xF0\x9F\x98\x80 \\ \t.'"},
+        {"{'name': 'caf\\xe9 \\u0432 \\U0001F600 \\\\ \\t.'}", "'caf\xC3\xA9 \xD0\xB2 \xF0\x9F\x98\x80 \\ \\t.'"},  // the tab shown escaped
         {"{'name': 'Zürich'}", "'Zürich'"},
         {"{'name': False}", "'False'"},
     };
