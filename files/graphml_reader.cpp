@@ -163,6 +163,20 @@ std::optional<CrowdedTag> FirstCrowdedTag(std::string_view xml)
     return std::nullopt;
 }
 
+// XML takes a CR alone for a line end, as LF, and libxml2 reads it so, but
+// counts its lines at LF only: with each lone CR made LF, which changes
+// nothing else of the document, its line numbers are the file's.
+std::string_view WithLoneCrsAsLf(std::string_view bytes, std::string& copy)
+{
+    size_t cr = bytes.find('\r');
+    while (cr != std::string_view::npos && LineBreakLength(bytes, cr) == 2) cr = bytes.find('\r', cr + 2);
+    if (cr == std::string_view::npos) return bytes;
+    copy.assign(bytes);
+    for (size_t at = cr; at < copy.size(); ++at)
+        if (copy[at] == '\r' && (at + 1 == copy.size() || copy[at + 1] != '\n')) copy[at] = '\n';
+    return copy;
+}
+
 class GraphMlReader {
 public:
     GraphMlReader(const GeneralReadOptions& options, const std::string& name)
@@ -170,8 +184,10 @@ public:
     {
     }
 
-    GeneralNetwork Read(std::string_view bytes)
+    GeneralNetwork Read(std::string_view file)
     {
+        std::string copy;
+        const std::string_view bytes = WithLoneCrsAsLf(file, copy);
         if (bytes.size() > size_t(INT_MAX)) Fail("is longer than the XML reader's 2 GiB");
         if (const std::optional<CrowdedTag> crowded = FirstCrowdedTag(bytes))
             Fail(int64_t(CountLineBreaks(bytes.substr(0, crowded->at))) + 1,

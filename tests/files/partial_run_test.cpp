@@ -261,6 +261,9 @@ TEST(PartialRun, RefusesDocumentsThatAreNotPartialResults)
     } cases[] = {
         {"[1, 2]", "is not a partial result"},
         {"{", "is not valid JSON"},
+        {with("\"times\": [", "\"times\": [" + std::string(100000, '[') + std::string(100000, ']') + ", "),
+         "nests arrays and objects more than 64 deep at times[0][0]"},
+        {with("\"seed\": ", "\"seed\": 1, \"seed\": "), "has the key \"seed\" twice in the top level"},
         {with("\"version\": 1", "\"version\": 2"), "reads version 1"},
         {with("\"network\": \"0123456789abcdef\"", "\"network\": \"xyz\""), "16 hexadecimal digits"},
         {with("\"seed\": 4294967295", "\"seed\": 4294967296"), "above 4294967295"},
