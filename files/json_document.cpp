@@ -65,7 +65,7 @@ public:
         std::string message = error.what();
         const size_t token = last_token.empty() ? std::string::npos : message.find(last_token);
         if (token != std::string::npos) message.replace(token, last_token.size(), ShortText(last_token));
-        return Refuse("is not valid JSON: " + message);
+        return Refuse("is not valid JSON: " + ShortText(message, kLibraryMessageCharacters));
     }
 
     const std::string& Refusal() const { return refusal_; }
