@@ -136,7 +136,8 @@ void AddServiceOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
                               ->type_name("ID");
     only.general.push_back(source);
     only.general.push_back(app.add_option_function<std::string>(
-                                  "--consumers", [&g](const std::string& text) { g.consumers = NodeList(text, "--consumers"); },
+                                  "--consumers",
+                                  [&g](const std::string& text) { g.consumers = NodeList(text, "--consumers"); },
                                   "with --source, the nodes it serves, ids or unique labels separated by commas "
                                   "(default: every other node joined to it)")
                                ->type_name("A,B,C")

@@ -61,7 +61,8 @@ void AppendCharacter(std::string& out, std::string_view text, size_t at, size_t 
         return void(out += char(lead));
     }
     // U+0080 to U+009F are C2 80 to C2 9F: terminals take some of them as controls.
-    if (length == 2 && lead == 0xC2 && ByteAt(text, at + 1) <= 0x9F) return AppendEscape(out, "\\u00", ByteAt(text, at + 1));
+    if (length == 2 && lead == 0xC2 && ByteAt(text, at + 1) <= 0x9F)
+        return AppendEscape(out, "\\u00", ByteAt(text, at + 1));
     out.append(text.substr(at, length));
 }
 

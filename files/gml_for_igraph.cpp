@@ -98,7 +98,8 @@ public:
             expect_key_ = true;
             return std::nullopt;
         }
-        const bool in_element = lists_.size() == 2 && lists_[0] == "graph" && (lists_[1] == "node" || lists_[1] == "edge");
+        const bool in_element =
+            lists_.size() == 2 && lists_[0] == "graph" && (lists_[1] == "node" || lists_[1] == "edge");
         if (!in_element || key_ == "id" || key_ == "source" || key_ == "target") return std::nullopt;
         return Attribute{lists_[1] == "edge", std::string(key_)};
     }
@@ -163,7 +164,9 @@ std::set<Attribute> AttributesToQuote(std::string_view text)
     GmlPlaces places(text);
     ForEachToken(text, [&](const Token& token) {
         const std::optional<Attribute> attribute = places.ValueOf(token);
-        if (attribute && token.kind == TokenKind::Word && IgraphReadsOtherwise(text.substr(token.at, token.size)))
+        // A text among numbers would make igraph write the numbers as texts of 15 digits.
+        if (attribute && (token.kind == TokenKind::Text || (token.kind == TokenKind::Word &&
+                                                             IgraphReadsOtherwise(text.substr(token.at, token.size)))))
             quoted.insert(*attribute);
     });
     return quoted;

@@ -9,7 +9,9 @@
 //   inf, which it keeps, 1e-400 and 1e999, which it refuses, the subnormal
 //   1e-320, which it refuses too) has all its values put in quotes: igraph
 //   keeps them as the texts they are, and the rules read each one as every
-//   other reader does, a rate of "nan" refused, one of "1e-320" taken.
+//   other reader does, a rate of "nan" refused, one of "1e-320" taken; so
+//   has an attribute that some element gives as a text, of which igraph would
+//   make the numbers of the others texts of 15 significant digits.
 // Text in quotes is left as it is; ids, sources and targets are igraph's.
 #pragma once
 

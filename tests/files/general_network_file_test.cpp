@@ -811,6 +811,22 @@ TEST(HostileNetworkFiles, EveryFormatTakesASubnormalRate)
         }
 }
 
+TEST(HostileNetworkFiles, GmlKeepsEveryDigitOfANumberBesideAText)
+{
+    // igraph makes an attribute of texts and numbers all texts, the numbers with 15 digits.
+    const GeneralNetwork n = ParseGeneralNetwork(
+        Gml("node [ id 0 rate \"1e-4\" ] node [ id 1 rate 6.7771812345678912e-05 ] node [ id 2 ]\n"
+            "edge [ source 0 target 1 rate 1.E-05 ] edge [ source 1 target 2 rate \"2e-6\" ]\n"),
+        GeneralFormat::Gml, GeneralReadOptions{}, "mixed.gml");
+    ASSERT_EQ(n.nodes.size(), 3u);
+    EXPECT_EQ(n.nodes[0].rate, 1e-4);
+    EXPECT_EQ(n.nodes[1].rate, 6.7771812345678912e-05);
+    EXPECT_EQ(n.nodes[2].rate, 0.0);
+    ASSERT_EQ(n.links.size(), 2u);
+    EXPECT_EQ(n.links[0].rate, 1e-5);
+    EXPECT_EQ(n.links[1].rate, 2e-6);
+}
+
 TEST(HostileNetworkFiles, AnEmptyFileIsRefusedNamingTheFile)
 {
     for (const HostileFormat& f : kHostileFormats)
