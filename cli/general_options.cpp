@@ -4,6 +4,7 @@
 
 #include "cli/option_parsing.h"
 #include "core/exception.h"
+#include "core/printable_text.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -98,14 +99,20 @@ std::string NotWithService(const char* option)
            "--threads and --trials";
 }
 
-// "A,B,C" as its parts, each an id or a label.
-std::vector<std::string> NodeList(const std::string& text)
+// "A,B,C" as its parts, each an id or a label; an empty part (",," or a comma
+// at an end) is refused, naming the option it came with.
+std::vector<std::string> NodeList(const std::string& text, const char* option)
 {
     std::vector<std::string> nodes;
     size_t from = 0;
     for (size_t comma; (comma = text.find(',', from)) != std::string::npos; from = comma + 1)
         nodes.push_back(text.substr(from, comma - from));
     nodes.push_back(text.substr(from));
+    for (size_t i = 0; i < nodes.size(); ++i)
+        if (nodes[i].empty())
+            throw CLI::ValidationError(option, "'" + ShortText(text) + "' names no node in place " +
+                                                   std::to_string(i + 1) + " of " + std::to_string(nodes.size()) +
+                                                   "; give ids or labels separated by single commas, such as a,b,c");
     return nodes;
 }
 
@@ -129,7 +136,8 @@ void AddServiceOptions(CLI::App& app, GeneralOptions& g, OnlyFor& only)
                               ->type_name("ID");
     only.general.push_back(source);
     only.general.push_back(app.add_option_function<std::string>(
-                                  "--consumers", [&g](const std::string& text) { g.consumers = NodeList(text); },
+                                  "--consumers",
+                                  [&g](const std::string& text) { g.consumers = NodeList(text, "--consumers"); },
                                   "with --source, the nodes it serves, ids or unique labels separated by commas "
                                   "(default: every other node joined to it)")
                                ->type_name("A,B,C")
@@ -237,14 +245,7 @@ void AddGeneralOptions(CLI::App& app, GeneralOptions& g, bool& general, OnlyFor&
         "what lies off every path between the two nodes and merging links in series and in parallel"));
     only.general.push_back(app.add_option_function<std::string>(
                                   "--terminals",
-                                  [&g](const std::string& text) {
-                                      g.terminals.clear();
-                                      size_t from = 0;
-                                      for (size_t comma; (comma = text.find(',', from)) != std::string::npos;
-                                           from = comma + 1)
-                                          g.terminals.push_back(text.substr(from, comma - from));
-                                      g.terminals.push_back(text.substr(from));
-                                  },
+                                  [&g](const std::string& text) { g.terminals = NodeList(text, "--terminals"); },
                                   "general network: the nodes that must stay joined to each other, ids or unique "
                                   "labels separated by commas, in place of --start and --end")
                                ->type_name("A,B,C"));

@@ -48,7 +48,8 @@ void WriteTextExact(std::ostream& out, const NetworkExact& exact)
     out << line;
     for (size_t i : ByImportance(exact)) {
         const GeneralElementImportance& e = at.elements[i];
-        std::snprintf(line, sizeof line, "%-30s %12.6g %12.6g %12.6g %12.6g %12.6g\n", exact.element_names[i].c_str(),
+        std::snprintf(line, sizeof line, "%-30s %12.6g %12.6g %12.6g %12.6g %12.6g\n",
+                      PrintableText(exact.element_names[i]).c_str(),
                       exact.element_rates[i], e.birnbaum, e.criticality, e.raw, e.rrw);
         out << line;
     }
@@ -129,7 +130,7 @@ std::string TerminalList(const std::vector<std::string>& terminals, int64_t node
 {
     if (static_cast<int64_t>(terminals.size()) == node_count) return "all " + std::to_string(node_count) + " nodes";
     std::string list;
-    for (const std::string& id : terminals) list += (list.empty() ? "" : ", ") + id;
+    for (const std::string& id : terminals) list += (list.empty() ? "" : ", ") + PrintableText(id);
     return list;
 }
 
@@ -144,7 +145,7 @@ std::string Counted(int64_t count, const char* noun)
 void WriteGeneralText(std::ostream& out, const GeneralReport& r)
 {
     const TrialSummary& s = *r.summary;
-    out << "Network        " << r.network << "\n";
+    out << "Network        " << PrintableText(r.network) << "\n";
     if (r.node_count >= 0) out << "Elements       " << r.node_count << " nodes, " << r.link_count << " links\n";
     if (r.reduction) {
         const ReductionCounts& c = *r.reduction;
@@ -154,8 +155,8 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
             << Counted(c.parallel_links, "link") << " into links in parallel)\n";
     }
     if (r.terminals.empty())
-        out << "Start node     " << DisplayName(r.start, r.start_label) << "\n"
-            << "End node       " << DisplayName(r.end, r.end_label) << "\n";
+        out << "Start node     " << PrintableText(DisplayName(r.start, r.start_label)) << "\n"
+            << "End node       " << PrintableText(DisplayName(r.end, r.end_label)) << "\n";
     else
         out << "Terminals      " << TerminalList(r.terminals, r.node_count) << "\n";
     out << "Trials         " << s.trials;
@@ -166,11 +167,12 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     if (s.has_interval) out << "Tc 95 %        " << Human(s.Tc_ci95.low) << " to " << Human(s.Tc_ci95.high) << "\n";
     out << "Tmin           " << Human(s.Tmin) << "\n"
         << "Tmax           " << Human(s.Tmax) << "\n";
-    for (const std::string& rule : r.rate_rules) out << "Rates          " << rule << "\n";
-    for (const std::string& note : r.notes) out << "Note           " << note << "\n";
-    if (!r.exact_note.empty()) out << "Exact          not given: " << r.exact_note << "\n";
-    if (!r.availability_note.empty()) out << "Availability   not given: " << r.availability_note << "\n";
-    if (!r.repair_note.empty()) out << "Repair trials  not run: " << r.repair_note << "\n";
+    for (const std::string& rule : r.rate_rules) out << "Rates          " << PrintableText(rule) << "\n";
+    for (const std::string& note : r.notes) out << "Note           " << PrintableText(note) << "\n";
+    if (!r.exact_note.empty()) out << "Exact          not given: " << PrintableText(r.exact_note) << "\n";
+    if (!r.availability_note.empty())
+        out << "Availability   not given: " << PrintableText(r.availability_note) << "\n";
+    if (!r.repair_note.empty()) out << "Repair trials  not run: " << PrintableText(r.repair_note) << "\n";
     if (!s.at_times.empty()) {
         out << "\n           time          R(t)        95 % low       95 % high\n";
         for (const SurvivalPoint& p : s.at_times) {

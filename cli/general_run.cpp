@@ -10,6 +10,7 @@
 #include "cli/service_command.h"
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
+#include "core/printable_text.h"
 #include "document/network_document.h"
 #include "document/network_exact.h"
 #include "files/partial_run.h"
@@ -240,7 +241,8 @@ int RunGeneral(const GeneralOptions& o, uint32_t (*seed_source)())
         else
             document->SetPair(o.start, o.end);
         document->SetReduction(o.reduce);
-        for (const std::string& note : document->Network().notes) std::cerr << "velmira-cli: " << note << "\n";
+        for (const std::string& note : document->Network().notes)
+            std::cerr << "velmira-cli: " << PrintableText(note) << "\n";
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);

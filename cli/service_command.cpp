@@ -9,6 +9,7 @@
 #include "cli/progress_bar.h"
 #include "cli/service_report.h"
 #include "core/exception.h"
+#include "core/printable_text.h"
 #include "document/network_document.h"
 #include "document/service_run.h"
 #include "files/general_network_file.h"
@@ -94,7 +95,7 @@ int RunService(const GeneralOptions& o, uint32_t (*seed_source)())
         network = ReadNetwork(o.source);
         if (!o.common.save_network_file.empty()) WriteGeneralNetworkFile(o.common.save_network_file, network);
         run.emplace(network, o.service_source, o.consumers);
-        for (const std::string& note : network.notes) std::cerr << "velmira-cli: " << note << "\n";
+        for (const std::string& note : network.notes) std::cerr << "velmira-cli: " << PrintableText(note) << "\n";
         RunWithProgress(*run, o.common.seed ? *o.common.seed : seed_source(), o);
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";

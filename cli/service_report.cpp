@@ -18,7 +18,7 @@ std::string ConsumerList(const ServiceReport& r)
         return "all " + std::to_string(count) + " other nodes joined to the source (" + std::to_string(r.apart) +
                (r.apart == 1 ? " lies" : " lie") + " apart from it)";
     std::string list;
-    for (const std::string& id : r.consumers) list += (list.empty() ? "" : ", ") + id;
+    for (const std::string& id : r.consumers) list += (list.empty() ? "" : ", ") + PrintableText(id);
     return list;
 }
 
@@ -68,8 +68,8 @@ void WriteTextConsumers(std::ostream& out, const ServiceReport& r)
         for (size_t i = 0; i < s.times.size(); ++i) {
             const SurvivalPoint& p = s.consumers[c][i];
             char line[200];
-            std::snprintf(line, sizeof line, "%-30s %15.6g %13.6f %15.6f %15.6f", r.consumers[c].c_str(), p.x,
-                          p.survival, p.ci95.low, p.ci95.high);
+            std::snprintf(line, sizeof line, "%-30s %15.6g %13.6f %15.6f %15.6f",
+                          PrintableText(r.consumers[c]).c_str(), p.x, p.survival, p.ci95.low, p.ci95.high);
             out << line;
             if (r.exact && !r.exact->reliability[c].empty()) {
                 std::snprintf(line, sizeof line, " %15.9f", r.exact->reliability[c][i]);
@@ -86,17 +86,18 @@ void WriteTextConsumers(std::ostream& out, const ServiceReport& r)
 void WriteServiceText(std::ostream& out, const ServiceReport& r)
 {
     const ServiceSummary& s = *r.summary;
-    out << "Network        " << r.network << "\n"
+    out << "Network        " << PrintableText(r.network) << "\n"
         << "Elements       " << r.node_count << " nodes, " << r.link_count << " links\n"
-        << "Source         " << DisplayName(r.source, r.source_label) << "\n"
+        << "Source         " << PrintableText(DisplayName(r.source, r.source_label)) << "\n"
         << "Consumers      " << ConsumerList(r) << "\n"
         << "Trials         " << s.trials;
     if (r.partial) out << " of " << r.asked << " (stopped early: the results are partial)";
     out << "\n"
         << "Seed           " << r.seed << "\n";
-    for (const std::string& rule : r.rate_rules) out << "Rates          " << rule << "\n";
-    for (const std::string& note : r.notes) out << "Note           " << note << "\n";
-    if (r.exact && r.exact->Refused() > 0) out << "Exact          " << ExactNote(*r.exact, r.consumers) << "\n";
+    for (const std::string& rule : r.rate_rules) out << "Rates          " << PrintableText(rule) << "\n";
+    for (const std::string& note : r.notes) out << "Note           " << PrintableText(note) << "\n";
+    if (r.exact && r.exact->Refused() > 0)
+        out << "Exact          " << PrintableText(ExactNote(*r.exact, r.consumers)) << "\n";
     WriteTextExpected(out, r);
     WriteTextConsumers(out, r);
 }

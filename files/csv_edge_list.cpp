@@ -9,7 +9,9 @@
 #include <unordered_map>
 #include <vector>
 
+#include "core/printable_text.h"
 #include "files/network_table.h"
+#include "files/text_lines.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -57,16 +59,17 @@ FirstRow FindSeparator(std::string_view bytes)
     FirstRow first;
     size_t at = 0;
     for (;;) {  // past blank lines
-        const size_t end = std::min(bytes.find('\n', at), bytes.size());
-        if (end == bytes.size() || bytes.substr(at, end - at).find_first_not_of(" \t\r") != std::string_view::npos)
+        size_t end = at;
+        while (end < bytes.size() && !IsLineBreak(bytes[end])) ++end;
+        if (end == bytes.size() || bytes.substr(at, end - at).find_first_not_of(" \t") != std::string_view::npos)
             break;
-        at = end + 1;
+        at = end + LineBreakLength(bytes, end);
         ++first.line;
     }
     std::array<size_t, 3> counts{};  // , ; tab
     bool quoted = false;
     bool in_field = false;
-    for (; at < bytes.size() && (quoted || bytes[at] != '\n'); ++at) {
+    for (; at < bytes.size() && (quoted || !IsLineBreak(bytes[at])); ++at) {
         const char c = bytes[at];
         if (c == '"') quoted = !quoted;
         if (quoted) {
@@ -77,7 +80,7 @@ FirstRow FindSeparator(std::string_view bytes)
         counts[0] += c == ',';
         counts[1] += c == ';';
         counts[2] += c == '\t';
-        const bool space = c == ' ' || c == '\t' || c == '\r';
+        const bool space = c == ' ' || c == '\t';
         if (!space && !in_field) ++first.spaced_fields;
         in_field = !space;
     }
@@ -130,7 +133,7 @@ private:
 
     bool Done() const { return at_ >= bytes_.size(); }
 
-    bool IsSpace(char c) const { return c == ' ' || c == '\r' || (c == '\t' && separator_ != '\t'); }
+    bool IsSpace(char c) const { return c == ' ' || (c == '\t' && separator_ != '\t'); }
 
     // The next row, its fields unquoted, or false at the end of the file.
     bool NextRow(Row& row)
@@ -145,17 +148,19 @@ private:
                 Quoted(field);
             } else {
                 const size_t start = at_;
-                while (!Done() && bytes_[at_] != separator_ && bytes_[at_] != '\n') ++at_;
+                while (!Done() && bytes_[at_] != separator_ && !IsLineBreak(bytes_[at_])) ++at_;
                 size_t end = at_;
                 while (end > start && IsSpace(bytes_[end - 1])) --end;
                 field.assign(bytes_.substr(start, end - start));
             }
             row.fields.push_back(std::move(field));
             if (Done()) return true;
-            if (bytes_[at_++] == '\n') {
+            if (const size_t line_break = LineBreakLength(bytes_, at_)) {
+                at_ += line_break;
                 ++line_;
                 return true;
             }
+            ++at_;  // past the separator
         }
     }
 
@@ -170,7 +175,7 @@ private:
             if (quote == std::string_view::npos)
                 table_.Fail(Where(opened), "a field opened with '\"' has no closing '\"'");
             const std::string_view part = bytes_.substr(at_, quote - at_);
-            line_ += std::count(part.begin(), part.end(), '\n');
+            line_ += int64_t(CountLineBreaks(part));
             field.append(part);
             at_ = quote + 1;
             if (Done() || bytes_[at_] != '"') break;
@@ -178,9 +183,9 @@ private:
             ++at_;
         }
         while (!Done() && IsSpace(bytes_[at_])) ++at_;
-        if (!Done() && bytes_[at_] != separator_ && bytes_[at_] != '\n')
-            table_.Fail(Where(line_), "the quoted field \"" + field + "\" is followed by '" +
-                                          std::string(1, bytes_[at_]) + "'; after a closing quote comes the " +
+        if (!Done() && bytes_[at_] != separator_ && !IsLineBreak(bytes_[at_]))
+            table_.Fail(Where(line_), "the quoted field \"" + ShortText(field) + "\" is followed by '" +
+                                          ShortText(bytes_.substr(at_, 1)) + "'; after a closing quote comes the " +
                                           "separator or the end of the row (a quote inside quotes is written \"\")");
     }
 
@@ -203,7 +208,7 @@ private:
             if (f[i].empty() || i == from_ || i == to_) continue;
             const auto [it, added] = seen.emplace(f[i], i);
             if (!added)
-                table_.Fail(Where(row.line), "the header names the column '" + f[i] + "' twice (columns " +
+                table_.Fail(Where(row.line), "the header names the column '" + ShortText(f[i]) + "' twice (columns " +
                                                  std::to_string(it->second + 1) + " and " + std::to_string(i + 1) +
                                                  "); each attribute needs a column of its own");
         }
@@ -239,7 +244,7 @@ private:
                                    std::to_string(header_line_));
         } else if (f.size() <= std::max(from_, to_)) {
             table_.Fail(where, "the row has " + FieldCountText(f.size()) + " and so no value in the column '" +
-                                   names_[std::max(from_, to_)] + "'; every row needs both ends of its link");
+                                   ShortText(names_[std::max(from_, to_)]) + "'; every row needs both ends of its link");
         }
         const size_t from = columns_ == 0 ? 0 : from_;
         const size_t to = columns_ == 0 ? 1 : to_;

@@ -7,7 +7,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/printable_text.h"
 #include "files/network_table.h"
+#include "files/text_lines.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -79,7 +81,7 @@ public:
             if (text_[at_] != '\'' && text_[at_] != '"') return Wrong("a key is a text in quotes", error);
             if (!Quoted(key, error)) return false;
             Skip();
-            if (Done() || text_[at_] != ':') return Wrong("the key '" + key + "' has no ':' after it", error);
+            if (Done() || text_[at_] != ':') return Wrong("the key '" + ShortText(key) + "' has no ':' after it", error);
             ++at_;
             Skip();
             std::string value;
@@ -109,7 +111,7 @@ private:
 
     bool Wrong(const std::string& what, std::string& error) const
     {
-        error = what + " (at character " + std::to_string(at_ + 1) + " of '" + std::string(text_) + "')";
+        error = what + " (at character " + std::to_string(at_ + 1) + " of '" + ShortText(text_) + "')";
         return false;
     }
 
@@ -151,11 +153,11 @@ private:
             case 'u':
             case 'U':
                 if (!Hex(c == 'x' ? 2 : c == 'u' ? 4 : 8, code) || code > 0x10FFFF || (code >= 0xD800 && code < 0xE000))
-                    return Wrong("the escape '\\" + std::string(1, c) + "' is not followed by a character's hex code",
+                    return Wrong("the escape '\\" + ShortText(std::string(1, c)) + "' is not followed by a character's hex code",
                                  error);
                 AppendUtf8(out, code);
                 break;
-            default: return Wrong("the escape '\\" + std::string(1, c) + "' is not one Python writes", error);
+            default: return Wrong("the escape '\\" + ShortText(std::string(1, c)) + "' is not one Python writes", error);
             }
         }
         if (Done()) return Wrong("a text opened with " + std::string(1, quote) + " has no closing quote", error);
@@ -165,7 +167,7 @@ private:
 
     bool Value(const std::string& key, std::string& out, std::string& error)
     {
-        if (Done()) return Wrong("the key '" + key + "' has no value", error);
+        if (Done()) return Wrong("the key '" + ShortText(key) + "' has no value", error);
         if (text_[at_] == '\'' || text_[at_] == '"') return Quoted(out, error);
         const size_t start = at_;
         while (!Done() && text_[at_] != ',' && text_[at_] != '}' && kSpace.find(text_[at_]) == std::string_view::npos)
@@ -178,7 +180,7 @@ private:
             return true;
         }
         at_ = start;
-        return Wrong("the value of '" + key + "' is '" + word +
+        return Wrong("the value of '" + ShortText(key) + "' is '" + ShortText(word) +
                          "'; allowed are numbers, texts in quotes, True, False and None",
                      error);
     }
@@ -196,9 +198,7 @@ public:
         if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
         int64_t number = 0;
         while (!bytes.empty()) {
-            const size_t end = std::min(bytes.find('\n'), bytes.size());
-            const Fields fields = Split(bytes.substr(0, end));
-            bytes.remove_prefix(std::min(end + 1, bytes.size()));
+            const Fields fields = Split(TakeLine(bytes));
             ++number;
             if (fields.count == 0) continue;
             if (fields.at[0] == "node")
@@ -219,7 +219,7 @@ private:
                                          std::to_string(fields.count) + " fields");
         const std::string id(fields.at[1]);
         if (table_.Find(id) >= 0)
-            table_.Fail(Where(line), "the node '" + id + "' gets its rate after an earlier line named it; a " +
+            table_.Fail(Where(line), "the node '" + ShortText(id) + "' gets its rate after an earlier line named it; a " +
                                          "node's 'node' line comes once, before its first link");
         table_.SetNodeAttribute(table_.AddNode(id, line), "rate", std::string(fields.at[2]));
     }

@@ -7,6 +7,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include "core/printable_text.h"
 #include "files/descriptor.h"
 
 namespace velmira {
@@ -15,7 +16,7 @@ namespace {
 
 [[noreturn]] void Refuse(const std::string& path, const std::string& noun, const std::string& what)
 {
-    throw FileReadError("The " + noun + " '" + path + "' " + what);
+    throw FileReadError("The " + noun + " '" + PrintableText(path) + "' " + what);
 }
 
 [[noreturn]] void Unreadable(const std::string& path, const std::string& noun, int error)

@@ -7,6 +7,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include "core/printable_text.h"
+#include "files/json_document.h"
 #include "files/json_text.h"
 #include "text/number_grammar.h"
 
@@ -20,14 +22,6 @@ constexpr const char* kFormatName = "velmira-network";
 constexpr int kVersion = 2;
 constexpr const char* kNodeExample = "{\"id\": \"plant\", \"rate\": 1e-4}";
 constexpr const char* kLinkExample = "{\"from\": \"plant\", \"to\": \"substation-a\", \"rate\": 2e-4}";
-
-// A value as the document spells it, cut short: a message quotes a value, not a whole array.
-std::string Shown(const json& value)
-{
-    std::string text = value.dump(-1, ' ', false, json::error_handler_t::replace);
-    if (text.size() > 40) text = text.substr(0, 37) + "...";
-    return text;
-}
 
 std::string Indexed(const char* array, size_t index) { return std::string(array) + "[" + std::to_string(index) + "]"; }
 
@@ -65,11 +59,11 @@ private:
             Fail(std::string("has no \"format\"; a general network file begins {\"format\": \"") + kFormatName +
                  "\", \"version\": 2, ...}");
         if (*format != kFormatName)
-            Fail("has the format " + Shown(*format) + "; Velmira reads \"" + kFormatName + "\"");
+            Fail("has the format " + ShownJson(*format) + "; Velmira reads \"" + kFormatName + "\"");
         const auto version = root.find("version");
         if (version == root.end()) Fail("has no \"version\"; this Velmira reads version 2");
         if (!version->is_number_integer() || *version != kVersion)
-            Fail("has the version " + Shown(*version) + "; this Velmira reads version 2 only");
+            Fail("has the version " + ShownJson(*version) + "; this Velmira reads version 2 only");
         OnlyKeys(root, "at the top level", {"format", "version", "nodes", "links"}, "format, version, nodes and links");
     }
 
@@ -79,7 +73,7 @@ private:
         if (it == root.end())
             Fail(std::string("has no \"") + key + "\"; it must be an array such as [" + example + "]");
         if (!it->is_array())
-            Fail(std::string("has \"") + key + "\": " + Shown(*it) + "; it must be an array such as [" + example + "]");
+            Fail(std::string("has \"") + key + "\": " + ShownJson(*it) + "; it must be an array such as [" + example + "]");
         return *it;
     }
 
@@ -89,13 +83,13 @@ private:
         for (const auto& item : object.items()) {
             bool known = false;
             for (const char* key : allowed) known = known || item.key() == key;
-            if (!known) Fail("has the unknown key \"" + item.key() + "\" " + where + "; allowed are " + listed);
+            if (!known) Fail("has the unknown key \"" + ShortText(item.key()) + "\" " + where + "; allowed are " + listed);
         }
     }
 
     void CheckObject(const json& value, const std::string& where, const char* example) const
     {
-        if (!value.is_object()) Fail("has " + where + " = " + Shown(value) + ", not an object such as " + example);
+        if (!value.is_object()) Fail("has " + where + " = " + ShownJson(value) + ", not an object such as " + example);
     }
 
     // A text, or an integer standing for its decimal text, as tools that number their nodes write.
@@ -106,14 +100,14 @@ private:
         if (it->is_string()) return it->get<std::string>();
         if (it->is_number_unsigned()) return std::to_string(it->get<uint64_t>());
         if (it->is_number_integer()) return std::to_string(it->get<int64_t>());
-        Fail("has " + where + "." + key + " = " + Shown(*it) + "; an id is a text or an integer");
+        Fail("has " + where + "." + key + " = " + ShownJson(*it) + "; an id is a text or an integer");
     }
 
     double Number(const json& element, const char* key, const std::string& where, double absent) const
     {
         const auto it = element.find(key);
         if (it == element.end()) return absent;
-        if (!it->is_number()) Fail("has " + where + "." + key + " = " + Shown(*it) + ", not a number");
+        if (!it->is_number()) Fail("has " + where + "." + key + " = " + ShownJson(*it) + ", not a number");
         return it->get<double>();
     }
 
@@ -126,7 +120,7 @@ private:
         const int32_t index = builder_.AddNode(id, Number(node, "rate", where, options_.node_rate), where);
         builder_.SetNodeRepairRate(index, Number(node, "repair_rate", where, options_.node_repair_rate), where);
         if (const auto label = node.find("label"); label != node.end()) {
-            if (!label->is_string()) Fail("has " + where + ".label = " + Shown(*label) + "; a label is a text");
+            if (!label->is_string()) Fail("has " + where + ".label = " + ShownJson(*label) + "; a label is a text");
             builder_.SetLabel(index, label->get<std::string>());
         }
         const bool plane = node.contains("x") || node.contains("y");
@@ -264,9 +258,9 @@ GeneralNetwork ParseGeneralJson(std::string_view bytes, const GeneralReadOptions
 {
     json root;
     try {
-        root = json::parse(bytes.begin(), bytes.end());
-    } catch (const json::exception& e) {
-        throw GeneralNetworkFileError::In(name, std::string("is not valid JSON: ") + e.what());
+        root = ParseJsonDocument(bytes);
+    } catch (const JsonDocumentError& e) {
+        throw GeneralNetworkFileError::In(name, e.what());
     }
     return JsonReader(options, name).Read(root);
 }

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "core/printable_text.h"
 #include "files/atomic_file.h"
 #include "files/csv_edge_list.h"
 #include "files/edge_list.h"
@@ -16,7 +17,7 @@ namespace velmira {
 
 GeneralNetworkFileError GeneralNetworkFileError::In(const std::string& name, const std::string& what)
 {
-    return GeneralNetworkFileError("The network file '" + name + "' " + what);
+    return GeneralNetworkFileError("The network file '" + PrintableText(name) + "' " + what);
 }
 
 namespace {
@@ -60,6 +61,14 @@ void CheckDefaultRates(const GeneralReadOptions& options)
     } catch (const Exception& e) {
         throw Exception(e.what(), ErrorCategory::Usage);
     }
+}
+
+// Nothing but white space, after a byte order mark if there is one.
+bool IsBlank(std::string_view bytes)
+{
+    constexpr std::string_view kByteOrderMark = "\xEF\xBB\xBF";
+    if (bytes.substr(0, kByteOrderMark.size()) == kByteOrderMark) bytes.remove_prefix(kByteOrderMark.size());
+    return bytes.find_first_not_of(" \t\r\n\v\f") == std::string_view::npos;
 }
 
 GeneralNetwork ParseFormat(std::string_view bytes, GeneralFormat format, const GeneralReadOptions& options,
@@ -135,6 +144,8 @@ GeneralNetwork ParseGeneralNetwork(std::string_view bytes, GeneralFormat format,
                                    const std::string& name)
 {
     CheckDefaultRates(options);
+    // Said here for every format alike, before a reader makes an empty network of it.
+    if (IsBlank(bytes)) throw GeneralNetworkFileError::In(name, "is empty; it holds no network to read");
     try {
         return ParseFormat(bytes, format, options, name);
     } catch (const GeneralNetworkFileError&) {

@@ -15,7 +15,9 @@
 #include <libxml/parser.h>
 #include <libxml/xmlreader.h>
 
+#include "core/printable_text.h"
 #include "files/network_table.h"
+#include "files/text_lines.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -103,6 +105,78 @@ xmlNodePtr FindElement(xmlNodePtr node, const char* local_name)
     return nullptr;
 }
 
+// libxml2 checks each attribute of a start tag against all before it, so a
+// tag of n attributes takes time n squared (200 000 of them, 2.3 MB, take
+// minutes). GraphML's elements have a few; past this bound a tag is refused
+// before libxml2 sees it.
+constexpr size_t kMostAttributes = 1000;
+
+struct CrowdedTag {
+    std::string element;
+    size_t at;  // the byte of its "<"
+};
+
+// One pass over the document: the first start tag with more than
+// kMostAttributes attributes. Comments, CDATA and processing instructions are
+// passed over; at a document type declaration, or anything malformed, the
+// pass stops and leaves the document to libxml2.
+std::optional<CrowdedTag> FirstCrowdedTag(std::string_view xml)
+{
+    const auto skip_to = [&xml](size_t from, std::string_view end) {
+        const size_t found = xml.find(end, from);
+        return found == std::string_view::npos ? xml.size() : found + end.size();
+    };
+    const auto is_space = [](char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r'; };
+    size_t at = 0;
+    while ((at = xml.find('<', at)) != std::string_view::npos) {
+        const std::string_view rest = xml.substr(at);
+        if (rest.substr(0, 4) == "<!--") {
+            at = skip_to(at + 4, "-->");
+        } else if (rest.substr(0, 9) == "<![CDATA[") {
+            at = skip_to(at + 9, "]]>");
+        } else if (rest.substr(0, 2) == "<!") {
+            return std::nullopt;
+        } else if (rest.substr(0, 2) == "<?") {
+            at = skip_to(at + 2, "?>");
+        } else if (rest.substr(0, 2) == "</") {
+            at = skip_to(at + 2, ">");
+        } else {
+            const size_t tag = at++;
+            while (at < xml.size() && !is_space(xml[at]) && xml[at] != '/' && xml[at] != '>') ++at;
+            const std::string_view element = xml.substr(tag + 1, at - tag - 1);
+            for (size_t count = 0;; ++count) {
+                while (at < xml.size() && is_space(xml[at])) ++at;
+                if (at >= xml.size()) return std::nullopt;
+                if (xml[at] == '/' || xml[at] == '>') break;
+                if (count == kMostAttributes) return CrowdedTag{ShortText(element), tag};
+                const size_t equals = xml.find('=', at);
+                if (equals == std::string_view::npos) return std::nullopt;
+                at = equals + 1;
+                while (at < xml.size() && is_space(xml[at])) ++at;
+                if (at >= xml.size() || (xml[at] != '"' && xml[at] != '\'')) return std::nullopt;
+                const size_t close = xml.find(xml[at], at + 1);
+                if (close == std::string_view::npos) return std::nullopt;
+                at = close + 1;
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+// XML takes a CR alone for a line end, as LF, and libxml2 reads it so, but
+// counts its lines at LF only: with each lone CR made LF, which changes
+// nothing else of the document, its line numbers are the file's.
+std::string_view WithLoneCrsAsLf(std::string_view bytes, std::string& copy)
+{
+    size_t cr = bytes.find('\r');
+    while (cr != std::string_view::npos && LineBreakLength(bytes, cr) == 2) cr = bytes.find('\r', cr + 2);
+    if (cr == std::string_view::npos) return bytes;
+    copy.assign(bytes);
+    for (size_t at = cr; at < copy.size(); ++at)
+        if (copy[at] == '\r' && (at + 1 == copy.size() || copy[at + 1] != '\n')) copy[at] = '\n';
+    return copy;
+}
+
 class GraphMlReader {
 public:
     GraphMlReader(const GeneralReadOptions& options, const std::string& name)
@@ -110,10 +184,16 @@ public:
     {
     }
 
-    GeneralNetwork Read(std::string_view bytes)
+    GeneralNetwork Read(std::string_view file)
     {
-        if (bytes.empty()) Fail("is empty");
+        std::string copy;
+        const std::string_view bytes = WithLoneCrsAsLf(file, copy);
         if (bytes.size() > size_t(INT_MAX)) Fail("is longer than the XML reader's 2 GiB");
+        if (const std::optional<CrowdedTag> crowded = FirstCrowdedTag(bytes))
+            Fail(int64_t(CountLineBreaks(bytes.substr(0, crowded->at))) + 1,
+                 "the <" + crowded->element + "> has more than " + std::to_string(kMostAttributes) +
+                     " attributes; GraphML's elements have a few, and Velmira reads at most " +
+                     std::to_string(kMostAttributes) + " on one");
         const std::unique_ptr<xmlTextReader, FreeReader> reader(xmlReaderForMemory(
             bytes.data(), static_cast<int>(bytes.size()), nullptr, nullptr, XML_PARSE_NONET | XML_PARSE_BIG_LINES));
         if (!reader) Fail("cannot be read: the XML reader has no memory");
@@ -125,9 +205,10 @@ public:
         }
         if (status < 0 || !error_.message.empty())
             Fail("is not well-formed XML" + (error_.line > 0 ? " at line " + std::to_string(error_.line) : "") + ": " +
-                 (!error_.message.empty()  ? error_.message
-                  : !kept_.First().empty() ? kept_.First()
-                                           : std::string("the XML reader stopped")) +
+                 ShortText(!error_.message.empty()  ? error_.message
+                           : !kept_.First().empty() ? kept_.First()
+                                                    : std::string("the XML reader stopped"),
+                           kLibraryMessageCharacters) +
                  " (GraphML is XML with a <graphml> root element)");
         if (graphs_ == 0) Fail("holds no <graph>; a GraphML document has one within <graphml>");
         AddEdges();
@@ -164,7 +245,7 @@ private:
         const std::string element = reinterpret_cast<const char*>(xmlTextReaderConstLocalName(reader));
         const int64_t line = xmlGetLineNo(xmlTextReaderCurrentNode(reader));
         if (depth == 0 && element != "graphml")
-            Fail("is not GraphML: its root element is <" + element + ">, not <graphml>");
+            Fail("is not GraphML: its root element is <" + ShortText(element) + ">, not <graphml>");
         if (depth == 1) {
             outer_ = element;
             if (element == "key") return ReadKey(reader);
@@ -283,26 +364,23 @@ private:
         for (PendingEdge& edge : edges_) {
             for (const std::string* end : {&edge.source, &edge.target})
                 if (table_.Find(*end) < 0)
-                    Fail(edge.line, "the edge " + edge.source + " - " + edge.target + " names the node '" + *end +
+                    Fail(edge.line, "the edge " + ShortText(edge.source) + " - " + ShortText(edge.target) +
+                                        " names the node '" + ShortText(*end) +
                                         "', which the graph does not declare");
             const int64_t link = table_.AddLink(edge.source, edge.target, edge.line);
             for (auto& [attribute, value] : edge.data) table_.SetLinkAttribute(link, attribute, std::move(value));
         }
     }
 
-    // A key's <default> stands for every element of its kind without a value of its own.
+    // A key's <default> stands for every element of its kind without a value
+    // of its own: kept once a key, since thousands of keys with defaults
+    // times thousands of nodes would be billions of values.
     void Defaults()
     {
-        for (const auto& [id, key] : node_keys_) {
-            if (key.fallback.empty() || key.graphics || key.drawing) continue;
-            for (int32_t v = 0; v < table_.NodeCount(); ++v)
-                if (!table_.HasNodeAttribute(v, key.name)) table_.SetNodeAttribute(v, key.name, key.fallback);
-        }
-        for (const auto& [id, key] : link_keys_) {
-            if (key.fallback.empty() || key.drawing) continue;
-            for (int64_t e = 0; e < table_.LinkCount(); ++e)
-                if (!table_.HasLinkAttribute(e, key.name)) table_.SetLinkAttribute(e, key.name, key.fallback);
-        }
+        for (const auto& [id, key] : node_keys_)
+            if (!key.fallback.empty() && !key.graphics && !key.drawing) table_.SetNodeFallback(key.name, key.fallback);
+        for (const auto& [id, key] : link_keys_)
+            if (!key.fallback.empty() && !key.drawing) table_.SetLinkFallback(key.name, key.fallback);
     }
 
     const GeneralReadOptions& options_;

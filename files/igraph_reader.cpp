@@ -1,6 +1,5 @@
 #include "files/igraph_reader.h"
 
-#include <cctype>
 #include <cerrno>
 #include <cmath>
 #include <cstdio>
@@ -12,6 +11,8 @@
 
 #include <igraph.h>
 
+#include "core/printable_text.h"
+#include "files/gml_for_igraph.h"
 #include "files/igraph_bridge.h"
 #include "files/network_table.h"
 #include "text/number_grammar.h"
@@ -160,29 +161,11 @@ private:
     std::vector<int64_t> rows_;  // each igraph edge's row in the table, -1 for a self-loop
 };
 
-// networkx writes a real with no digit after its point ("1.E-05"), which
-// igraph's GML reader refuses; a 0 there ("1.0E-05") is the same number. Text
-// in quotes is left as it is, and no line moves, so igraph's lines still hold.
-std::string WithDigitAfterPoints(std::string_view bytes)
-{
-    std::string text;
-    text.reserve(bytes.size());
-    bool quoted = false;
-    for (size_t i = 0; i < bytes.size(); ++i) {
-        const char c = bytes[i];
-        text += c;
-        if (c == '"') quoted = !quoted;
-        if (!quoted && c == '.' && i > 0 && std::isdigit(static_cast<unsigned char>(bytes[i - 1])) &&
-            i + 1 < bytes.size() && (bytes[i + 1] == 'e' || bytes[i + 1] == 'E'))
-            text += '0';
-    }
-    return text;
-}
-
 void AddNotes(NetworkTable& table, const IgraphCall& call, bool directed)
 {
     if (directed) table.Note("the file's links have directions; each was read as joining both ways");
-    for (const std::string& warning : call.Warnings()) table.Note("igraph warned: " + warning);
+    for (const std::string& warning : call.Warnings())
+        table.Note("igraph warned: " + ShortText(warning, kLibraryMessageCharacters));
     if (call.MoreWarnings() > 0) table.Note("igraph gave " + std::to_string(call.MoreWarnings()) + " more warnings");
 }
 
@@ -190,19 +173,20 @@ void AddNotes(NetworkTable& table, const IgraphCall& call, bool directed)
 
 GeneralNetwork ParseGml(std::string_view bytes, const GeneralReadOptions& options, const std::string& name)
 {
-    if (bytes.empty()) throw GeneralNetworkFileError::In(name, "is empty");
     NetworkTable table(name, PlaceWords{"node", "edge"});
     {
         // Opened first, so that the graph is freed while this thread still has igraph to itself.
         const IgraphCall call;
-        std::string text = WithDigitAfterPoints(bytes);
+        std::string text = GmlForIgraph(bytes);
         const std::unique_ptr<FILE, CloseStream> stream(fmemopen(text.data(), text.size(), "r"));
         if (!stream) throw GeneralNetworkFileError::In(name, std::string("cannot be read: ") + std::strerror(errno));
         Owned<igraph_t, igraph_destroy> graph;
         const igraph_error_t status = igraph_read_graph_gml(&graph.value, stream.get());
         if (status != IGRAPH_SUCCESS)
             throw GeneralNetworkFileError::In(
-                name, "is not valid GML: " + (call.Error().empty() ? std::string(igraph_strerror(status)) : call.Error()));
+                name, "is not valid GML: " + ShortText(call.Error().empty() ? std::string(igraph_strerror(status))
+                                                                             : call.Error(),
+                                                       kLibraryMessageCharacters));
         graph.made = true;
         IgraphTable(graph.value, table, name).Fill();
         AddNotes(table, call, igraph_is_directed(&graph.value) && igraph_ecount(&graph.value) > 0);

@@ -8,12 +8,13 @@
 #include <limits>
 #include <vector>
 
-
 #include <nlohmann/json.hpp>
 
+#include "core/printable_text.h"
 #include "files/atomic_file.h"
-#include "files/json_text.h"
 #include "files/file_bytes.h"
+#include "files/json_document.h"
+#include "files/json_text.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -28,7 +29,7 @@ public:
 
     [[noreturn]] void Fail(const std::string& what) const
     {
-        throw NetworkFileError("The network file '" + path_ + "' " + what);
+        throw NetworkFileError("The network file '" + PrintableText(path_) + "' " + what);
     }
 
     const json& Field(const json& root, const char* name) const
@@ -54,12 +55,12 @@ public:
                                         value.get<int64_t>() <= std::numeric_limits<int32_t>::max();
             if (fits) return static_cast<int32_t>(value.get<int64_t>());
         }
-        Fail("has a misshapen field \"" + name + "\": " + value.dump() + " is not a 32-bit integer");
+        Fail("has a misshapen field \"" + name + "\": " + ShownJson(value) + " is not a 32-bit integer");
     }
 
     double Number(const json& value, const std::string& name) const
     {
-        if (!value.is_number()) Fail("has a misshapen field \"" + name + "\": " + value.dump() + " is not a number");
+        if (!value.is_number()) Fail("has a misshapen field \"" + name + "\": " + ShownJson(value) + " is not a number");
         return value.get<double>();
     }
 
@@ -74,14 +75,14 @@ NetworkDescription ParseNetwork(const std::string& text, const std::string& path
     const Reader reader(path);
     json root;
     try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        reader.Fail(std::string("is not valid JSON: ") + e.what());
+        root = ParseJsonDocument(text);
+    } catch (const JsonDocumentError& e) {
+        reader.Fail(e.what());
     }
     if (!root.is_object()) reader.Fail("must hold one JSON object with the fields connectivity, node_rates and link_rate");
     for (const auto& item : root.items())
         if (item.key() != "connectivity" && item.key() != "node_rates" && item.key() != "link_rate")
-            reader.Fail("has an unknown field \"" + item.key() + "\"; allowed are connectivity, node_rates and link_rate");
+            reader.Fail("has an unknown field \"" + ShortText(item.key()) + "\"; allowed are connectivity, node_rates and link_rate");
 
     NetworkDescription network{};
     const json& rows = reader.Field(root, "connectivity");
@@ -102,7 +103,7 @@ NetworkDescription ParseNetwork(const std::string& text, const std::string& path
 
 namespace {
 
-std::string FileNamed(const std::string& path) { return "The network file '" + path + "' "; }
+std::string FileNamed(const std::string& path) { return "The network file '" + PrintableText(path) + "' "; }
 
 }  // namespace
 

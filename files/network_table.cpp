@@ -6,6 +6,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/printable_text.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -17,15 +18,6 @@ bool SameInAnyCase(const std::string& a, const std::string& b)
     return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](unsigned char x, unsigned char y) {
                return std::tolower(x) == std::tolower(y);
            });
-}
-
-// NaN is how tools write "no value" in a numeric column.
-bool IsNoNumber(const std::string& text)
-{
-    std::string trimmed;
-    for (char c : text)
-        if (!std::isspace(static_cast<unsigned char>(c))) trimmed += c;
-    return SameInAnyCase(trimmed, "nan");
 }
 
 constexpr double kEarthRadiusKm = 6371.0088;  // the mean radius, IUGG
@@ -43,25 +35,35 @@ double GreatCircleKm(double lon1, double lat1, double lon2, double lat2)
 
 }  // namespace
 
-const std::vector<std::string>* NetworkTable::Columns::Find(const std::string& name, bool any_case) const
+const std::string* NetworkTable::Column::At(size_t element) const
 {
-    for (size_t i = 0; i < names.size(); ++i)
-        if (names[i] == name) return &values[i];
+    const std::string* text = element < values.size() ? &values[element] : nullptr;
+    if (text == nullptr || text->empty()) text = &fallback;
+    return text->empty() ? nullptr : text;
+}
+
+const NetworkTable::Column* NetworkTable::Columns::Find(const std::string& name, bool any_case) const
+{
+    if (const auto it = column_of.find(name); it != column_of.end()) return &columns[it->second];
     if (any_case)
         for (size_t i = 0; i < names.size(); ++i)
-            if (SameInAnyCase(names[i], name)) return &values[i];
+            if (SameInAnyCase(names[i], name)) return &columns[i];
     return nullptr;
+}
+
+NetworkTable::Column& NetworkTable::Columns::Named(const std::string& name)
+{
+    const auto [it, added] = column_of.emplace(name, names.size());
+    if (added) {
+        names.push_back(name);
+        columns.emplace_back();
+    }
+    return columns[it->second];
 }
 
 void NetworkTable::Columns::Set(size_t element, const std::string& name, std::string value)
 {
-    size_t column = 0;
-    while (column < names.size() && names[column] != name) ++column;
-    if (column == names.size()) {
-        names.push_back(name);
-        values.emplace_back();
-    }
-    std::vector<std::string>& texts = values[column];
+    std::vector<std::string>& texts = Named(name).values;
     if (texts.size() <= element) texts.resize(element + 1);
     texts[element] = std::move(value);
 }
@@ -88,7 +90,7 @@ int32_t NetworkTable::AddNode(const std::string& id, int64_t place)
     if (nodes_.size() >= size_t(INT32_MAX)) Fail(where, "the file has more than 2147483646 nodes");
     const auto [it, added] = index_.emplace(id, NodeCount());
     if (!added)
-        Fail(where, "the node id '" + id + "' is used twice (first at " + NodePlace(it->second) +
+        Fail(where, "the node id '" + ShortText(id) + "' is used twice (first at " + NodePlace(it->second) +
                         "); ids must be unique");
     nodes_.push_back(Node{id, std::string(), place});
     return it->second;
@@ -114,7 +116,7 @@ int64_t NetworkTable::AddLink(int32_t from, int32_t to, int64_t place)
     }
     // A link from a node to itself joins nothing new; it is left out, and said once.
     const std::string where = std::string(words_.link) + " " + std::to_string(place) + " (node '" +
-                              nodes_.at(size_t(from)).id + "')";
+                              ShortText(nodes_.at(size_t(from)).id) + "')";
     if (self_loops_++ == 0) {
         self_loop_note_ = notes_.size();
         notes_.push_back("left out a link from a node to itself at " + where);
@@ -133,7 +135,7 @@ int64_t NetworkTable::AddLink(const std::string& from, const std::string& to, in
     const int32_t b = Find(to);
     if (a < 0 || b < 0)
         Fail(std::string(words_.link) + " " + std::to_string(place),
-             "the link " + from + " - " + to + " names the node '" + (a < 0 ? from : to) +
+             "the link " + ShortText(from) + " - " + ShortText(to) + " names the node '" + ShortText(a < 0 ? from : to) +
                  "', which the file does not declare");
     return AddLink(a, b, place);
 }
@@ -150,24 +152,14 @@ void NetworkTable::SetLinkAttribute(int64_t link, const std::string& attribute, 
     if (link >= 0) link_columns_.Set(size_t(link), attribute, std::move(value));
 }
 
-namespace {
-
-bool Has(const NetworkTable::Columns& columns, size_t element, const std::string& attribute)
+void NetworkTable::SetNodeFallback(const std::string& attribute, std::string value)
 {
-    const std::vector<std::string>* column = columns.Find(attribute);
-    return column != nullptr && element < column->size() && !(*column)[element].empty();
+    node_columns_.Named(attribute).fallback = std::move(value);
 }
 
-}  // namespace
-
-bool NetworkTable::HasNodeAttribute(int32_t node, const std::string& attribute) const
+void NetworkTable::SetLinkFallback(const std::string& attribute, std::string value)
 {
-    return Has(node_columns_, size_t(node), attribute);
-}
-
-bool NetworkTable::HasLinkAttribute(int64_t link, const std::string& attribute) const
-{
-    return link >= 0 && Has(link_columns_, size_t(link), attribute);
+    link_columns_.Named(attribute).fallback = std::move(value);
 }
 
 // Turns the table into a network by the options' rules (failure rates, then
@@ -203,11 +195,9 @@ public:
 private:
     using Columns = NetworkTable::Columns;
 
-    static const std::string* Value(const std::vector<std::string>* column, size_t element)
+    static const std::string* Value(const NetworkTable::Column* column, size_t element)
     {
-        if (column == nullptr || element >= column->size()) return nullptr;
-        const std::string& text = (*column)[element];
-        return text.empty() || IsNoNumber(text) ? nullptr : &text;
+        return column == nullptr ? nullptr : column->At(element);
     }
 
     static std::optional<double> Number(const std::string& text) { return ParseDouble(text, "."); }
@@ -216,13 +206,14 @@ private:
     {
         const std::string& id = table_.nodes_[v].id;
         const std::string& label = table_.nodes_[v].label;
-        return "the node '" + id + "'" + (label.empty() || label == id ? "" : " (" + label + ")");
+        return "the node '" + ShortText(id) + "'" + (label.empty() || label == id ? "" : " (" + ShortText(label) + ")");
     }
 
     std::string LinkText(size_t e) const
     {
         const auto& link = table_.links_[e];
-        return "the link " + table_.nodes_[size_t(link.from)].id + " - " + table_.nodes_[size_t(link.to)].id;
+        return "the link " + ShortText(table_.nodes_[size_t(link.from)].id) + " - " +
+               ShortText(table_.nodes_[size_t(link.to)].id);
     }
 
     // Where every node has both coordinates of one kind, or some do and the
@@ -290,8 +281,8 @@ private:
     {
         const std::optional<double> value = Number(text);
         if (!value)
-            table_.Fail(place, what + " has '" + text + "' in the attribute '" + attribute + "', which is not " +
-                                   meaning);
+            table_.Fail(place, what + " has '" + ShortText(text) + "' in the attribute '" + ShortText(attribute) +
+                                   "', which is not " + meaning);
         return *value;
     }
 
@@ -384,8 +375,8 @@ private:
     {
         const double mtbf = Parsed(text, what, place, attribute, "a mean time between failures such as 8760");
         if (!(mtbf > 0.0) || !std::isfinite(mtbf))
-            table_.Fail(place, what + " has the mean time between failures " + text + " in the attribute '" +
-                                   attribute + "'; allowed are finite numbers above 0");
+            table_.Fail(place, what + " has the mean time between failures " + ShortText(text) + " in the attribute '" +
+                                   ShortText(attribute) + "'; allowed are finite numbers above 0");
         return Checked(1.0 / mtbf, what, place, "1 / the attribute '" + attribute + "'");
     }
 
@@ -441,8 +432,8 @@ private:
     {
         const double mttr = Parsed(text, what, place, attribute, "a mean time to repair such as 24");
         if (!(mttr > 0.0) || !std::isfinite(mttr))
-            table_.Fail(place, what + " has the mean time to repair " + text + " in the attribute '" + attribute +
-                                   "'; allowed are finite numbers above 0");
+            table_.Fail(place, what + " has the mean time to repair " + ShortText(text) + " in the attribute '" +
+                                   ShortText(attribute) + "'; allowed are finite numbers above 0");
         const double rate = 1.0 / mttr;
         // A subnormal MTTR gives an infinite rate.
         if (!std::isfinite(rate))
@@ -479,7 +470,7 @@ private:
             if (text == nullptr) return std::nullopt;
             const double length = Parsed(*text, LinkText(e), place, options_.length_attribute, "a length such as 120");
             if (!(length >= 0.0) || !std::isfinite(length))
-                table_.Fail(place, LinkText(e) + " has the length " + *text + " in the attribute '" +
+                table_.Fail(place, LinkText(e) + " has the length " + ShortText(*text) + " in the attribute '" +
                                        options_.length_attribute + "'; allowed are finite numbers of 0 or more");
             return length;
         }

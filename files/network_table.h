@@ -45,8 +45,10 @@ public:
     // kept as written; Latitude, Longitude, x and y match in any letter case.
     void SetNodeAttribute(int32_t node, const std::string& attribute, std::string value);
     void SetLinkAttribute(int64_t link, const std::string& attribute, std::string value);
-    bool HasNodeAttribute(int32_t node, const std::string& attribute) const;
-    bool HasLinkAttribute(int64_t link, const std::string& attribute) const;
+    // The value of every node (link) without one of its own, such as a
+    // GraphML key's default: kept once, not once an element.
+    void SetNodeFallback(const std::string& attribute, std::string value);
+    void SetLinkFallback(const std::string& attribute, std::string value);
     void Note(const std::string& note) { notes_.push_back(note); }
 
     int32_t NodeCount() const { return static_cast<int32_t>(nodes_.size()); }
@@ -59,11 +61,21 @@ public:
     // each kind of element saying which rule set how many rates.
     GeneralNetwork Finish(const GeneralReadOptions& options) &&;
 
-    // Columns of one kind of element: each a text per element, "" where absent.
+    // Columns of one kind of element: each a text per element, "" where
+    // absent. Setting a value takes the same time however many columns there
+    // are, so that an element of thousands of attributes reads in linear time.
+    struct Column {
+        std::vector<std::string> values;
+        std::string fallback;  // for an element without a value of its own; "": none
+        // The element's text, or nullptr where it has none.
+        const std::string* At(size_t element) const;
+    };
     struct Columns {
         std::vector<std::string> names;
-        std::vector<std::vector<std::string>> values;
-        const std::vector<std::string>* Find(const std::string& name, bool any_case = false) const;
+        std::vector<Column> columns;
+        std::unordered_map<std::string, size_t> column_of;  // by name
+        const Column* Find(const std::string& name, bool any_case = false) const;
+        Column& Named(const std::string& name);
         void Set(size_t element, const std::string& name, std::string value);
     };
 

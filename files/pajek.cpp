@@ -8,7 +8,9 @@
 #include <utility>
 #include <vector>
 
+#include "core/printable_text.h"
 #include "files/network_table.h"
+#include "files/text_lines.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -57,9 +59,7 @@ public:
         size_limit_ = std::max<int64_t>(kMostUnlistedVertices, int64_t(bytes.size()));
         int64_t line = 0;
         while (!bytes.empty()) {
-            const size_t end = std::min(bytes.find('\n'), bytes.size());
-            const std::string_view text = bytes.substr(0, end);
-            bytes.remove_prefix(std::min(end + 1, bytes.size()));
+            const std::string_view text = TakeLine(bytes);
             ++line;
             const size_t start = text.find_first_not_of(kSpace);
             if (start == std::string_view::npos || text[start] == '%') continue;
@@ -92,7 +92,7 @@ private:
             if (text[at] == '"') {
                 const size_t close = text.find('"', at + 1);
                 if (close == std::string_view::npos)
-                    table_.Fail(Where(line), "the name " + std::string(text.substr(at)) +
+                    table_.Fail(Where(line), "the name " + ShortText(text.substr(at)) +
                                                  " opens with '\"' and has no closing '\"'");
                 token.text = text.substr(at + 1, close - at - 1);
                 token.quoted = true;
@@ -128,9 +128,14 @@ private:
         else if (keyword == "*arcslist")
             next = Section::ArcsList;
         else
-            table_.Fail(Where(line), "the section " + written + " is not one Velmira reads; it reads " + kSections);
+            table_.Fail(Where(line), "the section " + ShortText(written) + " is not one Velmira reads; it reads " +
+                                         kSections);
+        if (tokens.size() > 1)
+            table_.Fail(Where(line), "the line " + ShortText(written) + " has '" + ShortText(tokens[1].text) +
+                                         "' after its keyword; a " + ShortText(written) +
+                                         " line holds the keyword alone (Velmira reads one relation a file)");
         if (section_ == Section::Before)
-            table_.Fail(Where(line), "the section " + written + " comes before *Vertices; a Pajek file declares "
+            table_.Fail(Where(line), "the section " + ShortText(written) + " comes before *Vertices; a Pajek file declares "
                                      "its vertices first");
         if (section_ == Section::Vertices) MakeVertices();
         section_ = next;
@@ -145,13 +150,19 @@ private:
         const int64_t count = tokens.size() >= 2 ? ParseInt64(tokens[1].text).value_or(-1) : -1;
         if (count < 0)
             table_.Fail(Where(line), "the *Vertices line gives " +
-                                         (tokens.size() >= 2 ? "'" + tokens[1].text + "'" : std::string("nothing")) +
+                                         (tokens.size() >= 2 ? "'" + ShortText(tokens[1].text) + "'" : std::string("nothing")) +
                                          " as the number of vertices; allowed are whole numbers of 0 or more");
         if (count > size_limit_)
             table_.Fail(Where(line), "the *Vertices line declares " + std::to_string(count) +
                                          " vertices, more than this file may declare: at most " +
                                          std::to_string(kMostUnlistedVertices) + ", or one per byte of the file");
         // A second number, the vertices of the first mode of a two-mode network, changes nothing here.
+        const bool two_mode = tokens.size() >= 3 && ParseInt64(tokens[2].text).value_or(-1) >= 0 &&
+                              ParseInt64(tokens[2].text).value_or(-1) <= count;
+        if (tokens.size() > (two_mode ? 3u : 2u))
+            table_.Fail(Where(line), "the *Vertices line has '" + ShortText(tokens[two_mode ? 3 : 2].text) +
+                                         "' after the number of vertices; the line is *Vertices N, or *Vertices N M "
+                                         "for a network of two modes, the first of M vertices");
         vertices_line_ = line;
         vertex_count_ = count;
         vertices_.resize(size_t(count));
@@ -163,7 +174,7 @@ private:
     {
         const std::optional<int64_t> number = ParseInt64(token.text);
         if (!number || *number < 1 || *number > vertex_count_)
-            table_.Fail(Where(line), "the vertex number '" + token.text + "' is not a whole number from 1 to " +
+            table_.Fail(Where(line), "the vertex number '" + ShortText(token.text) + "' is not a whole number from 1 to " +
                                          std::to_string(vertex_count_) + ", the vertices the *Vertices line at " +
                                          Where(vertices_line_) + " declares");
         return size_t(*number - 1);
@@ -177,7 +188,7 @@ private:
     {
         for (; at < tokens.size(); at += 2) {
             if (at + 1 == tokens.size())
-                table_.Fail(Where(line), "the line ends with '" + tokens[at].text + "', a key without a value; " +
+                table_.Fail(Where(line), "the line ends with '" + ShortText(tokens[at].text) + "', a key without a value; " +
                                              "after the fields of its own a line holds pairs of a key and a value");
             pairs.emplace_back(tokens[at].text, tokens[at + 1].text);
         }
@@ -200,7 +211,7 @@ private:
     {
         Vertex& vertex = vertices_[Number(tokens[0], line)];
         if (vertex.line > 0)
-            table_.Fail(Where(line), "the vertex " + tokens[0].text + " is listed twice (first at " +
+            table_.Fail(Where(line), "the vertex " + ShortText(tokens[0].text) + " is listed twice (first at " +
                                          Where(vertex.line) + "); a vertex has one line");
         vertex.line = line;
         size_t at = 1;

@@ -12,6 +12,7 @@
 #include "files/atomic_file.h"
 #include "files/json_text.h"
 #include "files/file_bytes.h"
+#include "files/json_document.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -291,9 +292,9 @@ PartialRun ParsePartialRun(const std::string& text, const std::string& path)
 {
     json root;
     try {
-        root = json::parse(text);
-    } catch (const json::exception& e) {
-        Fail(path, std::string("is not valid JSON: ") + e.what());
+        root = ParseJsonDocument(text);
+    } catch (const JsonDocumentError& e) {
+        Fail(path, e.what());
     }
     if (!root.is_object() || root.value("format", json()) != kFormat)
         Fail(path, std::string("is not a partial result: it has no \"format\": \"") + kFormat + "\"");

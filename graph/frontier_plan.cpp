@@ -7,6 +7,7 @@
 
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
+#include "core/printable_text.h"
 #include "core/refusal_text.h"
 #include "graph/frontier_states.h"
 #include "graph/graph_index.h"
@@ -33,7 +34,7 @@ void CheckEnd(const GeneralNetwork& network, int32_t node, const char* role)
 
 void CheckElements(const GeneralNetwork& network)
 {
-    for (const GeneralNode& node : network.nodes) CheckFailureRate(node.rate, "node '" + node.id + "'", "The network");
+    for (const GeneralNode& node : network.nodes) CheckFailureRate(node.rate, "node '" + ShortText(node.id) + "'", "The network");
     for (size_t i = 0; i < network.links.size(); ++i) {
         const GeneralLink& link = network.links[i];
         for (int32_t end : {link.from, link.to})

@@ -9,6 +9,7 @@
 #include <omp.h>
 
 #include "core/exception.h"
+#include "core/printable_text.h"
 #include "core/refusal_text.h"
 #include "graph/bottleneck_union.h"
 #include "graph/least_rate_path.h"
@@ -54,7 +55,7 @@ std::string Described(const GeneralNetwork& network, const std::vector<int32_t>&
     constexpr size_t kShown = 5;
     std::string text = std::to_string(part.size()) + (part.size() == 1 ? " node (" : " nodes (");
     for (size_t i = 0; i < part.size() && i < kShown; ++i)
-        text += (i ? ", " : "") + DisplayName(network.nodes[size_t(part[i])]);
+        text += (i ? ", " : "") + ShortDisplayName(network.nodes[size_t(part[i])]);
     return text + (part.size() > kShown ? ", ...)" : ")");
 }
 
@@ -70,9 +71,9 @@ void CheckRunnable(const GeneralNetwork& network, const GraphIndex& index, int32
     const std::string pair = RefusalPair(network, start, end);
     if (!Joined(index, start, end, [](int64_t) { return true; })) {
         if (index.directed) throw Exception(NoPathRefusal(pair));
-        throw Exception(NoPathRefusal(pair, "they lie in separate parts, '" + network.nodes[size_t(start)].id +
+        throw Exception(NoPathRefusal(pair, "they lie in separate parts, '" + ShortText(network.nodes[size_t(start)].id) +
                                                 "' in one of " + Described(network, PartWith(index, start)) +
-                                                " and '" + network.nodes[size_t(end)].id + "' in one of " +
+                                                " and '" + ShortText(network.nodes[size_t(end)].id) + "' in one of " +
                                                 Described(network, PartWith(index, end))));
     }
     const auto perfect = [&index](int64_t e) { return index.rates[size_t(e)] == 0.0; };

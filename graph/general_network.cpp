@@ -5,6 +5,7 @@
 #include <cmath>
 
 #include "core/exception.h"
+#include "core/printable_text.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -40,9 +41,9 @@ void CheckRepairRate(double repair_rate, const std::string& what, const std::str
 int32_t GeneralNetworkBuilder::AddNode(const std::string& id, double rate, const std::string& where)
 {
     if (id.empty()) throw Exception(where + ": a node has an empty id; every node needs one");
-    CheckFailureRate(rate, "node '" + id + "'", where);
+    CheckFailureRate(rate, "node '" + ShortText(id) + "'", where);
     const auto [it, added] = index_.emplace(id, NodeCount());
-    if (!added) throw Exception(where + ": the node id '" + id + "' is used twice; ids must be unique");
+    if (!added) throw Exception(where + ": the node id '" + ShortText(id) + "' is used twice; ids must be unique");
     network_.nodes.push_back(GeneralNode{id, rate, std::nullopt, std::nullopt, std::string()});
     return it->second;
 }
@@ -59,8 +60,8 @@ int64_t GeneralNetworkBuilder::AddLink(const std::string& from, const std::strin
     const auto a = index_.find(from);
     const auto b = index_.find(to);
     if (a == index_.end() || b == index_.end())
-        throw Exception(where + ": the link " + from + " - " + to + " names the node '" +
-                        (a == index_.end() ? from : to) + "', which the network does not have");
+        throw Exception(where + ": the link " + ShortText(from) + " - " + ShortText(to) + " names the node '" +
+                        ShortText(a == index_.end() ? from : to) + "', which the network does not have");
     return AddLink(a->second, b->second, rate, where, directed);
 }
 
@@ -69,11 +70,11 @@ int64_t GeneralNetworkBuilder::AddLink(int32_t from, int32_t to, double rate, co
 {
     const std::string& a = network_.nodes.at(static_cast<size_t>(from)).id;
     const std::string& b = network_.nodes.at(static_cast<size_t>(to)).id;
-    CheckFailureRate(rate, "the link " + a + " - " + b, where);
+    CheckFailureRate(rate, "the link " + ShortText(a) + " - " + ShortText(b), where);
     if (from == to) {
         // A link from a node to itself joins nothing new; it is left out, and said once.
         if (self_loops_++ == 0) {
-            first_self_loop_ = where + " (node '" + a + "')";
+            first_self_loop_ = where + " (node '" + ShortText(a) + "')";
             network_.notes.push_back("left out a link from a node to itself at " + first_self_loop_);
         } else {
             network_.notes.back() = "left out " + std::to_string(self_loops_) +
@@ -88,7 +89,7 @@ int64_t GeneralNetworkBuilder::AddLink(int32_t from, int32_t to, double rate, co
 void GeneralNetworkBuilder::SetNodeRepairRate(int32_t node, double repair_rate, const std::string& where)
 {
     GeneralNode& n = network_.nodes.at(static_cast<size_t>(node));
-    CheckRepairRate(repair_rate, "node '" + n.id + "'", where);
+    CheckRepairRate(repair_rate, "node '" + ShortText(n.id) + "'", where);
     n.repair_rate = repair_rate;
 }
 
@@ -96,8 +97,8 @@ void GeneralNetworkBuilder::SetLinkRepairRate(int64_t link, double repair_rate, 
 {
     if (link < 0) return;
     GeneralLink& l = network_.links.at(static_cast<size_t>(link));
-    CheckRepairRate(repair_rate, "the link " + network_.nodes[size_t(l.from)].id + " - " +
-                                     network_.nodes[size_t(l.to)].id, where);
+    CheckRepairRate(repair_rate, "the link " + ShortText(network_.nodes[size_t(l.from)].id) + " - " +
+                                     ShortText(network_.nodes[size_t(l.to)].id), where);
     l.repair_rate = repair_rate;
 }
 
@@ -176,11 +177,27 @@ std::string DisplayName(const std::string& id, const std::string& label)
     return label.empty() || label == id ? id : label + " (" + id + ")";
 }
 
+namespace {
+
+// The command line's option that names nodes of the role: --start, --terminals.
+std::string OptionOf(const std::string& role)
+{
+    return "--" + role + (role == "terminal" || role == "consumer" ? "s" : "");
+}
+
+}  // namespace
+
+std::string ShortDisplayName(const GeneralNode& node)
+{
+    return node.label.empty() || node.label == node.id ? ShortText(node.id)
+                                                         : ShortText(node.label) + " (" + ShortText(node.id) + ")";
+}
+
 int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const std::string& role)
 {
     if (id.empty())
-        throw Exception("no " + role + " node is given; name one of the network's nodes by its id or label with --" +
-                            role,
+        throw Exception("no " + role + " node is given; name one of the network's nodes by its id or label with " +
+                            OptionOf(role),
                         ErrorCategory::Usage);
     const int32_t index = network.FindNode(id);
     if (index >= 0) return index;
@@ -190,24 +207,27 @@ int32_t RequireNode(const GeneralNetwork& network, const std::string& id, const 
     if (labelled.size() == 1) return labelled[0];
     if (labelled.size() > 1) {
         std::string ids;
-        for (size_t i = 0; i < labelled.size() && i < 8; ++i) ids += (i ? ", " : "") + network.nodes[size_t(labelled[i])].id;
+        for (size_t i = 0; i < labelled.size() && i < 8; ++i)
+            ids += (i ? ", " : "") + ShortText(network.nodes[size_t(labelled[i])].id);
         if (labelled.size() > 8) ids += ", ...";
-        throw Exception("the " + role + " node '" + id + "' is no node's id, and " + std::to_string(labelled.size()) +
-                            " nodes carry it as their label (ids " + ids + "); name the one meant by its id with --" +
-                            role,
+        throw Exception("the " + role + " node '" + ShortText(id) + "' is no node's id, and " +
+                            std::to_string(labelled.size()) + " nodes carry it as their label (ids " + ids +
+                            "); name the one meant by its id with " + OptionOf(role),
                         ErrorCategory::Usage);
     }
     std::string some;
-    for (size_t i = 0; i < network.nodes.size() && i < 5; ++i) some += (i ? ", " : "") + DisplayName(network.nodes[i]);
+    for (size_t i = 0; i < network.nodes.size() && i < 5; ++i)
+        some += (i ? ", " : "") + ShortDisplayName(network.nodes[i]);
     if (network.nodes.size() > 5) some += ", ...";
-    throw Exception("the " + role + " node '" + id + "' is not in the network, neither as an id nor as a label; its " +
+    throw Exception("the " + role + " node '" + ShortText(id) +
+                        "' is not in the network, neither as an id nor as a label; its " +
                         std::to_string(network.nodes.size()) + " nodes are " + (some.empty() ? "none" : some),
                     ErrorCategory::Usage);
 }
 
 std::string RefusalName(const GeneralNetwork& network, int32_t node)
 {
-    return "node '" + network.nodes[static_cast<size_t>(node)].id + "'";
+    return "node '" + ShortText(network.nodes[static_cast<size_t>(node)].id) + "'";
 }
 
 std::string RefusalPair(const GeneralNetwork& network, int32_t start, int32_t end)

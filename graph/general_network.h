@@ -97,6 +97,8 @@ uint64_t Fingerprint(const GeneralNetwork& network);
 // every output names a node.
 std::string DisplayName(const GeneralNode& node);
 std::string DisplayName(const std::string& id, const std::string& label);
+// The same as a message quotes it: each part cut short, controls escaped (core/printable_text.h).
+std::string ShortDisplayName(const GeneralNode& node);
 
 // "node 'id'": how a refusal names a node, and "node 'a' and node 'b'" a pair.
 std::string RefusalName(const GeneralNetwork& network, int32_t node);

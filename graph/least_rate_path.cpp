@@ -6,6 +6,8 @@
 #include <queue>
 #include <utility>
 
+#include "core/printable_text.h"
+
 namespace velmira {
 
 namespace {
@@ -86,7 +88,8 @@ double LeastTerminalRate(const GeneralNetwork& network, const std::vector<int32_
 std::string PathText(const GeneralNetwork& network, const LeastRatePath& path)
 {
     std::string text;
-    for (int32_t v : path.nodes) text += (text.empty() ? "'" : " '") + network.nodes[static_cast<size_t>(v)].id + "'";
+    for (int32_t v : path.nodes)
+        text += (text.empty() ? "'" : " '") + ShortText(network.nodes[static_cast<size_t>(v)].id) + "'";
     return text;
 }
 

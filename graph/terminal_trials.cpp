@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/exception.h"
+#include "core/printable_text.h"
 #include "graph/lifetimes.h"
 #include "graph/union_find.h"
 
@@ -86,7 +87,7 @@ void CheckTerminals(const GeneralNetwork& network, const GraphIndex& index, cons
         const auto part = std::count(joined.begin(), joined.end(), 1);
         throw Exception("The terminal " + RefusalName(network, v) + " is cut off from " +
                         RefusalName(network, terminals[0]) + " in the intact network: no path joins them ('" +
-                        network.nodes[size_t(terminals[0])].id + "' lies in a part of " + std::to_string(part) +
+                        ShortText(network.nodes[size_t(terminals[0])].id) + "' lies in a part of " + std::to_string(part) +
                         " nodes without it); add links that connect them, or choose terminals of one part");
     }
     const std::vector<char> perfect =

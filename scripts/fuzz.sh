@@ -1,7 +1,10 @@
 #!/usr/bin/env bash
 # Builds the libFuzzer targets with clang and runs each for a bounded time
-# (default 60 s) from the seed corpus in fuzz/corpus/<target>. New inputs go to
-# build-fuzz/, not into the repository. Fails when a target finds a crash.
+# (default 60 s) from the seed corpus in fuzz/corpus/<target>, on inputs of up
+# to 1 MiB: libFuzzer's own default of 4096 bytes never reaches what only a
+# large file holds (JSON nested 50 000 deep, a line of megabytes). New inputs
+# go to build-fuzz/, not into the repository. Fails when a target finds a
+# crash. VELMIRA_FUZZ_JOBS targets run at a time (default: one a core).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 seconds=${1:-60}
@@ -25,7 +28,7 @@ fuzz_one() {
   mkdir -p "$work" build-fuzz/artifacts
   [ -x "$binary" ] || { echo "no fuzz target $binary"; return 1; }
   local log
-  log=$("$binary" -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  log=$("$binary" -max_total_time="$seconds" -max_len=1048576 -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix=build-fuzz/artifacts/"$target"- "$work" fuzz/corpus/"$target" 2>&1 |
     grep -E "^(stat::number_of_executed_units|stat::new_units_added|==[0-9]+==ERROR|SUMMARY|Done)" || true)
   printf '== %s: %s s\n%s\n' "$target" "$seconds" "$log"
@@ -35,4 +38,4 @@ fuzz_one() {
   fi
 }
 export -f fuzz_one
-printf '%s\n' "${targets[@]}" | xargs -P "$(nproc)" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$seconds"
+printf '%s\n' "${targets[@]}" | xargs -P "${VELMIRA_FUZZ_JOBS:-$(nproc)}" -I{} bash -c 'fuzz_one "$1" "$2"' _ {} "$seconds"

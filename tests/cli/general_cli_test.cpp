@@ -695,6 +695,62 @@ TEST(GeneralCli, RepairRatesReachTheNetworkFromTheOptionsNamed)
     EXPECT_THAT(missing.err, HasSubstr("--node-repair-rate"));
 }
 
+// A file from someone else's hands: its ids and labels may hold what moves a
+// terminal's cursor, clears its screen or retitles its window, and its values
+// may be megabytes long.
+TEST(GeneralCli, HostileFilesGiveShortMessagesAndReportsWithoutControlCharacters)
+{
+    const std::string clear = "\x1b[2J", title = "\x1b]0;owned\x07";
+    const std::string pajek = Scratch("hostile.net");
+    std::ofstream(pajek) << "*Vertices 3\n1 \"" << clear << "plant\"\n2 \"" << title << "\"\n3 depot\n*Edges\n"
+                         << "1 2 rate 1e-4\n2 3 rate 2e-4\n3 3\n";
+    const std::string edges = Scratch("hostile.edges"), bad_edges = Scratch("hostile-rate.edges");
+    std::ofstream(edges) << "a" << clear << " b 1e-4\nb c 2e-4\n";
+    std::ofstream(bad_edges) << "a" << clear << " b -1\n";
+    const std::string csv = Scratch("hostile.csv");
+    std::ofstream(csv) << "source,target,rate\na,b," << std::string(10 << 20, '7') << "x\n";
+    const std::string deep = Scratch("hostile.json");
+    std::ofstream(deep) << "{\"format\": \"velmira-network\", \"version\": 2, \"nodes\": " << std::string(100000, '[')
+                        << std::string(100000, ']') << ", \"links\": []}";
+    const std::string ten = Scratch("hostile-ten.json");
+    std::ofstream(ten) << "{\"connectivity\": [], \"node_rates\": [], \"link_rate\": " << std::string(52000, '[')
+                       << std::string(52000, ']') << "}";
+
+    const std::string run = " --start 1 --end 3 --seed 1 --trials 100 --exact --importance 1000";
+    const Result text = RunCli("--network " + pajek + run);
+    ASSERT_EQ(text.code, 0) << text.err;
+    EXPECT_THAT(text.out, HasSubstr("Start node     \\x1b[2Jplant (1)"));
+    EXPECT_THAT(text.out, HasSubstr("\\x1b]0;owned\\x07 (2)"));  // in the importance table
+    EXPECT_THAT(text.err, HasSubstr("left out a link from a node to itself"));
+    const Result as_json = RunCli("--network " + pajek + run + " --json");
+    ASSERT_EQ(as_json.code, 0) << as_json.err;
+    EXPECT_EQ(json::parse(as_json.out)["parameters"]["start_label"], clear + "plant");
+    EXPECT_THAT(as_json.out, HasSubstr("\\u001b[2Jplant"));
+
+    const struct {
+        std::string args;
+        int code;
+        std::string says;
+    } refused[] = {
+        {"--network " + bad_edges + " --start b --end c", 2, "the link a\\x1b[2J - b gets the failure rate -1"},
+        {"--network " + edges + " --start 'a" + clear + "' --end nowhere", 2, "its 3 nodes are a\\x1b[2J, b, c"},
+        {"--network " + edges + " --start 'a" + title + "' --end c", 2, "the start node 'a\\x1b]0;owned\\x07'"},
+        {"--network " + csv + " --start a --end b", 2, "has '7777777"},
+        {"--network " + deep + " --start a --end b", 2, "nests arrays and objects more than 64 deep at nodes[0][0]"},
+        {"--network " + ten, 2, "more than 64 deep at link_rate[0][0]"},
+        {"--network " + pajek + " --terminals 1,,3", 2, "--terminals: '1,,3' names no node in place 2 of 3"},
+        {"--network " + pajek + " --terminals 1,3,", 2, "names no node in place 3 of 3"},
+    };
+    for (const auto& r : refused) {
+        const Result result = RunCli(r.args);
+        EXPECT_EQ(result.code, r.code) << r.args.substr(0, 200) << ": " << result.err.substr(0, 300);
+        EXPECT_THAT(result.err, HasSubstr(r.says)) << r.args.substr(0, 200);
+        EXPECT_LT(result.err.size(), 600u) << r.args.substr(0, 200);
+        for (const std::string& out : {text.out, text.err, result.out, result.err})
+            EXPECT_EQ(out.find_first_of("\x1b\x07"), std::string::npos) << r.args.substr(0, 200);
+    }
+}
+
 TEST(GeneralCli, NodesInSeparatePartsAreRefusedWithBothParts)
 {
     const std::string path = Scratch("apart.edges");

@@ -191,6 +191,7 @@ TEST(ServiceCli, RefusesWhatTheServiceRunDoesNotTake)
         {" --source l1 --consumers h,l1 --times 10", "The consumer node 'l1' is the source", 1},
         {" --source l1 --consumers h,h --times 10", "The consumer node 'h' is given twice", 1},
         {" --source l1 --consumers far --times 10", "The consumer node 'far' is cut off from the source", 1},
+        {" --source l1 --consumers h,,l2 --times 10", "--consumers: 'h,,l2' names no node in place 2 of 3", 2},
     };
     for (const auto& r : refused) {
         const Result result = RunCli("--network " + star + kStar + r.args);

@@ -231,6 +231,8 @@ TEST(Pajek, ReadsVerticesLinksAndAttributes)
         {"a pair without the value", "*Vertices 2\n*Edges\n1 2 rate 4e-6\n", Defaults(), {"1", "2"},
          {{"1", "2", 4e-6}}},
         {"no vertices", "*Vertices 0\n*Edges\n", Defaults(), {}, {}},
+        {"a network named in words, two modes", "*Network the grid of 2024\n*Vertices 3 2\n*Edges\n1 3\n", Defaults(),
+         {"1", "2", "3"}, {{"1", "3", kDefault}}},
     };
     for (const ReadCase& c : cases) ExpectReads(c, GeneralFormat::Pajek);
 }
@@ -315,6 +317,11 @@ TEST(Pajek, RefusesWhatItDoesNotReadNamingTheLine)
         {"a count not a number", "*Vertices many\n", {"line 1", "'many'", "whole numbers"}},
         {"no count", "*Vertices\n", {"line 1", "nothing"}},
         {"too many vertices for the file", "*Vertices 200000\n", {"line 1", "200000", "at most 100000"}},
+        {"words after *Vertices N", "*Vertices 5 junk\n", {"line 1", "'junk' after the number of vertices"}},
+        {"words after *Vertices N M", "*Vertices 5 2 x\n", {"line 1", "'x' after", "two modes"}},
+        {"a first mode past N", "*Vertices 2 3\n*Edges\n", {"line 1", "'3' after"}},
+        {"words after *Edges", "*Vertices 2\n*Edges :2 \"friends\"\n", {"line 2", "':2' after its keyword"}},
+        {"words after *Arcslist", "*Vertices 2\n1 a\n*Arcslist x\n1 2\n", {"line 3", "*Arcslist", "'x'"}},
         {"a name never closed", "*Vertices 2\n1 \"a b\n", {"line 2", "\"a b", "no closing"}},
         {"a key without a value", "*Vertices 2\n*Edges\n1 2 1.0 c\n", {"line 3", "'c'", "without a value"}},
         {"a link line of one field", "*Vertices 2\n*Edges\n2\n", {"line 3", "1 field"}},
@@ -359,7 +366,7 @@ TEST(EdgeListAttributes, DecodesTextsAsPythonWritesThem)
     } cases[] = {
         {"{'name': 'O\\'Hare #1'}", "'O'Hare #1'"},
         {"{'name': \"it's\"}", "'it's'"},
-        {"{'name': 'caf\\xe9 \\u0432 \\U0001F600 \\\\ \\t.'}", "'caf\xC3\xA9 \xD0\xB2 \xF0\x9F\x98\x80 \\ \t.'"},
+        {"{'name': 'caf\\xe9 \\u0432 \\U0001F600 \\\\ \\t.'}", "'caf\xC3\xA9 \xD0\xB2 \xF0\x9F\x98\x80 \\ \\t.'"},  // the tab shown escaped
         {"{'name': 'Zürich'}", "'Zürich'"},
         {"{'name': False}", "'False'"},
     };

@@ -738,6 +738,256 @@ TEST_F(GeneralNetworkFile, RefusesFilesItCannotOrShouldNotRead)
                 HasSubstr("is 536870913 bytes long; a network file may hold at most 536870912 bytes"));
 }
 
+// Hostile files: what no tool writes, but a file may hold all the same.
+
+// A file of the format with two nodes and a link between them whose rate is
+// written rate; the first node's id (or, in Pajek, its number) is first.
+std::string OneLink(GeneralFormat format, const std::string& rate, std::string first = "")
+{
+    if (first.empty()) first = format == GeneralFormat::Pajek ? "1" : "a";
+    switch (format) {
+    case GeneralFormat::Json:
+        return Json("[{\"id\": \"" + first + "\"}, {\"id\": \"b\"}]",
+                    "[{\"from\": \"" + first + "\", \"to\": \"b\", \"rate\": " + rate + "}]");
+    case GeneralFormat::GraphMl:
+        return GraphMl("<node id=\"" + first + "\"/><node id=\"b\"/>\n<edge source=\"" + first +
+                       "\" target=\"b\"><data key=\"lr\">" + rate + "</data></edge>\n");
+    case GeneralFormat::Gml: return Gml("node [ id 0 ] node [ id 1 ] edge [ source 0 target 1 rate " + rate + " ]\n");
+    case GeneralFormat::EdgeList: return first + " b " + rate + "\n";
+    case GeneralFormat::Csv: return "source,target,rate\n" + first + ",b," + rate + "\n";
+    case GeneralFormat::Pajek: return "*Vertices 2\n" + first + " a\n2 b\n*Edges\n" + first + " 2 rate " + rate + "\n";
+    }
+    return "";
+}
+
+struct HostileFormat {
+    GeneralFormat format;
+    const char* name;
+    const char* link;  // how a message names the link
+};
+
+const HostileFormat kHostileFormats[] = {
+    {GeneralFormat::Json, "JSON", "links[0]"},          {GeneralFormat::GraphMl, "GraphML", "the link a - b"},
+    {GeneralFormat::Gml, "GML", "the link 0 - 1"},      {GeneralFormat::EdgeList, "edge list", "the link a - b"},
+    {GeneralFormat::Csv, "CSV", "the link a - b"},      {GeneralFormat::Pajek, "Pajek", "the link 1 - 2"},
+};
+
+std::string RefusalOf(const std::string& text, GeneralFormat format)
+{
+    try {
+        ParseGeneralNetwork(text, format, GeneralReadOptions{}, "bad.file");
+    } catch (const GeneralNetworkFileError& e) {
+        return e.what();
+    }
+    return "read";
+}
+
+TEST(HostileNetworkFiles, EveryFormatRefusesARateThatIsNotAFiniteNumber)
+{
+    for (const HostileFormat& f : kHostileFormats) {
+        const bool json = f.format == GeneralFormat::Json;
+        for (const char* rate : {"nan", "NaN", "inf", "-inf", "1e-400", "1e999"}) {
+            const std::string refusal = RefusalOf(OneLink(f.format, rate), f.format);
+            EXPECT_THAT(refusal, HasSubstr("The network file 'bad.file' ")) << f.name << " " << rate;
+            if (json && std::string(rate) != "1e-400") {
+                EXPECT_THAT(refusal, HasSubstr("is not valid JSON")) << f.name << " " << rate;  // JSON has no such number
+                continue;
+            }
+            EXPECT_THAT(refusal, HasSubstr(f.link)) << f.name << " " << rate;
+            EXPECT_THAT(refusal, HasSubstr(json ? std::string(rate) : "'" + std::string(rate) + "'"))
+                << f.name << " " << rate;
+        }
+    }
+}
+
+TEST(HostileNetworkFiles, EveryFormatTakesASubnormalRate)
+{
+    for (const HostileFormat& f : kHostileFormats)
+        for (const double rate : {1e-320, 4.9406564584124654e-324}) {
+            const GeneralNetwork n =
+                ParseGeneralNetwork(OneLink(f.format, FormatRoundTrip(rate)), f.format, GeneralReadOptions{}, "f");
+            ASSERT_EQ(n.links.size(), 1u) << f.name;
+            EXPECT_EQ(n.links[0].rate, rate) << f.name;
+        }
+}
+
+TEST(HostileNetworkFiles, GmlKeepsEveryDigitOfANumberBesideAText)
+{
+    // igraph makes an attribute of texts and numbers all texts, the numbers with 15 digits.
+    const GeneralNetwork n = ParseGeneralNetwork(
+        Gml("node [ id 0 rate \"1e-4\" ] node [ id 1 rate 6.7771812345678912e-05 ] node [ id 2 ]\n"
+            "edge [ source 0 target 1 rate 1.E-05 ] edge [ source 1 target 2 rate \"2e-6\" ]\n"),
+        GeneralFormat::Gml, GeneralReadOptions{}, "mixed.gml");
+    ASSERT_EQ(n.nodes.size(), 3u);
+    EXPECT_EQ(n.nodes[0].rate, 1e-4);
+    EXPECT_EQ(n.nodes[1].rate, 6.7771812345678912e-05);
+    EXPECT_EQ(n.nodes[2].rate, 0.0);
+    ASSERT_EQ(n.links.size(), 2u);
+    EXPECT_EQ(n.links[0].rate, 1e-5);
+    EXPECT_EQ(n.links[1].rate, 2e-6);
+}
+
+TEST(HostileNetworkFiles, AnEmptyFileIsRefusedNamingTheFile)
+{
+    for (const HostileFormat& f : kHostileFormats)
+        for (const char* text : {"", " \n\t\r\n", "\xEF\xBB\xBF", "\xEF\xBB\xBF\r\n"})
+            EXPECT_THAT(RefusalOf(text, f.format), StartsWith("The network file 'bad.file' is empty"))
+                << f.name << " '" << text << "'";
+}
+
+TEST(HostileNetworkFiles, CrAndCrLfEndLinesInEveryFormatOfLines)
+{
+    const struct {
+        const char* name;
+        GeneralFormat format;
+        std::string text;  // LF line ends, and an error where place says
+        const char* place;
+    } cases[] = {
+        {"edge list", GeneralFormat::EdgeList, "# two links\nnode a 1e-4\nnode a 1e-4\n", "line 3"},
+        {"CSV, a line break in quotes", GeneralFormat::Csv, "source,target,rate\n\"x\ny\",b,1e-4\nb,c,d,e\n", "line 4"},
+        {"Pajek", GeneralFormat::Pajek, "*Vertices 2\n1 a\n1 c\n", "line 3"},
+        {"GML", GeneralFormat::Gml, "# made by hand\ngraph [ node [ id 0 ]\nnode [ id 0 ] ]\n", "line 3"},
+        {"GraphML", GeneralFormat::GraphMl, "<graphml><graph>\n<node id=\"a\"/>\n<node id=\"a\"/>\n</graph></graphml>\n",
+         "line 3"},
+    };
+    const auto with_ends = [](std::string text, const char* end) {
+        std::string out;
+        for (const char c : text) out += c == '\n' ? std::string(end) : std::string(1, c);
+        return out;
+    };
+    for (const auto& c : cases)
+        for (const char* end : {"\r", "\r\n"}) {
+            const std::string refusal = RefusalOf(with_ends(c.text, end), c.format);
+            EXPECT_THAT(refusal, HasSubstr(c.place)) << c.name << " " << (end[1] ? "CR LF" : "CR") << ": " << refusal;
+        }
+
+    // The same network whatever ends its lines.
+    const struct {
+        GeneralFormat format;
+        std::string text;
+    } networks[] = {
+        {GeneralFormat::EdgeList, kEdgeList},
+        {GeneralFormat::Csv, "source,target,rate\nplant,switch,1e-6\nswitch,depot,2e-6\n"},
+        {GeneralFormat::Pajek, "*Vertices 3\n1 plant\n2 switch\n*Edges\n1 2 rate 1e-6\n2 3 rate 2e-6\n"},
+        {GeneralFormat::Gml, "# by hand\n" + kGml},
+    };
+    for (const auto& n : networks) {
+        const GeneralNetwork lf = ParseGeneralNetwork(n.text, n.format, GeneralReadOptions{}, "lf");
+        ASSERT_FALSE(lf.links.empty());
+        for (const char* end : {"\r", "\r\n"}) {
+            const GeneralNetwork other = ParseGeneralNetwork(with_ends(n.text, end), n.format, GeneralReadOptions{}, "cr");
+            EXPECT_EQ(Nodes(other), Nodes(lf)) << n.text;
+            EXPECT_EQ(Links(other), Links(lf)) << n.text;
+        }
+    }
+}
+
+// depth arrays, one in the other.
+std::string Nested(size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); }
+
+TEST(HostileNetworkFiles, JsonNestedPastTheBoundIsRefusedInEveryPlace)
+{
+    const std::string deep = Nested(100000);
+    std::string objects;
+    for (int i = 0; i < 100000; ++i) objects += "{\"a\": ";
+    objects += "1" + std::string(100000, '}');
+    const struct {
+        const char* place;
+        std::string text;
+    } cases[] = {
+        {"at nodes[0][0]", Json(deep, "[]")},
+        {"at nodes[1][0]", Json("[{\"id\": \"a\"}, " + deep + "]", "[]")},
+        {"at nodes[0].id[0]", Json("[{\"id\": " + deep + "}]", "[]")},
+        {"at nodes[0].rate[0]", Json("[{\"id\": \"a\", \"rate\": " + deep + "}]", "[]")},
+        {"at nodes[0].label.a.a", Json("[{\"id\": \"a\", \"label\": " + objects + "}]", "[]")},
+        {"at links[0][0]", Json("[]", deep)},
+        {"at links[0].from[0]", Json("[]", "[{\"from\": " + deep + "}]")},
+        {"at colour[0]", Json("[]", "[]", ", \"colour\": " + deep)},
+        {"at [0][0]", deep},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = RefusalOf(c.text, GeneralFormat::Json);
+        EXPECT_THAT(refusal, HasSubstr("nests arrays and objects more than 64 deep " + std::string(c.place)))
+            << c.place;
+        EXPECT_LT(refusal.size(), 300u) << c.place;
+    }
+}
+
+TEST(HostileNetworkFiles, JsonKeysComeOnceInAnObject)
+{
+    const struct {
+        const char* says;
+        std::string text;
+    } cases[] = {
+        {"the key \"rate\" twice in nodes[1]",
+         Json(R"([{"id": "a"}, {"id": "b", "rate": 1e-4, "rate": 0}])", "[]")},
+        {"the key \"to\" twice in links[0]",
+         Json(R"([{"id": "a"}, {"id": "b"}, {"id": "c"}])", R"([{"from": "a", "to": "b", "to": "c"}])")},
+        {"the key \"nodes\" twice in the top level", Json("[]", "[]", R"(, "nodes": [{"id": "x"}])")},
+        {"the key \"format\" twice in the top level", Json("[]", "[]", R"(, "format": "velmira-network")")},
+    };
+    for (const auto& c : cases) EXPECT_THAT(RefusalOf(c.text, GeneralFormat::Json), HasSubstr(c.says)) << c.says;
+}
+
+TEST(HostileNetworkFiles, AMegabyteValueGivesAShortMessage)
+{
+    const std::string mb(1 << 20, '7');
+    const struct {
+        GeneralFormat format;
+        std::string text;
+    } cases[] = {
+        {GeneralFormat::Json, OneLink(GeneralFormat::Json, "\"" + mb + "x\"")},
+        {GeneralFormat::Json, OneLink(GeneralFormat::Json, "-1", "a" + mb)},
+        {GeneralFormat::Json, Json("[{\"id\": \"a\", \"" + mb + "\": 1}]", "[]")},
+        {GeneralFormat::GraphMl, OneLink(GeneralFormat::GraphMl, mb + "x")},
+        {GeneralFormat::GraphMl, OneLink(GeneralFormat::GraphMl, "-1", "a" + mb)},
+        {GeneralFormat::Gml, OneLink(GeneralFormat::Gml, "\"" + mb + "x\"")},
+        {GeneralFormat::Gml, Gml("node [ id 0 label \"" + mb + "\" rate -1 ]\n")},
+        {GeneralFormat::EdgeList, OneLink(GeneralFormat::EdgeList, mb + "x")},
+        {GeneralFormat::EdgeList, OneLink(GeneralFormat::EdgeList, "-1", "a" + mb)},
+        {GeneralFormat::EdgeList, "a b {'" + mb + "': x}\n"},
+        {GeneralFormat::Csv, OneLink(GeneralFormat::Csv, mb + "x")},
+        {GeneralFormat::Csv, OneLink(GeneralFormat::Csv, "-1", "a" + mb)},
+        {GeneralFormat::Csv, "a,\"" + mb + "\"x\n"},
+        {GeneralFormat::Pajek, OneLink(GeneralFormat::Pajek, mb + "x")},
+        {GeneralFormat::Pajek, OneLink(GeneralFormat::Pajek, "-1", "1" + mb)},
+        {GeneralFormat::Pajek, "*Vertices 2\n1 \"" + mb + "\n"},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = RefusalOf(c.text, c.format);
+        const std::string start = refusal.substr(0, 200);
+        EXPECT_THAT(refusal, HasSubstr("The network file 'bad.file' ")) << start;
+        EXPECT_THAT(refusal, HasSubstr("7777\xE2\x80\xA6")) << start;
+        EXPECT_LT(refusal.size(), 400u) << start;
+    }
+}
+
+TEST(HostileNetworkFiles, ControlCharactersInAnIdAreEscapedInTheMessage)
+{
+    // XML 1.0 holds no C0 control but tab and line ends; it holds C1 controls.
+    const std::string c0 = "a\x1b[2J\x1b]0;owned\x07";
+    const std::string c1 = "a\xC2\x9B" "2J";
+    const struct {
+        GeneralFormat format;
+        std::string text;
+        std::string shown;
+    } cases[] = {
+        {GeneralFormat::Json, OneLink(GeneralFormat::Json, "-1", "a\\u001b[2J\\u001b]0;owned\\u0007"),
+         "a\\x1b[2J\\x1b]0;owned\\x07"},
+        {GeneralFormat::GraphMl, OneLink(GeneralFormat::GraphMl, "-1", c1), "a\\u009b2J"},
+        {GeneralFormat::Gml, Gml("node [ id 0 label \"" + c0 + "\" rate -1 ]\n"), "a\\x1b[2J\\x1b]0;owned\\x07"},
+        {GeneralFormat::EdgeList, OneLink(GeneralFormat::EdgeList, "-1", c0), "a\\x1b[2J\\x1b]0;owned\\x07"},
+        {GeneralFormat::Csv, OneLink(GeneralFormat::Csv, "-1", c0 + c1), "a\\x1b[2J\\x1b]0;owned\\x07a\\u009b2J"},
+        {GeneralFormat::Pajek, "*Vertices 2\n1 a\n2 b\n*Edges\n1 " + c0 + "\n", "a\\x1b[2J\\x1b]0;owned\\x07"},
+    };
+    for (const auto& c : cases) {
+        const std::string refusal = RefusalOf(c.text, c.format);
+        EXPECT_THAT(refusal, HasSubstr(c.shown)) << refusal;
+        EXPECT_EQ(refusal.find_first_of("\x1b\x07"), std::string::npos) << refusal;
+        EXPECT_EQ(refusal.find("\xC2\x9B"), std::string::npos) << refusal;
+    }
+}
+
 #ifdef VELMIRA_EXAMPLES_DIR
 TEST(GeneralNetworkExamples, EveryFormatHoldsTheSameNetwork)
 {

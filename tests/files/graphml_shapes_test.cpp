@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "files/general_network_file.h"
 
@@ -160,6 +161,88 @@ TEST(GraphMlShapes, GephiKeepsLabelsPositionsAndAttributes)
     ASSERT_EQ(n.links.size(), 1u);
     EXPECT_EQ(n.links[0].rate, 1.0 / 5000);
     EXPECT_TRUE(n.notes.empty());
+}
+
+// A start tag of the element with `count` attributes, the first of them its id
+// or its ends.
+std::string Tag(const std::string& element, size_t count)
+{
+    std::string tag = "<" + element + (element == "node" ? " id=\"b\"" : " source=\"a\" target=\"b\"");
+    for (size_t i = element == "node" ? 1 : 2; i < count; ++i) tag += " a" + std::to_string(i) + "=\"1\"";
+    return tag + "/>";
+}
+
+std::string Document(const std::string& body)
+{
+    return "<graphml>\n<graph>\n<node id=\"a\"/>" + body + "\n</graph>\n</graphml>\n";
+}
+
+TEST(GraphMlShapes, AnElementHoldsAtMostAThousandAttributes)
+{
+    const std::string crowded = Tag("node", 2000);
+    const struct {
+        const char* label;
+        std::string text;
+        std::vector<const char*> refused;  // none: read
+    } cases[] = {
+        {"a node of 1000", Document(Tag("node", 1000)), {}},
+        {"an edge of 1000", Document("<node id=\"b\"/>" + Tag("edge", 1000)), {}},
+        {"a node of 1001", Document(Tag("node", 1001)), {"line 3", "the <node> has more than 1000 attributes"}},
+        {"an edge of 1001, on line 4", Document("<node id=\"b\"/>\n" + Tag("edge", 1001)), {"line 4", "<edge>"}},
+        {"a node of 200000", Document(Tag("node", 200000)), {"line 3", "<node>", "at most 1000"}},
+        {"in a comment", Document("<!-- " + crowded + " --><node id=\"b\"/>"), {}},
+        {"in CDATA", Document("<node id=\"b\"><data key=\"d\"><![CDATA[" + crowded + "]]></data></node>"), {}},
+        {"in an attribute's value", Document("<node id=\"b\" note='" + crowded.substr(1, crowded.size() - 3) + "'/>"),
+         {}},
+    };
+    for (const auto& c : cases) {
+        try {
+            const GeneralNetwork n = ParseGeneralNetwork(c.text, GeneralFormat::GraphMl, GeneralReadOptions{}, "w.graphml");
+            EXPECT_TRUE(c.refused.empty()) << c.label << ": read";
+            EXPECT_EQ(n.nodes.size(), 2u) << c.label;
+        } catch (const GeneralNetworkFileError& e) {
+            EXPECT_FALSE(c.refused.empty()) << c.label << ": " << e.what();
+            for (const char* part : c.refused) EXPECT_THAT(e.what(), HasSubstr(part)) << c.label;
+        }
+    }
+}
+
+// Thousands of <data> in an element, thousands of keys with defaults times
+// thousands of nodes: each value where it belongs.
+TEST(GraphMlShapes, ManyValuesAndDefaultsReadEachWhereItBelongs)
+{
+    std::string keys = "<key id=\"r\" for=\"node\" attr.name=\"rate\"><default>3e-4</default></key>\n";
+    for (int k = 0; k < 2000; ++k)
+        keys += "<key id=\"k" + std::to_string(k) + "\" for=\"node\" attr.name=\"a" + std::to_string(k) +
+                "\"><default>" + std::to_string(k) + "</default></key>\n";
+    std::string data;
+    for (int k = 0; k < 20000; ++k) data += "<data key=\"u" + std::to_string(k) + "\">x</data>";
+    std::string nodes = "<node id=\"n0\">" + data + "<data key=\"r\">1e-4</data></node>\n";
+    for (int v = 1; v < 2000; ++v) nodes += "<node id=\"n" + std::to_string(v) + "\"/>\n";
+    const std::string text = "<graphml>\n" + keys + "<graph>\n" + nodes + "</graph>\n</graphml>\n";
+    const struct {
+        const char* attribute;
+        double first, others;  // the rates of n0 and of the rest; first below 0: refused
+    } cases[] = {
+        {"rate", 1e-4, 3e-4},  // n0's own, the rest the key's default
+        {"a1999", 1999.0, 1999.0},  // the last key's default for every node
+        {"u19999", -1.0, 0.0},  // n0's last value, "x", is no rate
+    };
+    for (const auto& c : cases) {
+        GeneralReadOptions options;
+        options.node_rate_attribute = c.attribute;
+        options.node_rate_attribute_given = true;
+        options.node_rate_given = true;
+        try {
+            const GeneralNetwork n = ParseGeneralNetwork(text, GeneralFormat::GraphMl, options, "many.graphml");
+            ASSERT_EQ(n.nodes.size(), 2000u);
+            EXPECT_EQ(n.nodes[0].rate, c.first) << c.attribute;
+            for (size_t v = 1; v < n.nodes.size(); ++v) ASSERT_EQ(n.nodes[v].rate, c.others) << c.attribute << " " << v;
+        } catch (const GeneralNetworkFileError& e) {
+            EXPECT_LT(c.first, 0.0) << c.attribute << ": " << e.what();
+            EXPECT_THAT(e.what(), HasSubstr("the node 'n0' has 'x' in the attribute 'u19999'"));
+        }
+    }
 }
 
 TEST(GraphMlShapes, CytoscapeKeysOfOneIdForNodesAndEdges)

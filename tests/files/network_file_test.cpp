@@ -103,6 +103,41 @@ TEST(NetworkFile, RefusesMisshapenFilesNamingFileAndField)
     }
 }
 
+TEST(NetworkFile, RefusesHostileFilesInShortMessages)
+{
+    const auto nested = [](size_t depth) { return std::string(depth, '[') + std::string(depth, ']'); };
+    const std::string mb(1 << 20, 'x');
+    std::string ones = "[1";
+    while (ones.size() < (1 << 20)) ones += ", 1";
+    ones += "]";
+    const struct {
+        const char* name;
+        std::string text;
+        const char* part;
+    } cases[] = {
+        {"link rate 52000 deep", File(kRows, kRates, nested(52000)), "nests arrays and objects more than 64 deep at link_rate[0]"},
+        {"a node rate deep", File(kRows, "[1, " + nested(100000) + "]", "2e-07"), "more than 64 deep at node_rates[1][0]"},
+        {"a row deep", File("[" + nested(100000) + "]", kRates, "2e-07"), "more than 64 deep at connectivity[0][0]"},
+        {"a field twice", File(kRows, kRates, "1e-4", ", \"link_rate\": 0"), "the key \"link_rate\" twice in the top level"},
+        {"a rate a double holds only as 0", File(kRows, kRates, "1e-400"), "the number 1e-400 at link_rate"},
+        {"a megabyte of unknown field", File(kRows, kRates, "2e-07", ", \"" + mb + "\": 1"),
+         "unknown field \"xxxxxxxx"},
+        {"a megabyte of text as a rate", File(kRows, kRates, "\"" + mb + "\""), "\"link_rate\": \"xxxx"},
+        {"a megabyte array as a rate", File(kRows, kRates, ones), "\"link_rate\": [1, 1, 1"},
+    };
+    for (const auto& c : cases) {
+        try {
+            ParseNetwork(c.text, "bad.json");
+            ADD_FAILURE() << c.name << " was accepted";
+        } catch (const NetworkFileError& e) {
+            EXPECT_THAT(e.what(), HasSubstr("The network file 'bad.json' ")) << c.name;
+            EXPECT_THAT(e.what(), HasSubstr(c.part)) << c.name;
+            EXPECT_LT(std::strlen(e.what()), 300u) << c.name;
+        }
+    }
+    EXPECT_EQ(ParseNetwork(File(kRows, kRates, "1e-320"), "subnormal.json").frtie, 1e-320);
+}
+
 TEST(NetworkFile, RefusesFilesItCannotOrShouldNotRead)
 {
     EXPECT_THROW(

@@ -1,0 +1,1 @@
+# by handgraph [  node [ id 0 label "a[2J" rate nan ]  node [ id 1 rate 1e-320 w 1e999 ]  node [ id 2 rate 1.E-05 ]  edge [ source 0 target 1 rate 1e-400 ]  edge [ source 1 target 2 rate -inf ]]
