@@ -1,5 +1,6 @@
 #include "document/network_exact.h"
 
+#include "core/diagram_stopped.h"
 #include "graph/reduced_importance.h"
 
 namespace velmira {
@@ -28,23 +29,33 @@ void NameElements(const GeneralNetwork& network, NetworkExact& exact)
     }
 }
 
-NetworkExact CurveOf(const FrontierDiagram& diagram, const std::vector<double>& x, const std::atomic<bool>* stop)
+// A pass over the diagram takes well under a second even at the budget's
+// largest: each looks at the stop before it begins.
+const char kValuesStopped[] = "The exact values were stopped while they were worked out";
+
+NetworkExact CurveOf(const FrontierDiagram& diagram, const std::vector<double>& x, const std::atomic<bool>* stop,
+                     std::optional<double> mttf)
 {
     NetworkExact exact;
-    exact.mttf = diagram.Mttf(stop);
+    exact.mttf = mttf ? *mttf : diagram.Mttf(stop);
     exact.diagram_size = diagram.DiagramSize();
     std::vector<double> values;
-    for (double t : x) exact.curve.emplace_back(t, diagram.Reliability(t, values));
+    for (double t : x) {
+        ThrowIfStopped(stop, kValuesStopped);
+        exact.curve.emplace_back(t, diagram.Reliability(t, values));
+    }
     return exact;
 }
 
 }  // namespace
 
 NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
-                     bool with_importance, std::optional<double> importance_at, const std::atomic<bool>* stop)
+                     bool with_importance, std::optional<double> importance_at, const std::atomic<bool>* stop,
+                     std::optional<double> mttf)
 {
-    NetworkExact exact = CurveOf(diagram, x, stop);
+    NetworkExact exact = CurveOf(diagram, x, stop, mttf);
     if (!with_importance) return exact;
+    ThrowIfStopped(stop, kValuesStopped);
     exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf));
     NameElements(network, exact);
     return exact;
@@ -52,10 +63,12 @@ NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& netwo
 
 NetworkExact ReducedExactOf(const FrontierDiagram& reduced, const NetworkReduction& reduction,
                             const GeneralNetwork& network, const std::vector<double>& x, bool with_importance,
-                            std::optional<double> importance_at, const std::atomic<bool>* stop)
+                            std::optional<double> importance_at, const std::atomic<bool>* stop,
+                            std::optional<double> mttf)
 {
-    NetworkExact exact = CurveOf(reduced, x, stop);
+    NetworkExact exact = CurveOf(reduced, x, stop, mttf);
     if (!with_importance) return exact;
+    ThrowIfStopped(stop, kValuesStopped);
     exact.importance = ReducedImportanceAt(reduced, reduction, network, importance_at.value_or(exact.mttf));
     NameElements(network, exact);
     return exact;
@@ -75,12 +88,14 @@ NetworkExact SweptExactOf(ForwardSweep& sweep, const std::vector<double>& x)
     return exact;
 }
 
-void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact)
+void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact, const std::atomic<bool>* stop)
 {
     exact.unreliability.clear();
     std::vector<double> values;
-    for (const auto& point : exact.curve)
+    for (const auto& point : exact.curve) {
+        ThrowIfStopped(stop, kValuesStopped);
         exact.unreliability.emplace_back(point.first, diagram.Unreliability(point.first, values));
+    }
 }
 
 }  // namespace velmira

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/decision_diagram.h"
+#include "core/diagram_stopped.h"
 #include "core/exception.h"
 #include "text/number_grammar.h"
 
@@ -179,11 +180,13 @@ std::vector<ElementAvailability> ElementsOf(const GeneralNetwork& network, const
 }  // namespace
 
 NetworkAvailability AvailabilityOf(const GeneralNetwork& network, const FrontierDiagram& diagram,
-                                   const std::vector<double>& times)
+                                   const std::vector<double>& times, const std::atomic<bool>* stop)
 {
     CheckDiagramOf(network, diagram);
     for (const double t : times) CheckTime(t);
+    const char stopped[] = "The availability was stopped while it was worked out";
 
+    ThrowIfStopped(stop, stopped);
     const Evaluation steady = Evaluate(diagram, VariableSurvivals(network, diagram, SteadyState));
     NetworkAvailability out;
     out.availability = steady.availability;
@@ -197,6 +200,7 @@ NetworkAvailability AvailabilityOf(const GeneralNetwork& network, const Frontier
 
     out.at_times.reserve(times.size());
     for (const double t : times) {
+        ThrowIfStopped(stop, stopped);
         const Evaluation e = Evaluate(
             diagram, VariableSurvivals(network, diagram, [t](double lambda, double mu) { return AtTime(lambda, mu, t); }));
         out.at_times.push_back({t, e.availability, e.unavailability, e.frequency});
