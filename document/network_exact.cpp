@@ -1,6 +1,5 @@
 #include "document/network_exact.h"
 
-#include "core/diagram_stopped.h"
 #include "graph/reduced_importance.h"
 
 namespace velmira {
@@ -29,10 +28,6 @@ void NameElements(const GeneralNetwork& network, NetworkExact& exact)
     }
 }
 
-// A pass over the diagram takes well under a second even at the budget's
-// largest: each looks at the stop before it begins.
-const char kValuesStopped[] = "The exact values were stopped while they were worked out";
-
 NetworkExact CurveOf(const FrontierDiagram& diagram, const std::vector<double>& x, const std::atomic<bool>* stop,
                      std::optional<double> mttf)
 {
@@ -40,10 +35,7 @@ NetworkExact CurveOf(const FrontierDiagram& diagram, const std::vector<double>& 
     exact.mttf = mttf ? *mttf : diagram.Mttf(stop);
     exact.diagram_size = diagram.DiagramSize();
     std::vector<double> values;
-    for (double t : x) {
-        ThrowIfStopped(stop, kValuesStopped);
-        exact.curve.emplace_back(t, diagram.Reliability(t, values));
-    }
+    for (double t : x) exact.curve.emplace_back(t, diagram.Reliability(t, values, stop));
     return exact;
 }
 
@@ -55,8 +47,7 @@ NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& netwo
 {
     NetworkExact exact = CurveOf(diagram, x, stop, mttf);
     if (!with_importance) return exact;
-    ThrowIfStopped(stop, kValuesStopped);
-    exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf));
+    exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf), stop);
     NameElements(network, exact);
     return exact;
 }
@@ -68,8 +59,7 @@ NetworkExact ReducedExactOf(const FrontierDiagram& reduced, const NetworkReducti
 {
     NetworkExact exact = CurveOf(reduced, x, stop, mttf);
     if (!with_importance) return exact;
-    ThrowIfStopped(stop, kValuesStopped);
-    exact.importance = ReducedImportanceAt(reduced, reduction, network, importance_at.value_or(exact.mttf));
+    exact.importance = ReducedImportanceAt(reduced, reduction, network, importance_at.value_or(exact.mttf), stop);
     NameElements(network, exact);
     return exact;
 }
@@ -92,10 +82,8 @@ void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact, const
 {
     exact.unreliability.clear();
     std::vector<double> values;
-    for (const auto& point : exact.curve) {
-        ThrowIfStopped(stop, kValuesStopped);
-        exact.unreliability.emplace_back(point.first, diagram.Unreliability(point.first, values));
-    }
+    for (const auto& point : exact.curve)
+        exact.unreliability.emplace_back(point.first, diagram.Unreliability(point.first, values, stop));
 }
 
 }  // namespace velmira

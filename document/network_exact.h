@@ -45,8 +45,8 @@ double ElementRate(const GeneralNetwork& network, const GeneralElement& element)
 // the measures at importance_at (none: the exact MTTF). mttf, when given, is
 // the diagram's Mttf() worked out before, which is not integrated again.
 // Throws ExactLimitError when the MTTF cannot be given within its tolerance,
-// DiagramStopped once stop (when given) is set: the integral, each time of x
-// and the importance look at it.
+// DiagramStopped once stop (when given) is set: the integral and every pass
+// over the diagram look at it.
 NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
                      bool with_importance, std::optional<double> importance_at,
                      const std::atomic<bool>* stop = nullptr, std::optional<double> mttf = std::nullopt);
@@ -66,7 +66,7 @@ NetworkExact SweptExactOf(ForwardSweep& sweep, const std::vector<double>& x);
 // 1 - R at the curve's times into exact.unreliability, from diagram (the
 // one exact was made of). Apart from ExactOf: each time costs one more pass
 // over the diagram, which a window that shows R alone need not wait for.
-// Throws DiagramStopped once stop (when given) is set, looked at each time.
+// Throws DiagramStopped once stop (when given) is set.
 void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmira

@@ -56,8 +56,8 @@ struct NetworkAvailability {
 // negative or not finite, a repair rate below 0 or not finite, a diagram
 // built on the reduced network (its links stand for several elements, whose
 // repairs do not combine into one rate) or on another network than this one;
-// DiagramStopped once stop (when given) is set, looked at before each of the
-// evaluations (the steady state, each time), a few passes over the diagram each.
+// DiagramStopped once stop (when given) is set, looked at in every pass over
+// the diagram (core/decision_diagram.h).
 NetworkAvailability AvailabilityOf(const GeneralNetwork& network, const FrontierDiagram& diagram,
                                    const std::vector<double>& times = {}, const std::atomic<bool>* stop = nullptr);
 
