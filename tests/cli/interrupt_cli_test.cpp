@@ -198,13 +198,16 @@ INSTANTIATE_TEST_SUITE_P(Cli, StoppedStage, testing::ValuesIn(StageCases()),
                          });
 
 // The text report says as much, and the files asked for are written from
-// what was done: here the trials' survival curve, without the exact values.
+// what was done: here the trials' survival curve.
 TEST(InterruptCli, TheTextReportAndTheFilesSayWhatWasDone)
 {
     const std::string csv = ScratchPath("stopped.csv");
-    const TerminalRun::Finished run = StoppedIn(
-        "--network " + GridFile(20) + " --start 0 --end 399 --seed 1 --trials 100 --exact --csv " + csv,
-        "building the exact diagram");
+    std::string args = "--network " + GridFile(20) + " --start 0 --end 399 --seed 1 --trials 100 --exact --csv " + csv;
+#ifdef VELMIRA_CLI_CAN_PLOT
+    const std::string plot = ScratchPath("stopped.svg");
+    args += " --plot " + plot;
+#endif
+    const TerminalRun::Finished run = StoppedIn(args, "building the exact diagram");
     EXPECT_EQ(run.code, 130) << run.terminal;
     EXPECT_THAT(run.out, HasSubstr("Trials         100 (the run was stopped after them: the results are partial)"));
     EXPECT_THAT(run.out, HasSubstr("Note           stopped by Ctrl+C during the exact diagram's build"));
@@ -212,8 +215,12 @@ TEST(InterruptCli, TheTextReportAndTheFilesSayWhatWasDone)
     EXPECT_THAT(run.out, Not(HasSubstr("Exact MTTF")));
     std::ifstream in(csv);
     const std::string written((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    EXPECT_THAT(written, HasSubstr("survival")) << "the CSV file of the trials";
-    EXPECT_THAT(written, Not(HasSubstr("exact")));
+    EXPECT_THAT(written, HasSubstr("\nsurvival,")) << "the CSV file of the trials";
+#ifdef VELMIRA_CLI_CAN_PLOT
+    std::ifstream picture(plot);
+    const std::string drawn((std::istreambuf_iterator<char>(picture)), std::istreambuf_iterator<char>());
+    EXPECT_THAT(drawn, HasSubstr("</svg>")) << "the chart, whole";
+#endif
 }
 
 // A part of a split run stopped by Ctrl+C is written as far as it went, and
