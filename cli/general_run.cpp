@@ -137,11 +137,49 @@ bool ExactStage(const GeneralOptions& o, StageStops& stops, OpenStage shown, con
 
 const char kTrialsStand[] = "; the trials' results stand alone";
 
+// The stages of the exact values at x: the diagram's build, then the
+// forward sweep where its budget refused the diagram, or else the MTTF's
+// integral and R(t), U(t) (and the importance) at x. None where Ctrl+C
+// stopped one of them, note saying which; throws the engines' refusals.
+std::optional<NetworkExact> ExactStages(const GeneralOptions& o, const NetworkDocument& document,
+                                        const std::vector<double>& x, StageStops& stops, std::string& note)
+{
+    const bool importance = o.common.importance;
+    bool refused = false;
+    const auto build = [&](const FrontierBudget& budget) {
+        try {
+            document.CurveDiagram(budget);
+        } catch (const ExactLimitError&) {
+            if (importance) throw;
+            refused = true;  // ExactAt sweeps where the budget refused it, and throws any other refusal again
+        }
+    };
+    if (!ExactStage(o, stops, {"building the exact diagram", "nodes"}, "during the exact diagram's build",
+                    kTrialsStand, note, build))
+        return std::nullopt;
+    std::optional<NetworkExact> exact;
+    if (refused) {
+        const auto sweep = [&](const FrontierBudget& budget) { exact = document.ExactAt(x, false, {}, budget); };
+        if (ExactStage(o, stops, {"the forward sweep", "states"}, "during the forward sweep", kTrialsStand, note, sweep))
+            return exact;
+        return std::nullopt;
+    }
+    const auto mttf = [&](const FrontierBudget& budget) { document.ExactMttf(budget); };
+    const auto values = [&](const FrontierBudget& budget) {
+        exact = document.ExactAt(x, importance, o.common.importance_time, budget);
+        AddUnreliability(document.CurveDiagram(), *exact, budget.stop);
+    };
+    const std::string shown = importance ? "the exact R(t), U(t) and importance" : "the exact R(t) and U(t)";
+    if (ExactStage(o, stops, {"integrating the exact MTTF", ""}, "while the exact MTTF was integrated", kTrialsStand,
+                   note, mttf) &&
+        ExactStage(o, stops, {shown, ""}, "while " + shown + " were worked out", kTrialsStand, note, values))
+        return exact;
+    return std::nullopt;
+}
+
 // The exact values beside the trials, 1 - R with them, or why there are none:
 // a diagram past its budget leaves the trials' results to stand alone, unless
-// strict; so does Ctrl+C in any of the stages: the diagram's build, or the
-// forward sweep where the diagram is refused past its budget, the MTTF's
-// integral, then R(t), U(t) and the importance at the times.
+// strict; so does Ctrl+C in any of the stages, or before them.
 std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDocument& document,
                                         const TrialSummary& summary, StageStops& stops, std::string& note)
 {
@@ -153,37 +191,8 @@ std::optional<NetworkExact> ExactBeside(const GeneralOptions& o, const NetworkDo
     std::vector<double> x = o.times;
     if (x.empty())
         for (const SurvivalPoint& p : summary.survival) x.push_back(p.x);
-    const bool importance = o.common.importance;
-    std::optional<NetworkExact> exact;
     try {
-        bool refused = false;
-        if (!ExactStage(o, stops, {"building the exact diagram", "nodes"}, "during the exact diagram's build",
-                        kTrialsStand, note, [&](const FrontierBudget& budget) {
-                            try {
-                                document.CurveDiagram(budget);
-                            } catch (const ExactLimitError&) {
-                                if (importance) throw;
-                                refused = true;  // ExactAt sweeps where the budget refused it, else throws again
-                            }
-                        }))
-            return std::nullopt;
-        if (refused) {
-            if (!ExactStage(o, stops, {"the forward sweep", "states"}, "during the forward sweep", kTrialsStand, note,
-                            [&](const FrontierBudget& budget) { exact = document.ExactAt(x, false, {}, budget); }))
-                return std::nullopt;
-            return exact;
-        }
-        if (!ExactStage(o, stops, {"integrating the exact MTTF", ""}, "while the exact MTTF was integrated",
-                        kTrialsStand, note, [&](const FrontierBudget& budget) { document.ExactMttf(budget); }))
-            return std::nullopt;
-        const char* values = importance ? "the exact R(t), U(t) and importance" : "the exact R(t) and U(t)";
-        if (!ExactStage(o, stops, {values, ""}, std::string("while ") + values + " were worked out", kTrialsStand, note,
-                        [&](const FrontierBudget& budget) {
-                            exact = document.ExactAt(x, importance, o.common.importance_time, budget);
-                            AddUnreliability(document.CurveDiagram(), *exact, budget.stop);
-                        }))
-            return std::nullopt;
-        return exact;
+        return ExactStages(o, document, x, stops, note);
     } catch (const ExactLimitError& e) {
         if (o.exact_strict) throw;
         note = std::string(e.what()) + kTrialsStand;
