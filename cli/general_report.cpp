@@ -160,7 +160,10 @@ void WriteGeneralText(std::ostream& out, const GeneralReport& r)
     else
         out << "Terminals      " << TerminalList(r.terminals, r.node_count) << "\n";
     out << "Trials         " << s.trials;
-    if (r.partial) out << " of " << r.asked << " (stopped early: the results are partial)";
+    if (s.trials < r.asked)
+        out << " of " << r.asked << " (stopped early: the results are partial)";
+    else if (r.partial)
+        out << " (the run was stopped after them: the results are partial)";
     out << "\n"
         << "Seed           " << r.seed << "\n"
         << "Tc             " << Human(s.Tc) << "\n";

@@ -36,8 +36,8 @@ struct GeneralReport {
     int64_t asked = 0;  // the trials asked for
     std::vector<double> times;  // where R(t) is given
     const TrialSummary* summary = nullptr;
-    bool partial = false;  // stopped before all trials were done
-    std::vector<std::string> notes;
+    bool partial = false;  // Ctrl+C stopped the trials or a stage after them, or kept one from beginning
+    std::vector<std::string> notes;  // the network's, then what Ctrl+C stopped
     const RareEventSummary* rare = nullptr;  // U(t) at the times, from the estimator chosen
     const NetworkExact* exact = nullptr;  // with --exact or --importance, when the engine gave it; its
                                           // unreliability added (AddUnreliability)

@@ -4,7 +4,7 @@
 // it, or merges parts, and reports, with the exact engine of graph/ beside
 // the trials when asked. The tool's exit codes: 0 after a run, 1
 // when the analysis refuses the network, 2 for wrong options or files, 130
-// when Ctrl+C stopped the run (after the partial report).
+// after Ctrl+C (after the report of what was done: cli/stage_stops.h).
 #pragma once
 
 #include <cstdint>

@@ -4,7 +4,7 @@
 // (cli/common_options.h). The exit codes follow the category of what stopped a run (cli/exit_code.h):
 // 0 after a run, 1 when the model refuses the run or anything else fails (out
 // of memory, say: always with a message), 2 for wrong options, an unusable
-// network file, or a file that cannot be written.
+// network file, or a file that cannot be written, 130 after Ctrl+C.
 #include <cctype>
 #include <chrono>
 #include <cstdint>
@@ -19,6 +19,7 @@
 #include "cli/exit_code.h"
 #include "cli/general_options.h"
 #include "cli/general_run.h"
+#include "cli/interrupt.h"
 #include "cli/last_resort.h"
 #include "cli/option_parsing.h"
 #include "cli/ten_node_run.h"
@@ -93,5 +94,6 @@ int Run(int argc, char** argv)
 
 int main(int argc, char** argv)
 {
+    CatchInterrupt();  // before anything is read: a Ctrl+C from here on is the run's (cli/interrupt.h)
     return ExitCodeOf([argc, argv] { return Run(argc, argv); }, std::cerr);
 }

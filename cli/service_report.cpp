@@ -91,7 +91,10 @@ void WriteServiceText(std::ostream& out, const ServiceReport& r)
         << "Source         " << PrintableText(DisplayName(r.source, r.source_label)) << "\n"
         << "Consumers      " << ConsumerList(r) << "\n"
         << "Trials         " << s.trials;
-    if (r.partial) out << " of " << r.asked << " (stopped early: the results are partial)";
+    if (s.trials < r.asked)
+        out << " of " << r.asked << " (stopped early: the results are partial)";
+    else if (r.partial)
+        out << " (the run was stopped after them: the results are partial)";
     out << "\n"
         << "Seed           " << r.seed << "\n";
     for (const std::string& rule : r.rate_rules) out << "Rates          " << PrintableText(rule) << "\n";

@@ -28,7 +28,7 @@ struct ServiceReport {
     std::vector<std::string> notes;
     uint32_t seed = 0;
     int64_t asked = 0;  // the trials asked for
-    bool partial = false;  // stopped before all trials were done
+    bool partial = false;  // Ctrl+C stopped the trials or the exact values, or kept them from beginning
     const ServiceSummary* summary = nullptr;
     const ServiceExact* exact = nullptr;  // with --exact
 };

@@ -1,10 +1,13 @@
 #include "cli/ten_node_run.h"
 
+#include <atomic>
 #include <iostream>
 #include <memory>
+#include <sstream>
 #include <vector>
 
 #include "cli/exit_code.h"
+#include "cli/interrupt.h"
 #include "cli/plot.h"
 #include "cli/report.h"
 #include "core/exception.h"
@@ -105,12 +108,16 @@ void CheckTenNodeFiles(CommonOptions& common, const TenNodeOptions& o)
 
 int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const ModelState& state, uint32_t seed)
 {
+    const std::atomic<bool>& interrupted = CatchInterrupt();
     TenNodeDocument document(seed);
     document.State() = state;
     try {
         if (!common.network_file.empty()) document.Network() = ReadNetworkFile(common.network_file);
         // Before the run, so that a network the model refuses can be saved and mended.
-        if (!common.save_network_file.empty()) WriteNetworkFile(common.save_network_file, document.Network());
+        if (!common.save_network_file.empty()) {
+            const InterruptHold hold;
+            WriteNetworkFile(common.save_network_file, document.Network());
+        }
     } catch (const Exception& e) {
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);
@@ -132,8 +139,19 @@ int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const Model
         return ExitCodeFor(e);
     }
 
+    // Its stages take milliseconds and look at no stop: a Ctrl+C during them
+    // leaves the run whole, and the exit code says that it came. The report
+    // is written whole into memory first, then the files and it inside a
+    // hold, so that a second Ctrl+C cuts none of them.
     const ModelState& ran = document.State();
     const ChartSeriesValue& chart = document.LastSeries();
+    const RunReport report{ran, chart, seed, summary, o.chooser, comparison, importance.get()};
+    std::ostringstream text;  // not printed where an output on standard output takes the report's place
+    if (common.json)
+        WriteJsonReport(text, report, o.paths);
+    else
+        WriteTextReport(text, report, o.paths);
+    const InterruptHold hold;
     try {
         if (!common.plot_file.empty()) PlotRun(common.plot_file, common.plot_size, chart, comparison, ran);
         if (!common.csv_file.empty()) WriteRunCsv(common.csv_file, chart, comparison, importance.get());
@@ -144,14 +162,8 @@ int RunTenNode(const CommonOptions& common, const TenNodeOptions& o, const Model
         std::cerr << e.what() << "\n";
         return ExitCodeFor(e);
     }
-
-    if (!common.report) return kExitRun;
-    const RunReport report{ran, chart, seed, summary, o.chooser, comparison, importance.get()};
-    if (common.json)
-        WriteJsonReport(std::cout, report, o.paths);
-    else
-        WriteTextReport(std::cout, report, o.paths);
-    return kExitRun;
+    if (common.report) std::cout << text.str() << std::flush;
+    return interrupted.load() ? kExitInterrupted : kExitRun;
 }
 
 }  // namespace velmira

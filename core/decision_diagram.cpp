@@ -32,10 +32,39 @@ double Ratio(double x, double y)
     return x > 0.0 ? std::numeric_limits<double>::infinity() : std::numeric_limits<double>::quiet_NaN();
 }
 
+// The passes below look at their stop once a run of this many nodes, a
+// millisecond or two of work (some 10 ns a node where the diagram is far
+// larger than the cache), so that the largest diagram a budget allows is
+// stopped as soon as a small one.
+constexpr size_t kNodesBetweenStops = size_t(1) << 17;
+const char kPassStopped[] = "A pass over the decision diagram was stopped";
+
+// body(k) for k = 0 .. count - 1, in runs between looks at stop.
+template <typename Body>
+void EachNodeUp(size_t count, const std::atomic<bool>* stop, Body body)
+{
+    for (size_t k = 0; k < count;) {
+        ThrowIfStopped(stop, kPassStopped);
+        const size_t until = std::min(count, k + kNodesBetweenStops);
+        for (; k < until; ++k) body(k);
+    }
+}
+
+// body(k) for k = count - 1 down to 0, the same way.
+template <typename Body>
+void EachNodeDown(size_t count, const std::atomic<bool>* stop, Body body)
+{
+    for (size_t k = count; k > 0;) {
+        ThrowIfStopped(stop, kPassStopped);
+        const size_t until = k > kNodesBetweenStops ? k - kNodesBetweenStops : 0;
+        while (k > until) body(--k);
+    }
+}
+
 // Every node's value bottom up, with the constants' values given: (0, 1)
 // gives R, (1, 0) gives 1 - R summed from the failure side.
 void Upward(const DecisionDiagram& diagram, const Survivals& s, double failed_value, double working_value,
-            std::vector<double>& values)
+            std::vector<double>& values, const std::atomic<bool>* stop)
 {
     values.resize(diagram.nodes.size() + kFirstDiagramNode);
     double* v = values.data();
@@ -43,8 +72,12 @@ void Upward(const DecisionDiagram& diagram, const Survivals& s, double failed_va
     v[kWorkingDiagramNode] = working_value;
     const double* works = s.works.data();
     const double* fails = s.fails.data();
+    const DiagramNode* nodes = diagram.nodes.data();
     double* out = v + kFirstDiagramNode;
-    for (const DiagramNode& n : diagram.nodes) *out++ = fails[n.variable] * v[n.low] + works[n.variable] * v[n.high];
+    EachNodeUp(diagram.nodes.size(), stop, [&](size_t k) {
+        const DiagramNode& n = nodes[k];
+        out[k] = fails[n.variable] * v[n.low] + works[n.variable] * v[n.high];
+    });
 }
 
 // Doubles in a vector from a 64-byte boundary on, so that each slot's values
@@ -264,7 +297,8 @@ double ChildDifference(double working_low, double working_high, double failing_l
 // on it. (A variable above the root's level is decided nowhere: its Birnbaum
 // measure is 0, and Measures never reads its sum.)
 void ConditionalPasses(const DecisionDiagram& diagram, const Survivals& s, const std::vector<double>& working,
-                       const std::vector<double>& failing, std::vector<double>& reach, Conditionals& out)
+                       const std::vector<double>& failing, std::vector<double>& reach, Conditionals& out,
+                       const std::atomic<bool>* stop)
 {
     const size_t variables = diagram.rates.size();
     out.birnbaum.assign(variables, 0.0);
@@ -273,9 +307,9 @@ void ConditionalPasses(const DecisionDiagram& diagram, const Survivals& s, const
     const double* u = failing.data();
     reach.assign(working.size(), 0.0);
     reach[static_cast<size_t>(diagram.root)] = 1.0;
-    for (size_t k = diagram.nodes.size(); k-- > 0;) {
+    EachNodeDown(diagram.nodes.size(), stop, [&](size_t k) {
         const double at = reach[k + kFirstDiagramNode];
-        if (at == 0.0) continue;
+        if (at == 0.0) return;
         const DiagramNode& n = diagram.nodes[k];
         const size_t v = static_cast<size_t>(n.variable);
         out.birnbaum[v] += at * ChildDifference(working[n.low], working[n.high], u[n.low], u[n.high]);
@@ -285,7 +319,7 @@ void ConditionalPasses(const DecisionDiagram& diagram, const Survivals& s, const
         reach[static_cast<size_t>(n.high)] += high;
         if (u[n.low] > 0.0) skipped.Add(v + 1, LevelOf(diagram, n.low), low * u[n.low]);
         if (u[n.high] > 0.0) skipped.Add(v + 1, LevelOf(diagram, n.high), high * u[n.high]);
-    }
+    });
     for (size_t v = 0; v < variables; ++v) out.failing_if_works[v] += skipped.At(v);
 }
 
@@ -359,25 +393,28 @@ void CheckSurvivals(const DecisionDiagram& diagram, const Survivals& s)
                                 Digits(p) + "; a probability is from 0 to 1");
 }
 
-double DiagramReliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values)
+double DiagramReliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values,
+                               const std::atomic<bool>* stop)
 {
     CheckSurvivals(diagram, s);
-    Upward(diagram, s, 0.0, 1.0, values);
+    Upward(diagram, s, 0.0, 1.0, values, stop);
     return values[static_cast<size_t>(diagram.root)];
 }
 
-double DiagramUnreliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values)
+double DiagramUnreliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values,
+                                 const std::atomic<bool>* stop)
 {
     CheckSurvivals(diagram, s);
-    Upward(diagram, s, 1.0, 0.0, values);
+    Upward(diagram, s, 1.0, 0.0, values, stop);
     return values[static_cast<size_t>(diagram.root)];
 }
 
-double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values)
+double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values,
+                          const std::atomic<bool>* stop)
 {
     Survivals s;
     SurvivalsAt(diagram, t, s);
-    Upward(diagram, s, 0.0, 1.0, values);
+    Upward(diagram, s, 0.0, 1.0, values, stop);
     return values[static_cast<size_t>(diagram.root)];
 }
 
@@ -401,7 +438,7 @@ namespace {
 
 double BirnbaumPasses(const DecisionDiagram& diagram, const Survivals& s, DiagramPasses& passes, double* birnbaum)
 {
-    Upward(diagram, s, 0.0, 1.0, passes.values);
+    Upward(diagram, s, 0.0, 1.0, passes.values, nullptr);
     Downward(diagram, s, passes.values, passes.reach, birnbaum);
     return passes.values[static_cast<size_t>(diagram.root)];
 }
@@ -483,23 +520,25 @@ double DiagramMttf(const DecisionDiagram& diagram, double least_path_rate, const
         pass.lanes, scale, system);
 }
 
-double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values)
+double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values,
+                            const std::atomic<bool>* stop)
 {
     Survivals s;
     SurvivalsAt(diagram, t, s);
-    Upward(diagram, s, 1.0, 0.0, values);
+    Upward(diagram, s, 1.0, 0.0, values, stop);
     return values[static_cast<size_t>(diagram.root)];
 }
 
 namespace {
 
-ImportanceAtTimeOf<int32_t> ImportancePasses(const DecisionDiagram& diagram, const Survivals& s)
+ImportanceAtTimeOf<int32_t> ImportancePasses(const DecisionDiagram& diagram, const Survivals& s,
+                                             const std::atomic<bool>* stop)
 {
     std::vector<double> working, failing, reach;
-    Upward(diagram, s, 0.0, 1.0, working);
-    Upward(diagram, s, 1.0, 0.0, failing);
+    Upward(diagram, s, 0.0, 1.0, working, stop);
+    Upward(diagram, s, 1.0, 0.0, failing, stop);
     Conditionals c;
-    ConditionalPasses(diagram, s, working, failing, reach, c);
+    ConditionalPasses(diagram, s, working, failing, reach, c, stop);
 
     ImportanceAtTimeOf<int32_t> result;
     result.time = std::numeric_limits<double>::quiet_NaN();
@@ -519,18 +558,19 @@ ImportanceAtTimeOf<int32_t> ImportancePasses(const DecisionDiagram& diagram, con
 
 }  // namespace
 
-ImportanceAtTimeOf<int32_t> DiagramImportanceGiven(const DecisionDiagram& diagram, const Survivals& s)
+ImportanceAtTimeOf<int32_t> DiagramImportanceGiven(const DecisionDiagram& diagram, const Survivals& s,
+                                                   const std::atomic<bool>* stop)
 {
     CheckSurvivals(diagram, s);
-    return ImportancePasses(diagram, s);
+    return ImportancePasses(diagram, s, stop);
 }
 
-ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t)
+ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t, const std::atomic<bool>* stop)
 {
     CheckMissionTime(t);
     Survivals s;
     SurvivalsAt(diagram, t, s);
-    ImportanceAtTimeOf<int32_t> result = ImportancePasses(diagram, s);
+    ImportanceAtTimeOf<int32_t> result = ImportancePasses(diagram, s, stop);
     result.time = t;
     return result;
 }

@@ -56,14 +56,22 @@ void CheckMissionTime(double t);
 // that a small one keeps its digits. The same passes, so at SurvivalsAt(t)
 // they give the same doubles. Each throws Exception unless s holds
 // rates.size() of each, every one from 0 to 1 (CheckSurvivals).
+//
+// Each pass below that takes a stop looks at it before every run of some
+// hundred thousand nodes (a millisecond or two, whatever the diagram's
+// size) and, once it is set, ends with DiagramStopped; the values it gives
+// when not stopped are the same doubles as without one.
 void CheckSurvivals(const DecisionDiagram& diagram, const Survivals& s);
-double DiagramReliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values);
-double DiagramUnreliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values);
+double DiagramReliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values,
+                               const std::atomic<bool>* stop = nullptr);
+double DiagramUnreliabilityGiven(const DecisionDiagram& diagram, const Survivals& s, std::vector<double>& values,
+                                 const std::atomic<bool>* stop = nullptr);
 
 // R(t) in one pass, children first, every node's value in values (resized to
 // nodes.size() + 2): a caller evaluating many times keeps one, so that its
 // pages are not mapped anew each time.
-double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values);
+double DiagramReliability(const DecisionDiagram& diagram, double t, std::vector<double>& values,
+                          const std::atomic<bool>* stop = nullptr);
 
 // The most times one block pass is asked for at once.
 constexpr size_t kDiagramTimeBlock = 8;
@@ -105,7 +113,8 @@ void DiagramReliabilityBlock(const DecisionDiagram& diagram, const double* times
 // taken from R: every term is a product of probabilities, so U keeps its
 // relative digits down to the smallest double (1E-300 or a subnormal 1E-310
 // included), where 1 - R(t) is 0 below about 1E-16.
-double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values);
+double DiagramUnreliability(const DecisionDiagram& diagram, double t, std::vector<double>& values,
+                            const std::atomic<bool>* stop = nullptr);
 
 // What the two passes of the Birnbaum measure keep, so that a caller looping
 // over t allocates once.
@@ -181,9 +190,11 @@ ImportanceOf<int32_t> ElementMeasures(int32_t element, double b, double summed_i
 // for an element whose effect is far below that. Two passes up, one down:
 // linear in the diagram's nodes, times log2 of its variables for the arcs
 // that skip a level. Throws Exception for a t negative or not finite.
-ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t);
+ImportanceAtTimeOf<int32_t> DiagramImportanceAt(const DecisionDiagram& diagram, double t,
+                                                const std::atomic<bool>* stop = nullptr);
 // The same measures at s, p being s.works of the element's variable; the
 // result's time is NaN, since s stands for no time of the diagram's own.
-ImportanceAtTimeOf<int32_t> DiagramImportanceGiven(const DecisionDiagram& diagram, const Survivals& s);
+ImportanceAtTimeOf<int32_t> DiagramImportanceGiven(const DecisionDiagram& diagram, const Survivals& s,
+                                                   const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmira

@@ -304,8 +304,9 @@ NetworkExact NetworkDocument::ExactAt(const std::vector<double>& x, bool with_im
     const FrontierDiagram& diagram = CurveDiagram(budget);
     const NetworkReduction* reduction = Reduction();
     NetworkExact exact = reduction ? ReducedExactOf(diagram, *reduction, network_, x, with_importance, importance_at,
-                                                    budget.stop)
-                                   : ExactOf(diagram, network_, x, with_importance, importance_at, budget.stop);
+                                                    budget.stop, exact_mttf_)
+                                   : ExactOf(diagram, network_, x, with_importance, importance_at, budget.stop,
+                                             exact_mttf_);
     exact_mttf_ = exact.mttf;
     return exact;
 }
@@ -333,7 +334,7 @@ bool NetworkDocument::HasRepair() const
 NetworkAvailability NetworkDocument::AvailabilityAt(const std::vector<double>& times,
                                                     const FrontierBudget& budget) const
 {
-    return AvailabilityOf(network_, ExactDiagram(budget), times);
+    return AvailabilityOf(network_, ExactDiagram(budget), times, budget.stop);
 }
 
 }  // namespace velmira

@@ -143,6 +143,7 @@ public:
     // importance, a network whose diagram is refused past budget is swept
     // instead (ForwardSweep within kSweepBudget, budget's stop and progress
     // kept); where the diagram fits it is the faster (docs/performance.md).
+    // An MTTF ExactMttf gave before is not integrated again.
     NetworkExact ExactAt(const std::vector<double>& x, bool with_importance, std::optional<double> importance_at,
                          const FrontierBudget& budget = kFrontierBudget) const;
 
@@ -151,7 +152,8 @@ public:
     // The connection's availability with its elements repaired: the steady
     // state and A(t), U(t), w(t) at times, from ExactDiagram(budget), the
     // whole network's (a reduced link stands for elements whose repairs do
-    // not combine into one). Throws as ExactDiagram and AvailabilityOf do.
+    // not combine into one). Throws as ExactDiagram and AvailabilityOf (with
+    // budget's stop) do.
     NetworkAvailability AvailabilityAt(const std::vector<double>& times,
                                        const FrontierBudget& budget = kFrontierBudget) const;
 

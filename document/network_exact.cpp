@@ -28,35 +28,38 @@ void NameElements(const GeneralNetwork& network, NetworkExact& exact)
     }
 }
 
-NetworkExact CurveOf(const FrontierDiagram& diagram, const std::vector<double>& x, const std::atomic<bool>* stop)
+NetworkExact CurveOf(const FrontierDiagram& diagram, const std::vector<double>& x, const std::atomic<bool>* stop,
+                     std::optional<double> mttf)
 {
     NetworkExact exact;
-    exact.mttf = diagram.Mttf(stop);
+    exact.mttf = mttf ? *mttf : diagram.Mttf(stop);
     exact.diagram_size = diagram.DiagramSize();
     std::vector<double> values;
-    for (double t : x) exact.curve.emplace_back(t, diagram.Reliability(t, values));
+    for (double t : x) exact.curve.emplace_back(t, diagram.Reliability(t, values, stop));
     return exact;
 }
 
 }  // namespace
 
 NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
-                     bool with_importance, std::optional<double> importance_at, const std::atomic<bool>* stop)
+                     bool with_importance, std::optional<double> importance_at, const std::atomic<bool>* stop,
+                     std::optional<double> mttf)
 {
-    NetworkExact exact = CurveOf(diagram, x, stop);
+    NetworkExact exact = CurveOf(diagram, x, stop, mttf);
     if (!with_importance) return exact;
-    exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf));
+    exact.importance = FrontierImportanceAt(diagram, importance_at.value_or(exact.mttf), stop);
     NameElements(network, exact);
     return exact;
 }
 
 NetworkExact ReducedExactOf(const FrontierDiagram& reduced, const NetworkReduction& reduction,
                             const GeneralNetwork& network, const std::vector<double>& x, bool with_importance,
-                            std::optional<double> importance_at, const std::atomic<bool>* stop)
+                            std::optional<double> importance_at, const std::atomic<bool>* stop,
+                            std::optional<double> mttf)
 {
-    NetworkExact exact = CurveOf(reduced, x, stop);
+    NetworkExact exact = CurveOf(reduced, x, stop, mttf);
     if (!with_importance) return exact;
-    exact.importance = ReducedImportanceAt(reduced, reduction, network, importance_at.value_or(exact.mttf));
+    exact.importance = ReducedImportanceAt(reduced, reduction, network, importance_at.value_or(exact.mttf), stop);
     NameElements(network, exact);
     return exact;
 }
@@ -75,12 +78,12 @@ NetworkExact SweptExactOf(ForwardSweep& sweep, const std::vector<double>& x)
     return exact;
 }
 
-void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact)
+void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact, const std::atomic<bool>* stop)
 {
     exact.unreliability.clear();
     std::vector<double> values;
     for (const auto& point : exact.curve)
-        exact.unreliability.emplace_back(point.first, diagram.Unreliability(point.first, values));
+        exact.unreliability.emplace_back(point.first, diagram.Unreliability(point.first, values, stop));
 }
 
 }  // namespace velmira

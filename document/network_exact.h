@@ -42,19 +42,22 @@ std::string ElementName(const GeneralNetwork& network, const GeneralElement& ele
 double ElementRate(const GeneralNetwork& network, const GeneralElement& element);
 
 // The values of diagram, built on network: R at x, and with with_importance
-// the measures at importance_at (none: the exact MTTF). Throws
-// ExactLimitError when the MTTF cannot be given within its tolerance.
-// DiagramStopped once stop (when given) is set.
+// the measures at importance_at (none: the exact MTTF). mttf, when given, is
+// the diagram's Mttf() worked out before, which is not integrated again.
+// Throws ExactLimitError when the MTTF cannot be given within its tolerance,
+// DiagramStopped once stop (when given) is set: the integral and every pass
+// over the diagram look at it.
 NetworkExact ExactOf(const FrontierDiagram& diagram, const GeneralNetwork& network, const std::vector<double>& x,
                      bool with_importance, std::optional<double> importance_at,
-                     const std::atomic<bool>* stop = nullptr);
+                     const std::atomic<bool>* stop = nullptr, std::optional<double> mttf = std::nullopt);
 
 // The same from reduced, the diagram of reduction of network
 // (graph/network_reduction.h): the measures are those of network's own
 // elements, in the order its own diagram would list them.
 NetworkExact ReducedExactOf(const FrontierDiagram& reduced, const NetworkReduction& reduction,
                             const GeneralNetwork& network, const std::vector<double>& x, bool with_importance,
-                            std::optional<double> importance_at, const std::atomic<bool>* stop = nullptr);
+                            std::optional<double> importance_at, const std::atomic<bool>* stop = nullptr,
+                            std::optional<double> mttf = std::nullopt);
 
 // R and 1 - R at x and the MTTF by sweep, its engine Sweep. Throws as
 // ForwardSweep::Evaluate does.
@@ -63,6 +66,7 @@ NetworkExact SweptExactOf(ForwardSweep& sweep, const std::vector<double>& x);
 // 1 - R at the curve's times into exact.unreliability, from diagram (the
 // one exact was made of). Apart from ExactOf: each time costs one more pass
 // over the diagram, which a window that shows R alone need not wait for.
-void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact);
+// Throws DiagramStopped once stop (when given) is set.
+void AddUnreliability(const FrontierDiagram& diagram, NetworkExact& exact, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmira

@@ -30,7 +30,7 @@ std::vector<double> PairReliability(const GeneralNetwork& network, int32_t sourc
     if (!diagram) diagram = std::make_unique<FrontierDiagram>(network, source, consumer, budget);
     std::vector<double> values;
     std::vector<double> at;
-    for (const double t : times) at.push_back(diagram->Reliability(t, values));
+    for (const double t : times) at.push_back(diagram->Reliability(t, values, budget.stop));
     return at;
 }
 

@@ -55,14 +55,14 @@ void FrontierDiagram::ListElements(const GeneralNetwork& network)
                                                                 : link_element[static_cast<size_t>(e.index)]);
 }
 
-double FrontierDiagram::Reliability(double t, std::vector<double>& values) const
+double FrontierDiagram::Reliability(double t, std::vector<double>& values, const std::atomic<bool>* stop) const
 {
-    return DiagramReliability(diagram_, t, values);
+    return DiagramReliability(diagram_, t, values, stop);
 }
 
-double FrontierDiagram::Unreliability(double t, std::vector<double>& values) const
+double FrontierDiagram::Unreliability(double t, std::vector<double>& values, const std::atomic<bool>* stop) const
 {
-    return DiagramUnreliability(diagram_, t, values);
+    return DiagramUnreliability(diagram_, t, values, stop);
 }
 
 double FrontierDiagram::Reliability(double t) const

@@ -51,12 +51,13 @@ public:
     // R(t) for t >= 0 in one pass over the diagram, children first, the
     // values of its nodes in values (resized to DiagramSize() + 2): a caller
     // that evaluates many times keeps one, so that its pages are not mapped
-    // anew each time (a diagram of 1E7 nodes holds 80 MB of values).
-    double Reliability(double t, std::vector<double>& values) const;
+    // anew each time (a diagram of 1E7 nodes holds 80 MB of values). stop,
+    // when given and set, ends the pass with DiagramStopped (DiagramReliability).
+    double Reliability(double t, std::vector<double>& values, const std::atomic<bool>* stop = nullptr) const;
     double Reliability(double t) const;
     // 1 - R(t) the same way, summed from the failing end
     // (DiagramUnreliability): its relative digits kept however near 1 R(t) is.
-    double Unreliability(double t, std::vector<double>& values) const;
+    double Unreliability(double t, std::vector<double>& values, const std::atomic<bool>* stop = nullptr) const;
     // The integral of R over [0, inf) by the checked quadrature of
     // MeanTimeToFailure: some hundred evaluations, each time it is called,
     // a large diagram read a block of them per pass (DiagramMttf).

@@ -10,9 +10,9 @@ double FrontierBirnbaum(const FrontierDiagram& diagram, double t, std::vector<do
     return DiagramBirnbaum(diagram.Diagram(), t, passes, birnbaum.data());
 }
 
-GeneralImportanceAtTime FrontierImportanceAt(const FrontierDiagram& diagram, double t)
+GeneralImportanceAtTime FrontierImportanceAt(const FrontierDiagram& diagram, double t, const std::atomic<bool>* stop)
 {
-    const ImportanceAtTimeOf<int32_t> by_index = DiagramImportanceAt(diagram.Diagram(), t);
+    const ImportanceAtTimeOf<int32_t> by_index = DiagramImportanceAt(diagram.Diagram(), t, stop);
     GeneralImportanceAtTime result;
     result.time = by_index.time;
     result.reliability = by_index.reliability;

@@ -4,6 +4,7 @@
 // of core/decision_diagram.h.
 #pragma once
 
+#include <atomic>
 #include <cstdint>
 #include <vector>
 
@@ -18,8 +19,10 @@ using GeneralElementImportance = ImportanceOf<GeneralElement>;
 // fail; one the system does not depend on has a Birnbaum measure of 0.
 using GeneralImportanceAtTime = ImportanceAtTimeOf<GeneralElement>;
 
-// All measures at t >= 0. Throws Exception for a t negative or not finite.
-GeneralImportanceAtTime FrontierImportanceAt(const FrontierDiagram& diagram, double t);
+// All measures at t >= 0. Throws Exception for a t negative or not finite,
+// DiagramStopped once stop (when given) is set (DiagramImportanceAt).
+GeneralImportanceAtTime FrontierImportanceAt(const FrontierDiagram& diagram, double t,
+                                             const std::atomic<bool>* stop = nullptr);
 
 // The Birnbaum measure of every variable (in the diagram's order) at t, into
 // birnbaum (resized to Diagram().rates.size()); returns R(t). Throws as above.

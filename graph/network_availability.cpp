@@ -119,10 +119,10 @@ struct Evaluation {
     std::vector<double> birnbaum;  // per element of FrontierDiagram::Elements()
 };
 
-Evaluation Evaluate(const FrontierDiagram& diagram, const Survivals& s)
+Evaluation Evaluate(const FrontierDiagram& diagram, const Survivals& s, const std::atomic<bool>* stop)
 {
     const DecisionDiagram& d = diagram.Diagram();
-    const ImportanceAtTimeOf<int32_t> m = DiagramImportanceGiven(d, s);
+    const ImportanceAtTimeOf<int32_t> m = DiagramImportanceGiven(d, s, stop);
     Evaluation out;
     out.availability = m.reliability;
     out.unavailability = m.unreliability;
@@ -152,13 +152,13 @@ Survivals VariableSurvivals(const GeneralNetwork& network, const FrontierDiagram
 
 // Whether some path is of elements that are all repaired (or never fail):
 // the connection at 1 for every such element, 0 for the others.
-bool EverUpAgain(const GeneralNetwork& network, const FrontierDiagram& diagram)
+bool EverUpAgain(const GeneralNetwork& network, const FrontierDiagram& diagram, const std::atomic<bool>* stop)
 {
     const Survivals s = VariableSurvivals(network, diagram, [](double, double mu) {
         return mu > 0.0 ? UpDown{1.0, 0.0} : UpDown{0.0, 1.0};
     });
     std::vector<double> values;
-    return DiagramReliabilityGiven(diagram.Diagram(), s, values) > 0.0;
+    return DiagramReliabilityGiven(diagram.Diagram(), s, values, stop) > 0.0;
 }
 
 std::vector<ElementAvailability> ElementsOf(const GeneralNetwork& network, const FrontierDiagram& diagram,
@@ -179,12 +179,12 @@ std::vector<ElementAvailability> ElementsOf(const GeneralNetwork& network, const
 }  // namespace
 
 NetworkAvailability AvailabilityOf(const GeneralNetwork& network, const FrontierDiagram& diagram,
-                                   const std::vector<double>& times)
+                                   const std::vector<double>& times, const std::atomic<bool>* stop)
 {
     CheckDiagramOf(network, diagram);
     for (const double t : times) CheckTime(t);
 
-    const Evaluation steady = Evaluate(diagram, VariableSurvivals(network, diagram, SteadyState));
+    const Evaluation steady = Evaluate(diagram, VariableSurvivals(network, diagram, SteadyState), stop);
     NetworkAvailability out;
     out.availability = steady.availability;
     out.unavailability = steady.unavailability;
@@ -192,13 +192,14 @@ NetworkAvailability AvailabilityOf(const GeneralNetwork& network, const Frontier
     out.mean_up_time = Ratio(steady.availability, steady.frequency);
     out.mean_down_time = Ratio(steady.unavailability, steady.frequency);
     out.downtime_per_year = steady.unavailability * kHoursPerYear;
-    out.down_for_good = !EverUpAgain(network, diagram);
+    out.down_for_good = !EverUpAgain(network, diagram, stop);
     out.elements = ElementsOf(network, diagram, steady);
 
     out.at_times.reserve(times.size());
     for (const double t : times) {
         const Evaluation e = Evaluate(
-            diagram, VariableSurvivals(network, diagram, [t](double lambda, double mu) { return AtTime(lambda, mu, t); }));
+            diagram, VariableSurvivals(network, diagram, [t](double lambda, double mu) { return AtTime(lambda, mu, t); }),
+            stop);
         out.at_times.push_back({t, e.availability, e.unavailability, e.frequency});
     }
     return out;

@@ -9,6 +9,7 @@
 // kHoursPerYear.
 #pragma once
 
+#include <atomic>
 #include <vector>
 
 #include "graph/frontier_diagram.h"
@@ -54,8 +55,10 @@ struct NetworkAvailability {
 // and its point availability at each of times. Throws Exception for a time
 // negative or not finite, a repair rate below 0 or not finite, a diagram
 // built on the reduced network (its links stand for several elements, whose
-// repairs do not combine into one rate) or on another network than this one.
+// repairs do not combine into one rate) or on another network than this one;
+// DiagramStopped once stop (when given) is set, looked at in every pass over
+// the diagram (core/decision_diagram.h).
 NetworkAvailability AvailabilityOf(const GeneralNetwork& network, const FrontierDiagram& diagram,
-                                   const std::vector<double>& times = {});
+                                   const std::vector<double>& times = {}, const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmira

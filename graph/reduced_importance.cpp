@@ -50,9 +50,9 @@ GeneralElementImportance Named(const ImportanceOf<int32_t>& m, const GeneralElem
 }  // namespace
 
 GeneralImportanceAtTime ReducedImportanceAt(const FrontierDiagram& reduced, const NetworkReduction& reduction,
-                                            const GeneralNetwork& original, double t)
+                                            const GeneralNetwork& original, double t, const std::atomic<bool>* stop)
 {
-    const ImportanceAtTimeOf<int32_t> by_variable = DiagramImportanceAt(reduced.Diagram(), t);
+    const ImportanceAtTimeOf<int32_t> by_variable = DiagramImportanceAt(reduced.Diagram(), t, stop);
     const double r = by_variable.reliability, q = by_variable.unreliability;
     std::vector<GeneralElement> listed;
     const std::vector<int32_t> position = ListPositions(original, listed);

@@ -15,8 +15,10 @@ namespace velmira {
 // in the order FrontierDiagram::Elements() lists them on it; reduced is the
 // diagram of reduction.network between its start and end, with the
 // compounds' survivals set. One dropped has a Birnbaum measure of 0. Throws
-// Exception for a t negative or not finite.
+// Exception for a t negative or not finite, DiagramStopped once stop (when
+// given) is set (DiagramImportanceAt).
 GeneralImportanceAtTime ReducedImportanceAt(const FrontierDiagram& reduced, const NetworkReduction& reduction,
-                                            const GeneralNetwork& original, double t);
+                                            const GeneralNetwork& original, double t,
+                                            const std::atomic<bool>* stop = nullptr);
 
 }  // namespace velmira

@@ -1,11 +1,11 @@
 // velmira-cli on general networks: the formats, the split run and its merge,
-// the thread count, Ctrl+C, and the refusals, run as a user runs the tool.
+// the thread count and the refusals, run as a user runs the tool (Ctrl+C:
+// interrupt_cli_test.cpp).
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <cmath>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -35,20 +35,6 @@ json Results(const std::string& out)
     j.erase("parameters");
     j.erase("rate_rules");
     return j;
-}
-
-// An edge list of a side x side grid with its own rates, for runs that take a while.
-std::string GridFile(int side)
-{
-    const std::string path = Scratch("grid" + std::to_string(side) + ".edges");
-    std::ofstream out(path);
-    for (int r = 0; r < side; ++r)
-        for (int c = 0; c < side; ++c) {
-            const int v = r * side + c;
-            if (c + 1 < side) out << v << " " << v + 1 << " 2e-4\n";
-            if (r + 1 < side) out << v << " " << v + side << " 2e-4\n";
-        }
-    return path;
 }
 
 // A file of a format the tool does not read.
@@ -236,67 +222,6 @@ TEST(GeneralCli, RefusesWhatDoesNotApplyWithAMessage)
         EXPECT_EQ(r.code, c.code) << c.args << "\n" << r.err;
         EXPECT_THAT(r.err, HasSubstr(c.message)) << c.args;
         EXPECT_EQ(r.out, "") << c.args;
-    }
-}
-
-// velmira-cli run with args in the background and sent Ctrl+C after
-// seconds: its exit status, its standard output and its standard error.
-struct Interrupted {
-    int status = -1;
-    std::string out, err;
-};
-Interrupted RunAndInterrupt(const std::string& args, int seconds, const std::string& name)
-{
-    const std::string out = Scratch(name);
-    const std::string command = std::string(VELMIRA_CLI_PATH) + " " + args + " > " + out + " 2> " + out +
-                                ".err & pid=$!; sleep " + std::to_string(seconds) +
-                                "; kill -INT $pid; wait $pid; echo $?";
-    FILE* pipe = popen(command.c_str(), "r");
-    char status[16] = {};
-    Interrupted run;
-    if (fgets(status, sizeof status, pipe) != nullptr) run.status = std::atoi(status);
-    pclose(pipe);
-    std::ifstream in(out), err_in(out + ".err");
-    std::stringstream text, err;
-    text << in.rdbuf();
-    err << err_in.rdbuf();
-    run.out = text.str();
-    run.err = err.str();
-    return run;
-}
-
-// Ctrl+C ends the run early: the trials done so far are reported, marked as
-// partial, and the tool exits as a program stopped by Ctrl+C does.
-TEST(GeneralCli, CtrlCStopsCleanlyWithAPartialReport)
-{
-    const Interrupted run = RunAndInterrupt(
-        "--network " + GridFile(60) + " --start 0 --end 3599 --seed 1 --trials 2000000 --json", 4, "stopped.json");
-    EXPECT_EQ(run.status, 130);
-    const json j = json::parse(run.out);
-    EXPECT_EQ(j["partial"], true);
-    EXPECT_GT(j["trials_done"].get<int64_t>(), 0);
-    EXPECT_LT(j["trials_done"].get<int64_t>(), 2000000);
-    EXPECT_EQ(j["parameters"]["trials"], 2000000);
-    EXPECT_THAT(run.err, HasSubstr("stopped by Ctrl+C after"));
-    EXPECT_THAT(run.err, ::testing::Not(HasSubstr("#"))) << "no progress bar off a terminal";
-}
-
-// Ctrl+C while the rare-event estimators run keeps the samples done: U(t)
-// is reported from them, and the exit status says the run was stopped.
-TEST(GeneralCli, CtrlCDuringTheRareEventSamplesKeepsTheirPrefix)
-{
-    const Interrupted run = RunAndInterrupt("--network " + GridFile(20) +
-                                                " --start 0 --end 399 --seed 1 --trials 20000 --times 0.5,1,2 --json",
-                                            3, "rare-stopped.json");
-    ASSERT_EQ(run.status, 130) << run.err;
-    ASSERT_THAT(run.err, HasSubstr("rare-event samples; U(t) is from those")) << "stopped in the trials instead";
-    const json j = json::parse(run.out);
-    EXPECT_EQ(j["partial"], false) << "the trials were all done";
-    ASSERT_EQ(j["unreliability"].size(), 3u);
-    // However few samples were done, each time has an estimate and an interval above 0.
-    for (const json& u : j["unreliability"]) {
-        EXPECT_GE(u["U"].get<double>(), 0.0) << u;
-        EXPECT_GT(u["U_ci95"][1].get<double>(), 0.0) << u;
     }
 }
 

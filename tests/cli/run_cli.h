@@ -45,6 +45,21 @@ inline testing::Environment* const kRemoveProcessScratch = testing::AddGlobalTes
 // A path in that folder.
 inline std::string ScratchPath(const std::string& name) { return ProcessScratch() + name; }
 
+// An edge list of a side x side grid, every link at 2E-4, for runs that take
+// a while: its nodes 0 to side * side - 1, row by row.
+inline std::string GridFile(int side)
+{
+    const std::string path = ScratchPath("grid" + std::to_string(side) + ".edges");
+    std::ofstream out(path);
+    for (int r = 0; r < side; ++r)
+        for (int c = 0; c < side; ++c) {
+            const int v = r * side + c;
+            if (c + 1 < side) out << v << " " << v + 1 << " 2e-4\n";
+            if (r + 1 < side) out << v << " " << v + side << " 2e-4\n";
+        }
+    return path;
+}
+
 struct Result {
     int code;
     std::string out;

@@ -143,33 +143,6 @@ TEST(ServiceCli, APairPastTheExactEnginesFrontierHasTheTrialsValueAlone)
     EXPECT_THAT(strict.err, HasSubstr("at most 255"));
 }
 
-// Ctrl+C ends the trials early: the counts of those done are reported,
-// marked as partial, and the tool exits as a program stopped by Ctrl+C does.
-TEST(ServiceCli, CtrlCKeepsTheCountsOfTheTrialsDone)
-{
-    const std::string grid = ScratchPath("grid60.edges");
-    {
-        std::ofstream out(grid);
-        constexpr int kSide = 60;
-        for (int v = 0; v < kSide * kSide; ++v) {
-            if (v % kSide + 1 < kSide) out << v << " " << v + 1 << " 2e-4\n";
-            if (v + kSide < kSide * kSide) out << v << " " << v + kSide << " 2e-4\n";
-        }
-    }
-    const std::string out = ScratchPath("service-stopped.json");
-    const Result run = RunShell(std::string(VELMIRA_CLI_PATH) + " --network " + grid +
-                                " --node-rate 1e-4 --source 0 --times 1000 --seed 1 --trials 2000000 --json > " + out +
-                                " & pid=$!; sleep 3; kill -INT $pid; wait $pid; echo $?");
-    EXPECT_EQ(run.out, "130\n") << run.err;
-    EXPECT_THAT(run.err, HasSubstr("stopped by Ctrl+C after"));
-    std::ifstream in(out);
-    const json j = json::parse(in);
-    EXPECT_EQ(j["partial"], true);
-    EXPECT_GT(j["trials_done"].get<int64_t>(), 0);
-    EXPECT_LT(j["trials_done"].get<int64_t>(), 2000000);
-    EXPECT_EQ(j["service"]["consumers"].size(), 3599u);
-}
-
 TEST(ServiceCli, RefusesWhatTheServiceRunDoesNotTake)
 {
     const std::string star = StarFile();

@@ -1,5 +1,6 @@
 // The network document: the pair a run joins, a run split into parts and
-// merged again, and the exact diagram built once and kept with its refusal.
+// merged again, the exact diagram built once and kept with its refusal, and
+// the stop every engine looks at.
 #include "document/network_document.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,12 @@
 #include <algorithm>
 #include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <tuple>
 #include <vector>
 
+#include "core/diagram_stopped.h"
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
 #include "document/ten_node_as_general.h"
@@ -263,6 +266,130 @@ TEST(NetworkDocument, AStoppedAnalysisIsNoRefusal)
     EXPECT_EQ(f.at.time, 1000.0);
     EXPECT_TRUE(f.cut_sets.complete);
     ASSERT_FALSE(f.cut_sets.by_order[1].empty()) << "the corner's two links are a cut set of order 2";
+}
+
+// The 6 x 6 grid, every element failing and repaired, a leaf hanging off
+// its centre that the reduction drops: its diagram takes some 20 000 nodes,
+// enough for the build to look at its stop on the way.
+GeneralNetwork RepairedGrid()
+{
+    GeneralNetwork network = Grid(6, 6, 1e-4, 2e-4);
+    network.nodes.push_back({"leaf", 1e-4, {}, {}, {}, 0.0});
+    network.links.push_back({14, 36, 3e-4, false, 0.0});
+    for (GeneralNode& node : network.nodes) node.repair_rate = 0.01;
+    for (GeneralLink& link : network.links) link.repair_rate = 0.02;
+    return network;
+}
+
+FrontierBudget StoppedBy(const std::atomic<bool>* stop)
+{
+    FrontierBudget budget = kFrontierBudget;
+    budget.stop = stop;
+    return budget;
+}
+
+MonteCarloControl ControlledBy(const std::atomic<bool>* stop)
+{
+    MonteCarloControl control;
+    control.stop = stop;
+    return control;
+}
+
+template <typename Work>
+bool EndsStopped(Work work)
+{
+    try {
+        work();
+    } catch (const DiagramStopped&) {
+        return true;
+    }
+    return false;
+}
+
+struct StopCase {
+    const char* engine;
+    std::function<void(NetworkDocument&)> before;  // what is done first, without a stop
+    // Runs the engine with stop (null: none); whether it ended as stopped.
+    std::function<bool(NetworkDocument&, const std::atomic<bool>*)> stopped;
+};
+
+// Every engine a front end runs through the document looks at the run's
+// stop: set before it begins, the trials of each kind keep none and say they
+// are partial, each exact engine ends with DiagramStopped. Each case comes
+// after what it needs (the diagram built, the MTTF integrated), so that its
+// own look at the stop is the only one on the way. Asked again without the
+// stop, the same document gives the values: a stop is no refusal.
+TEST(NetworkDocument, EveryEngineLooksAtTheStop)
+{
+    const std::vector<double> times = {500.0, 2000.0};
+    const auto trials = [](NetworkDocument& d) { d.RunMonteCarlo(5, {0, 2000}, {}); };
+    const auto built = [](NetworkDocument& d) {
+        d.ExactDiagram();
+        d.ExactMttf();
+    };
+    FrontierBudget few = kFrontierBudget;
+    few.nodes = 500;  // refused at once: the sweep's turn
+    const StopCase cases[] = {
+        {"the trials", nullptr,
+         [](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return !d.RunMonteCarlo(5, {0, 2000}, ControlledBy(stop)).Complete();
+         }},
+        {"the rare-event samples", trials,
+         [&](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return !d.RunRareEvents(times, ControlledBy(stop)).Complete();
+         }},
+        {"the trials with repair", trials,
+         [](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return !d.RunRepairTrials(2000.0, ControlledBy(stop)).Complete();
+         }},
+        {"the diagram's build", nullptr,
+         [](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return EndsStopped([&] { d.ExactDiagram(StoppedBy(stop)); });
+         }},
+        {"the reduced diagram's build", [](NetworkDocument& d) { d.SetReduction(true); },
+         [](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return EndsStopped([&] { d.CurveDiagram(StoppedBy(stop)); });
+         }},
+        {"the forward sweep", nullptr,
+         [&](NetworkDocument& d, const std::atomic<bool>* stop) {
+             FrontierBudget budget = few;
+             budget.stop = stop;
+             return EndsStopped([&] { d.ExactAt(times, false, {}, budget); });
+         }},
+        {"the MTTF's integral", [](NetworkDocument& d) { d.ExactDiagram(); },
+         [](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return EndsStopped([&] { d.ExactMttf(StoppedBy(stop)); });
+         }},
+        {"R(t) at the times", built,
+         [&](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return EndsStopped([&] { d.ExactAt(times, false, {}, StoppedBy(stop)); });
+         }},
+        {"U(t) at the times", built,
+         [&](NetworkDocument& d, const std::atomic<bool>* stop) {
+             NetworkExact exact = d.ExactAt(times, false, {});
+             return EndsStopped([&] { AddUnreliability(d.CurveDiagram(), exact, stop); });
+         }},
+        {"the importance", built,
+         [](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return EndsStopped([&] { d.ExactAt({}, true, 1000.0, StoppedBy(stop)); });
+         }},
+        {"the availability", built,
+         [&](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return EndsStopped([&] { d.AvailabilityAt(times, StoppedBy(stop)); });
+         }},
+        {"the findings", built,
+         [](NetworkDocument& d, const std::atomic<bool>* stop) {
+             return EndsStopped([&] { d.FindingsAt(1000.0, 2, StoppedBy(stop)); });
+         }},
+    };
+    const std::atomic<bool> stop{true};
+    for (const StopCase& c : cases) {
+        NetworkDocument document(RepairedGrid(), "grid");
+        document.SetPair("n0", "n35");
+        if (c.before) c.before(document);
+        EXPECT_TRUE(c.stopped(document, &stop)) << c.engine << " went on past the stop";
+        EXPECT_FALSE(c.stopped(document, nullptr)) << c.engine << " without a stop";
+    }
 }
 
 // The grid with a tree hanging off its centre and a link doubled: reduced,

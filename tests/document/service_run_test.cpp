@@ -5,10 +5,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
+#include <functional>
 #include <string>
 #include <vector>
 
+#include "core/diagram_stopped.h"
 #include "core/exception.h"
 #include "graph/frontier_diagram.h"
 #include "tests/graph/frontier_fixtures.h"
@@ -136,6 +139,43 @@ TEST(ServiceRun, APairPastTheBudgetHasOnlyTheTrialsValue)
     const ServiceExact spent = run.ExactAt({10.0}, true, no_time);
     EXPECT_EQ(spent.refusals[2], "the exact engine's 0 seconds were spent on the consumers before it");
     EXPECT_EQ(spent.reliability[1], std::vector<double>{1.0});
+}
+
+// Both engines of the service run look at the run's stop: set before they
+// begin, the trials keep none and say they are partial, the exact values end
+// with DiagramStopped; without it the same run gives its values.
+TEST(ServiceRun, ItsEnginesLookAtTheStop)
+{
+    const GeneralNetwork network = Grid(6, 6, 1e-3, 2e-3);
+    const std::vector<double> times = {10.0, 100.0};
+    const struct {
+        const char* engine;
+        std::function<bool(ServiceRun&, const std::atomic<bool>*)> stopped;
+    } cases[] = {
+        {"the trials",
+         [&](ServiceRun& run, const std::atomic<bool>* stop) {
+             MonteCarloControl control;
+             control.stop = stop;
+             return !run.RunTrials(times, 3, {0, 2000}, control).Complete();
+         }},
+        {"the exact values",
+         [&](ServiceRun& run, const std::atomic<bool>* stop) {
+             FrontierBudget budget = kFrontierBudget;
+             budget.stop = stop;
+             try {
+                 run.ExactAt(times, true, budget);
+             } catch (const DiagramStopped&) {
+                 return true;
+             }
+             return false;
+         }},
+    };
+    const std::atomic<bool> stop{true};
+    for (const auto& c : cases) {
+        ServiceRun run(network, "n0", {"n7", "n35"});
+        EXPECT_TRUE(c.stopped(run, &stop)) << c.engine << " went on past the stop";
+        EXPECT_FALSE(c.stopped(run, nullptr)) << c.engine << " without a stop";
+    }
 }
 
 }  // namespace
