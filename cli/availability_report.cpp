@@ -36,10 +36,9 @@ void WriteTextElements(std::ostream& out, const NetworkAvailability& a, const Ge
     out << "\n" << line;
     for (size_t i : ByImportance(a)) {
         const ElementAvailability& e = a.elements[i];
-        std::snprintf(line, sizeof line, "%-30s %12.6g %12.6g %12.6e %12.6g %12.4g\n",
-                      PrintableText(ElementName(network, e.element)).c_str(), ElementRate(network, e.element),
+        std::snprintf(line, sizeof line, " %12.6g %12.6g %12.6e %12.6g %12.4g\n", ElementRate(network, e.element),
                       RepairRate(network, e.element), e.unavailability, e.importance, 100.0 * e.frequency_share);
-        out << line;
+        out << NameColumn(ElementName(network, e.element)) << line;
     }
 }
 

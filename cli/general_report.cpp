@@ -48,10 +48,9 @@ void WriteTextExact(std::ostream& out, const NetworkExact& exact)
     out << line;
     for (size_t i : ByImportance(exact)) {
         const GeneralElementImportance& e = at.elements[i];
-        std::snprintf(line, sizeof line, "%-30s %12.6g %12.6g %12.6g %12.6g %12.6g\n",
-                      PrintableText(exact.element_names[i]).c_str(),
-                      exact.element_rates[i], e.birnbaum, e.criticality, e.raw, e.rrw);
-        out << line;
+        std::snprintf(line, sizeof line, " %12.6g %12.6g %12.6g %12.6g %12.6g\n", exact.element_rates[i],
+                      e.birnbaum, e.criticality, e.raw, e.rrw);
+        out << NameColumn(exact.element_names[i]) << line;
     }
 }
 

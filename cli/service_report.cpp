@@ -68,9 +68,9 @@ void WriteTextConsumers(std::ostream& out, const ServiceReport& r)
         for (size_t i = 0; i < s.times.size(); ++i) {
             const SurvivalPoint& p = s.consumers[c][i];
             char line[200];
-            std::snprintf(line, sizeof line, "%-30s %15.6g %13.6f %15.6f %15.6f",
-                          PrintableText(r.consumers[c]).c_str(), p.x, p.survival, p.ci95.low, p.ci95.high);
-            out << line;
+            std::snprintf(line, sizeof line, " %15.6g %13.6f %15.6f %15.6f", p.x, p.survival, p.ci95.low,
+                          p.ci95.high);
+            out << NameColumn(r.consumers[c]) << line;
             if (r.exact && !r.exact->reliability[c].empty()) {
                 std::snprintf(line, sizeof line, " %15.9f", r.exact->reliability[c][i]);
                 out << line;

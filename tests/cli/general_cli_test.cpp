@@ -676,6 +676,38 @@ TEST(GeneralCli, HostileFilesGiveShortMessagesAndReportsWithoutControlCharacters
     }
 }
 
+// The numbers of a row whose element is named name, after the name.
+std::vector<std::string> NumbersAfter(const std::string& report, const std::string& name)
+{
+    std::istringstream lines(report);
+    std::vector<std::string> numbers;
+    for (std::string line; std::getline(lines, line);)
+        if (line.rfind(name + " ", 0) == 0) {
+            std::istringstream words(line.substr(name.size()));
+            for (std::string word; words >> word;) numbers.push_back(word);
+            break;
+        }
+    return numbers;
+}
+
+TEST(GeneralCli, ALongNameKeepsEveryNumberOfItsRow)
+{
+    const std::string long_name(300, 'x');
+    const std::string run = " --start a --end z --seed 1 --trials 100 --exact --importance 1000";
+    std::string reports[2];
+    for (int i = 0; i < 2; ++i) {
+        const std::string name = i == 0 ? "b" : long_name;
+        const std::string path = Scratch("long-name-" + std::to_string(i) + ".edges");
+        std::ofstream(path) << "a " << name << " 1e-4\n" << name << " z 2e-4\na z 3e-4\n";
+        const Result r = RunCli("--network " + path + run);
+        ASSERT_EQ(r.code, 0) << r.err;
+        reports[i] = r.out;
+    }
+    const std::vector<std::string> short_row = NumbersAfter(reports[0], "link a - b");
+    ASSERT_EQ(short_row.size(), 5u) << reports[0];  // the rate, Birnbaum, criticality, RAW, RRW
+    EXPECT_EQ(NumbersAfter(reports[1], "link a - " + long_name), short_row);
+}
+
 TEST(GeneralCli, NodesInSeparatePartsAreRefusedWithBothParts)
 {
     const std::string path = Scratch("apart.edges");
