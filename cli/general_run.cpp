@@ -46,7 +46,13 @@ bool RareEventsWithProgress(NetworkDocument& document, const GeneralOptions& o)
     const int64_t count = document.Trials().range.count;
     ProgressBar bar(std::cerr, count, !o.quiet && ProgressBar::TerminalAttached());
     const MonteCarloControl control = ControlWith(bar, o);
-    const RareEventSamples& samples = document.RunRareEvents(o.times, control);
+    // Only the estimators asked for run; a part runs them all, for the merge to choose.
+    RareEventOptions options;
+    if (o.parts == 0) {
+        options.permutation = o.estimator == Estimator::Best || o.estimator == Estimator::Permutation;
+        options.turnip = o.estimator == Estimator::Best || o.estimator == Estimator::Turnip;
+    }
+    const RareEventSamples& samples = document.RunRareEvents(o.times, control, options);
     ReleaseInterrupt();
     bar.Finish();
     if (!samples.Complete())
