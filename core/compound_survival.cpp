@@ -104,16 +104,16 @@ AffineMap StepOf(const SurvivalPair& o, bool series)
     return m;
 }
 
-// outer after inner.
+// outer after inner; its coefficients flushed as Combined's products are.
 AffineMap Then(const AffineMap& outer, const AffineMap& inner)
 {
     AffineMap m;
-    m.ff = outer.ff * inner.ff + outer.fw * inner.wf;
-    m.fw = outer.ff * inner.fw + outer.fw * inner.ww;
-    m.wf = outer.wf * inner.ff + outer.ww * inner.wf;
-    m.ww = outer.wf * inner.fw + outer.ww * inner.ww;
-    m.bf = outer.ff * inner.bf + outer.fw * inner.bw + outer.bf;
-    m.bw = outer.wf * inner.bf + outer.ww * inner.bw + outer.bw;
+    m.ff = Flushed(outer.ff * inner.ff + outer.fw * inner.wf);
+    m.fw = Flushed(outer.ff * inner.fw + outer.fw * inner.ww);
+    m.wf = Flushed(outer.wf * inner.ff + outer.ww * inner.wf);
+    m.ww = Flushed(outer.wf * inner.fw + outer.ww * inner.ww);
+    m.bf = Flushed(outer.ff * inner.bf + outer.fw * inner.bw + outer.bf);
+    m.bw = Flushed(outer.wf * inner.bf + outer.ww * inner.bw + outer.bw);
     return m;
 }
 

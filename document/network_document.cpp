@@ -185,11 +185,13 @@ const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>
         CheckTerminals(network_, index, terminals_);
     else
         CheckRunnable(network_, index, start_, end_);
-    // Parallel links are merged wherever the reduction is on, for a pair or for terminals alike.
+    // With the reduction on, parallel links are merged for a pair or for
+    // terminals alike; what lies on no path between a start and an end goes.
     RareEventOptions asked = options;
     ParallelLinks parallel;
     if (reduce_ && !asked.parallel) {
-        parallel = MergeParallelLinks(network_);
+        parallel = MergeParallelLinks(network_, terminals_.empty() ? ReducedLinksOnPaths(network_, start_, end_)
+                                                                   : std::vector<char>{});
         if (parallel.merged) asked.parallel = &parallel;
     }
     rare_ = terminals_.empty()

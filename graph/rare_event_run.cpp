@@ -219,71 +219,68 @@ private:
     std::optional<CreationTurnip> turnip_;
 };
 
-// The rates of a merged network's elements at t: its nodes', then per set
-// of parallel links its links' survival in parallel, from the rates of the
-// original network's elements (as a trial numbers them).
-struct MergedRates {
-    const ParallelLinks& merged;
-    const std::vector<double>& rates;
-
-    // e^(-rate t) for a node or a single link, the set's own for a set.
-    SurvivalPair At(size_t element, double t) const
+// The rates of a merged network's elements at t, from those of the original
+// network's elements (as a trial numbers them): its nodes' own, and per set
+// of parallel links its links' survival in parallel.
+class MergedRates {
+public:
+    MergedRates(const ParallelLinks& merged, const GraphIndex& original)
+        : merged_(merged), rates_(original.rates), nodes_(merged.network.nodes.size()),
+          original_nodes_(size_t(original.node_count))
     {
-        const size_t nodes = merged.network.nodes.size();
-        if (element < nodes) return Exponential(rates[element], t);
-        const size_t m = element - nodes;
-        SurvivalPair acc = Exponential(rates[nodes + size_t(merged.links[size_t(merged.first[m])])], t);
-        for (int32_t k = merged.first[m] + 1; k < merged.first[m + 1]; ++k) {
-            const SurvivalPair p = Exponential(rates[nodes + size_t(merged.links[size_t(k)])], t);
-            acc.works += p.works * acc.fails;
-            acc.fails *= p.fails;
-            if (acc.fails < DBL_MIN) acc.fails = 0.0;  // as CompoundSurvivalAt has it
-        }
-        return acc;
-    }
-    static SurvivalPair Exponential(double rate, double t) { return {std::exp(-rate * t), -std::expm1(-rate * t)}; }
-    bool Single(size_t element) const
-    {
-        const size_t nodes = merged.network.nodes.size();
-        return element < nodes || merged.first[element - nodes + 1] - merged.first[element - nodes] == 1;
-    }
-    double RateOf(size_t element) const
-    {
-        const size_t nodes = merged.network.nodes.size();
-        return element < nodes ? rates[element] : rates[nodes + size_t(merged.links[size_t(merged.first[element - nodes])])];
     }
 
     // Dead by time 1 exactly when failed at t: -ln of the survival at t,
     // rate t itself for one exponential; 0 for what works for certain.
     void Deaths(double t, std::vector<double>& out) const
     {
-        out.resize(merged.network.nodes.size() + merged.network.links.size());
-        for (size_t e = 0; e < out.size(); ++e) {
-            if (Single(e)) {
-                out[e] = RateOf(e) * t;
+        out.resize(nodes_ + merged_.network.links.size());
+        for (size_t v = 0; v < nodes_; ++v) out[v] = NodeRate(v) * t;
+        for (size_t m = 0; m < merged_.network.links.size(); ++m) {
+            if (merged_.first[m + 1] - merged_.first[m] == 1) {
+                out[nodes_ + m] = PartRate(merged_.first[m]) * t;
                 continue;
             }
-            const SurvivalPair p = At(e, t);
-            out[e] = p.works < 0.5 ? -std::log(p.works) : -std::log1p(-p.fails);
+            const SurvivalPair p = SetAt(m, t);
+            out[nodes_ + m] = p.works < 0.5 ? -std::log(p.works) : -std::log1p(-p.fails);
         }
     }
     // Born by time 1 exactly when working at t, as CreationTurnip::BirthRates
     // has it for one element; a set's the sum of its links'.
     void Births(double t, std::vector<double>& out) const
     {
-        const size_t nodes = merged.network.nodes.size();
         const auto birth = [t](double rate) {
             return rate == 0.0 ? std::numeric_limits<double>::infinity() : -std::log(-std::expm1(-rate * t));
         };
-        out.resize(nodes + merged.network.links.size());
-        for (size_t v = 0; v < nodes; ++v) out[v] = birth(rates[v]);
-        for (size_t m = 0; m < merged.network.links.size(); ++m) {
+        out.resize(nodes_ + merged_.network.links.size());
+        for (size_t v = 0; v < nodes_; ++v) out[v] = birth(NodeRate(v));
+        for (size_t m = 0; m < merged_.network.links.size(); ++m) {
             double sum = 0.0;
-            for (int32_t k = merged.first[m]; k < merged.first[m + 1]; ++k)
-                sum += birth(rates[nodes + size_t(merged.links[size_t(k)])]);
-            out[nodes + m] = sum;
+            for (int32_t k = merged_.first[m]; k < merged_.first[m + 1]; ++k) sum += birth(PartRate(k));
+            out[nodes_ + m] = sum;
         }
     }
+
+private:
+    double NodeRate(size_t v) const { return rates_[size_t(merged_.node_of[v])]; }
+    double PartRate(int32_t k) const { return rates_[original_nodes_ + size_t(merged_.links[size_t(k)])]; }
+    static SurvivalPair Exponential(double rate, double t) { return {std::exp(-rate * t), -std::expm1(-rate * t)}; }
+    // The links of set m in parallel, as CompoundSurvivalAt has it.
+    SurvivalPair SetAt(size_t m, double t) const
+    {
+        SurvivalPair acc = Exponential(PartRate(merged_.first[m]), t);
+        for (int32_t k = merged_.first[m] + 1; k < merged_.first[m + 1]; ++k) {
+            const SurvivalPair p = Exponential(PartRate(k), t);
+            acc.works += p.works * acc.fails;
+            acc.fails *= p.fails;
+            if (acc.fails < DBL_MIN) acc.fails = 0.0;
+        }
+        return acc;
+    }
+
+    const ParallelLinks& merged_;
+    const std::vector<double>& rates_;
+    size_t nodes_, original_nodes_;
 };
 
 // The samples of range on index, every thread with a Sampler of its own made
@@ -321,6 +318,12 @@ RareEventSamples RunSampler(const GraphIndex& index, const SampleRates& rates, u
     return result;
 }
 
+// The merged network the samples run on, if any.
+const ParallelLinks* MergedOf(const RareEventOptions& options)
+{
+    return options.parallel && options.parallel->merged ? options.parallel : nullptr;
+}
+
 // The samples of range for the estimators options asks for, on options'
 // merged parallel links where it has them; Goal made from the index run on
 // and where. Without an estimator beyond the crude share there is nothing
@@ -329,7 +332,7 @@ template <typename Goal, typename... Where>
 RareEventSamples RunSamples(const GraphIndex& index, uint32_t seed, TrialRange range, const std::vector<double>& times,
                             const MonteCarloControl& control, const RareEventOptions& options, const Where&... where)
 {
-    const bool merged = options.parallel && options.parallel->merged;
+    const bool merged = MergedOf(options) != nullptr;
     const GraphIndex merged_index = merged ? GraphIndex::Of(options.parallel->network) : GraphIndex{};
     const GraphIndex& on = merged ? merged_index : index;
     RareEventSamples result;
@@ -346,7 +349,7 @@ RareEventSamples RunSamples(const GraphIndex& index, uint32_t seed, TrialRange r
         rates.births.resize(per);
         for (size_t i = 0; i < per; ++i) {
             if (merged)
-                MergedRates{*options.parallel, index.rates}.Births(times[i], rates.births[i]);
+                MergedRates(*options.parallel, index).Births(times[i], rates.births[i]);
             else
                 CreationTurnip::BirthRates(index, times[i], rates.births[i]);
         }
@@ -359,7 +362,7 @@ RareEventSamples RunSamples(const GraphIndex& index, uint32_t seed, TrialRange r
         return RunSampler<RareSampler<Goal>>(index, rates, seed, range, times, control, std::move(result), where...);
     if (options.permutation) {
         rates.deaths.resize(per);
-        for (size_t i = 0; i < per; ++i) MergedRates{*options.parallel, index.rates}.Deaths(times[i], rates.deaths[i]);
+        for (size_t i = 0; i < per; ++i) MergedRates(*options.parallel, index).Deaths(times[i], rates.deaths[i]);
     }
     result = RunSampler<MergedSampler<Goal>>(on, rates, seed, range, times, control, std::move(result), where...);
     // The trials ran on the network as it is: their work is its elements'.
@@ -375,6 +378,9 @@ RareEventSamples RunRareEvents(const GraphIndex& index, int32_t start, int32_t e
                                const std::vector<double>& times, const MonteCarloControl& control,
                                const RareEventOptions& options)
 {
+    if (const ParallelLinks* p = MergedOf(options))
+        return RunSamples<PairGoal>(index, seed, range, times, control, options, p->renamed[size_t(start)],
+                                    p->renamed[size_t(end)]);
     return RunSamples<PairGoal>(index, seed, range, times, control, options, start, end);
 }
 
@@ -392,6 +398,11 @@ RareEventSamples RunRareEvents(const GraphIndex& index, const std::vector<int32_
                             " terminals were given to the rare-event estimators; with one-way links choose exactly "
                             "two terminals (a start and an end)");
         return RunRareEvents(index, terminals[0], terminals[1], seed, range, times, control, options);
+    }
+    if (const ParallelLinks* p = MergedOf(options)) {
+        std::vector<int32_t> renamed;
+        for (int32_t v : terminals) renamed.push_back(p->renamed[size_t(v)]);
+        return RunSamples<TerminalGoal>(index, seed, range, times, control, options, renamed);
     }
     return RunSamples<TerminalGoal>(index, seed, range, times, control, options, terminals);
 }

@@ -51,10 +51,11 @@ struct RareEventOptions {
     // Without the permutation estimate no order is taken: the samples are
     // the turnip's alone, or none at all, the crude share's from the trials.
     bool permutation = true;
-    // The network's parallel links merged, where it merged any: the
-    // estimators then run on its network, whose sets of parallel links cost
-    // them a stage each where the links one each, and at least as many
-    // uniformized steps per stage as the links' summed rate times t. Each
+    // The network's parallel links merged (and for a start and an end what
+    // lies on no path between them dropped), where that changed anything:
+    // the estimators then run on its network, whose sets of parallel links
+    // cost them a stage each where the links cost one each, and at least as
+    // many uniformized steps per stage as the links' summed rate times t. Each
     // mission time is taken apart: every merged element dies (for the
     // permutation estimate) or is born (for the turnip) at a rate that
     // keeps its law at t, -ln of its survival or of its failure there, a
