@@ -571,7 +571,16 @@ std::vector<CompoundSurvival> VariableSurvivals(const NetworkReduction& reductio
 LifetimeFold::LifetimeFold(const NetworkReduction& reduction) : reduction_(reduction)
 {
     size_t most = 0;
-    for (const ReducedElement& e : reduction.elements) most = std::max(most, e.survival.terms.size());
+    for (const ReducedElement& e : reduction.elements) {
+        most = std::max(most, e.survival.terms.size());
+        const std::vector<CompoundTerm>& terms = e.survival.terms;
+        const bool flat = terms.size() > 2 && terms.back().step == CompoundStep::Parallel &&
+                          size_t(terms.back().count) + 1 == terms.size() &&
+                          std::all_of(terms.begin(), terms.end() - 1, [](const CompoundTerm& t) {
+                              return t.step == CompoundStep::Exponential && t.count == 1;
+                          });
+        flat_parallel_.push_back(flat);
+    }
     stack_.reserve(most);
 }
 
@@ -580,6 +589,12 @@ void LifetimeFold::Fold(const double* original_lives, double* reduced_lives)
     for (size_t i = 0; i < reduction_.elements.size(); ++i) {
         const ReducedElement& e = reduction_.elements[i];
         const int32_t* part = e.parts.data();
+        if (flat_parallel_[i]) {
+            double life = original_lives[part[0]];
+            for (size_t k = 1; k < e.parts.size(); ++k) life = std::max(life, original_lives[part[k]]);
+            reduced_lives[i] = life;
+            continue;
+        }
         stack_.clear();
         for (const CompoundTerm& t : e.survival.terms) {
             if (t.step == CompoundStep::Exponential) {

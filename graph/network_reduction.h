@@ -81,6 +81,10 @@ public:
 
 private:
     const NetworkReduction& reduction_;
+    // Per reduced element whether it is its parts in parallel, each one
+    // exponential (a set of parallel links, its parts' largest lifetime
+    // taken in one pass rather than through the stack).
+    std::vector<char> flat_parallel_;
     std::vector<double> stack_;
 };
 
