@@ -104,9 +104,10 @@ private:
     const std::vector<int32_t>& terminals_;
 };
 
-// What every sampler is given: the network it runs on, the turnip's birth
-// rates per mission time (none without it) and, on merged parallel links, the
-// permutation estimate's death rates per mission time.
+// What every sampler is given beside the network it runs on: whether the
+// permutation estimate runs, the turnip's birth rates per mission time (none
+// without it) and, on merged parallel links, the permutation estimate's death
+// rates per mission time.
 struct SampleRates {
     std::vector<std::vector<double>> births;
     std::vector<std::vector<double>> deaths;
