@@ -56,7 +56,13 @@ bool RareEventsWithProgress(NetworkDocument& document, const GeneralOptions& o, 
     }
     const int64_t count = document.Trials().range.count;
     ProgressBar bar(std::cerr, count, ShowsProgress(o), "rare-event samples");
-    const RareEventSamples& samples = document.RunRareEvents(o.times, ControlWith(bar, o, stops));
+    // Only the estimators asked for run; a part runs them all, for the merge to choose.
+    RareEventOptions options;
+    if (o.parts == 0) {
+        options.permutation = o.estimator == Estimator::Best || o.estimator == Estimator::Permutation;
+        options.turnip = o.estimator == Estimator::Best || o.estimator == Estimator::Turnip;
+    }
+    const RareEventSamples& samples = document.RunRareEvents(o.times, ControlWith(bar, o, stops), options);
     bar.Finish();
     if (samples.Complete()) return true;
     if (samples.range.count == 0) {

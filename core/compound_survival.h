@@ -35,4 +35,16 @@ struct SurvivalPair {
 SurvivalPair CompoundSurvivalAt(const CompoundSurvival& compound, double t, int32_t pinned = -1,
                                 bool pinned_works = false);
 
+struct PinnedSurvival {
+    SurvivalPair works;   // the compound's survival with the part working
+    SurvivalPair failed;  // ... and with it failed
+};
+
+// For every part at once, in part_rates' order, what CompoundSurvivalAt gives
+// with that part pinned, in time linear in the parts rather than their
+// square. Each value is a sum of positive products, as there, so it keeps its
+// relative digits, but not bit for bit where a step joins more than three
+// operands or parts: the terms are gathered in another order.
+std::vector<PinnedSurvival> PinnedSurvivalsAt(const CompoundSurvival& compound, double t);
+
 }  // namespace velmira

@@ -128,7 +128,12 @@ StageTails Hypoexponential::Tails(const double* rates, int32_t n, double t)
     steps_ = 0;
     if (n <= 0) return {1.0, 0.0};
     if (t <= 0.0) return {0.0, 1.0};
-    const double top = *std::max_element(rates, rates + n);
+    const int32_t fastest = static_cast<int32_t>(std::max_element(rates, rates + n) - rates);
+    const double top = rates[fastest];
+    double second = 0.0;
+    for (int32_t k = 0; k < n; ++k)
+        if (k != fastest) second = std::max(second, rates[k]);
+    if (Apart(top, second, n, t)) return FastStageApart(rates, n, fastest, second, t);
     const double x = top * t;
     advance_.resize(static_cast<size_t>(n));
     stay_.resize(static_cast<size_t>(n));
@@ -163,6 +168,73 @@ StageTails Hypoexponential::Tails(const double* rates, int32_t n, double t)
             // The smaller sum is the one whose digits matter; the larger is 1 minus it.
             if (above_done && above < 0.5) return {1.0 - above, above};
             if (below_done && below < 0.5) return {below, 1.0 - below};
+            poisson.Next();
+        }
+    }
+}
+
+// A stage far faster than every other (a set of parallel links born at the
+// sum of their rates, say) would make the uniformized steps as many as its
+// rate times t. Taken apart as X ~ Exp(top) beside the rest S', uniformized
+// at the next rate L: S' is the N'-th event of that process, and with
+// z = (top - L) t,
+//   P(S > t) = P(S' > t) + E[e^(-top (t - S')); S' <= t]
+//            = P(S' > t) + sum_m P(N' = m) Pois(m; L t) (m / z) B_m,
+// B_m = z times the integral over [0, 1] of (1 - w)^(m - 1) e^(-z w): B_1 =
+// 1 - e^(-z) and B_(m+1) = 1 - (m / z) B_m, by parts. P(S <= t) is P(S' <= t)
+// less the same sum, whose term at m is at most m / z of P(S' <= t)'s: where
+// z is far beyond every m that counts, neither sum loses a digit.
+bool Hypoexponential::Apart(double top, double second, int32_t n, double t)
+{
+    const double x = second * t, c = (top - second) * t;
+    const double most = static_cast<double>(n) + x + 8.0 * std::sqrt(x) + 64.0;  // the last column that counts
+    return top >= kApartRatio * second && c >= kApartRatio * most;
+}
+
+StageTails Hypoexponential::FastStageApart(const double* rates, int32_t n, int32_t fastest, double second,
+                                           double t)
+{
+    const double c = (rates[fastest] - second) * t;
+    if (n == 1) return {-std::expm1(-c), std::exp(-c)};
+    const int32_t m = n - 1;
+    const double x = second * t;
+    advance_.resize(static_cast<size_t>(m));
+    stay_.resize(static_cast<size_t>(m));
+    carry_.assign(static_cast<size_t>(m), 0.0);
+    for (int32_t k = 0, at = 0; k < n; ++k) {
+        if (k == fastest) continue;
+        advance_[size_t(at)] = rates[k] / second;
+        stay_[size_t(at)] = (second - rates[k]) / second;
+        ++at;
+    }
+    double below = 0.0;
+    double above = boost::math::gamma_q(static_cast<double>(m), x);
+    double at_most = 0.0;  // P(J <= j)
+    double apart = 0.0;    // the sum taken apart
+    double b = -std::expm1(-c);  // B at the column's count of events
+    for (int32_t k = 1; k < m; ++k) b = 1.0 - static_cast<double>(k) / c * b;
+    PoissonTerms poisson(x, m);
+    const int64_t last = m + static_cast<int64_t>(8.0 * x + 64.0 * std::sqrt(x) + 4096.0);
+    for (int64_t j = 0;; j += kColumns) {
+        double point[kColumns], more[kColumns];
+        Columns(j, m, advance_.data(), stay_.data(), carry_.data(), point, more);
+        steps_ += kColumns * int64_t{m};
+        for (int32_t col = 0; col < kColumns; ++col) {
+            at_most += point[col];
+            const double weight = poisson.Value();
+            below += weight * at_most;
+            above += weight * more[col];
+            const double share = static_cast<double>(poisson.M()) / c;  // m / z
+            apart += weight * point[col] * share * b;
+            const double tail = std::min(poisson.TailBound(), 1.0);
+            const bool below_done = tail <= kTailShare * below;
+            const bool above_done = tail * more[col] <= kTailShare * above;
+            const bool apart_done = tail * std::min(1.0, 2.0 * share) <= kTailShare * (above + apart);
+            if ((below_done && above_done && apart_done) || poisson.M() >= last)
+                return {below - apart, above + apart};
+            if (above_done && apart_done && above + apart < 0.5) return {1.0 - (above + apart), above + apart};
+            if (below_done && apart_done && below - apart < 0.5) return {below - apart, 1.0 - (below - apart)};
+            b = 1.0 - share * b;
             poisson.Next();
         }
     }

@@ -181,13 +181,22 @@ const RareEventSamples& NetworkDocument::RunRareEvents(const std::vector<double>
                                                       const RareEventOptions& options)
 {
     const GraphIndex index = GraphIndex::Of(network_);
-    if (!terminals_.empty()) {
+    if (!terminals_.empty())
         CheckTerminals(network_, index, terminals_);
-        rare_ = velmira::RunRareEvents(index, terminals_, seed_, trials_.range, times, control, options);
-        return rare_;
+    else
+        CheckRunnable(network_, index, start_, end_);
+    // With the reduction on, parallel links are merged for a pair or for
+    // terminals alike; what lies on no path between a start and an end goes.
+    RareEventOptions asked = options;
+    ParallelLinks parallel;
+    if (reduce_ && !asked.parallel) {
+        parallel = MergeParallelLinks(network_, terminals_.empty() ? ReducedLinksOnPaths(network_, start_, end_)
+                                                                   : std::vector<char>{});
+        if (parallel.merged) asked.parallel = &parallel;
     }
-    CheckRunnable(network_, index, start_, end_);
-    rare_ = velmira::RunRareEvents(index, start_, end_, seed_, trials_.range, times, control, options);
+    rare_ = terminals_.empty()
+                ? velmira::RunRareEvents(index, start_, end_, seed_, trials_.range, times, control, asked)
+                : velmira::RunRareEvents(index, terminals_, seed_, trials_.range, times, control, asked);
     return rare_;
 }
 

@@ -109,8 +109,12 @@ public:
     JoinedShares JoinedAt(double t, int64_t most_trials, const MonteCarloControl& control = {}) const;
 
     // The rare-event estimators' samples for the last trials' range and seed at
-    // the mission times (each 0 or more), for the pair or the terminals. A
-    // stopped run keeps a prefix, which the summary pairs with as many of the trials.
+    // the mission times (each 0 or more), for the pair or the terminals, of
+    // the estimators options asks for. With the reduction on they run on the
+    // network's parallel links merged and, for a pair, without what lies on
+    // no path between its nodes, where that changes anything
+    // (RareEventOptions::parallel). A stopped run keeps a prefix, which the
+    // summary pairs with as many of the trials.
     const RareEventSamples& RunRareEvents(const std::vector<double>& times, const MonteCarloControl& control,
                                           const RareEventOptions& options = {});
     bool HasRareEvents() const { return !rare_.times.empty(); }

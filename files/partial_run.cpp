@@ -93,7 +93,11 @@ RareEventSamples ParseRare(const json& rare, const PartialRun& run, const std::s
     if (!times.is_array() || times.empty()) Fail(path, "has a \"rare\" field whose \"times\" are not a list of times");
     samples.times = Numbers(rare, "times", times.size(), std::numeric_limits<double>::max(), path);
     samples.permutation = Numbers(rare, "permutation", count * samples.times.size(), 1.0, path);
-    samples.mean_time = Numbers(rare, "mean_time", count, std::numeric_limits<double>::max(), path);
+    // No means where the orders give none (parallel links merged): the MTTF is then the trials'.
+    const json& mean_time = Field(rare, "mean_time", path);
+    samples.has_orders = !(mean_time.is_array() && mean_time.empty() && count > 0);
+    if (samples.has_orders)
+        samples.mean_time = Numbers(rare, "mean_time", count, std::numeric_limits<double>::max(), path);
     const json& turnip = Field(rare, "turnip", path);
     if (turnip.is_array() && !turnip.empty())
         samples.turnip = Numbers(rare, "turnip", count * samples.times.size(), 1.0, path);
@@ -359,6 +363,7 @@ namespace {
 void AppendRare(RareEventSamples& whole, const RareEventSamples& part)
 {
     if (part.times.empty()) return;
+    whole.has_orders = whole.has_orders && part.has_orders;
     whole.permutation.insert(whole.permutation.end(), part.permutation.begin(), part.permutation.end());
     whole.mean_time.insert(whole.mean_time.end(), part.mean_time.begin(), part.mean_time.end());
     whole.turnip.insert(whole.turnip.end(), part.turnip.begin(), part.turnip.end());

@@ -11,7 +11,8 @@
 // where a run of more than two terminals lists them all, as
 // "terminals": [id, ...], in place of "start" and "end"; "rare", the
 // rare-event estimators' samples, is there when the part
-// ran them (at the mission times given), and "repair", the trials with
+// ran them (at the mission times given; "mean_time" empty where the
+// estimators ran on merged parallel links), and "repair", the trials with
 // repair's, when it ran those (to the horizon t). Numbers carry 17 significant
 // digits, so a merge gives the whole run's samples bit for bit, and with them
 // the whole run's results. The checksum (PartialRunChecksum) covers every

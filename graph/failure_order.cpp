@@ -1,10 +1,13 @@
 #include "graph/failure_order.h"
 
 #include <algorithm>
+#include <limits>
 
 namespace velmira {
 
-FailureOrder::FailureOrder(const GraphIndex& index) : rates_(index.rates)
+FailureOrder::FailureOrder(const GraphIndex& index) : FailureOrder(index.rates) {}
+
+FailureOrder::FailureOrder(const std::vector<double>& rates) : rates_(rates)
 {
     failed_.reserve(rates_.size());
     stages_.resize(rates_.size());
@@ -19,7 +22,7 @@ int32_t FailureOrder::Stages(const double* lives, double time_to_failure)
     double working = 0.0;
     const int32_t elements = static_cast<int32_t>(rates_.size());
     for (int32_t e = 0; e < elements; ++e) {
-        if (rates_[size_t(e)] == 0.0) continue;
+        if (rates_[size_t(e)] == 0.0 || rates_[size_t(e)] == std::numeric_limits<double>::infinity()) continue;
         if (lives[e] <= time_to_failure)
             failed_.push_back(e);
         else

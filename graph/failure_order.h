@@ -16,6 +16,9 @@ namespace velmira {
 class FailureOrder {
 public:
     explicit FailureOrder(const GraphIndex& index);
+    // The same at rates of one's own, per element: an element of rate 0
+    // never fails, one of rate +inf has failed before the first stage.
+    explicit FailureOrder(const std::vector<double>& rates);
 
     // The stages of the trial whose lifetimes are lives and whose time to
     // failure is time_to_failure (> 0): their count, their rates in Rates().

@@ -477,6 +477,19 @@ std::vector<char> Reached(const GeneralNetwork& network, int32_t from, bool back
     return seen;
 }
 
+// Per link whether it leads from a node start reaches (ahead) to one that reaches end (behind).
+std::vector<char> UsableLinks(const GeneralNetwork& network, const std::vector<char>& ahead,
+                              const std::vector<char>& behind)
+{
+    std::vector<char> usable(network.links.size());
+    for (size_t l = 0; l < network.links.size(); ++l) {
+        const GeneralLink& link = network.links[l];
+        usable[l] = (ahead[size_t(link.from)] && behind[size_t(link.to)]) ||
+                    (!link.directed && ahead[size_t(link.to)] && behind[size_t(link.from)]);
+    }
+    return usable;
+}
+
 // With directed links only what no path from start to end can use goes: a
 // node start does not reach or that does not reach end, a link that does not
 // lead from the first kind to the second. Chains and parallels stay as they
@@ -486,10 +499,7 @@ NetworkReduction PruneDirected(const GeneralNetwork& network, int32_t start, int
 {
     const std::vector<char> ahead = Reached(network, start, false), behind = Reached(network, end, true);
     if (!ahead[size_t(end)]) return {};
-    const auto usable = [&](const GeneralLink& l) {
-        return (ahead[size_t(l.from)] && behind[size_t(l.to)]) ||
-               (!l.directed && ahead[size_t(l.to)] && behind[size_t(l.from)]);
-    };
+    const std::vector<char> usable = UsableLinks(network, ahead, behind);
     NetworkReduction r;
     r.network.coordinates = network.coordinates;
     std::vector<int32_t> renamed(network.nodes.size(), -1);
@@ -511,7 +521,7 @@ NetworkReduction PruneDirected(const GeneralNetwork& network, int32_t start, int
     for (size_t l = 0; l < network.links.size(); ++l) {
         const GeneralLink& link = network.links[l];
         r.original_rates.push_back(link.rate);
-        if (!usable(link)) continue;
+        if (!usable[l]) continue;
         r.network.links.push_back({renamed[size_t(link.from)], renamed[size_t(link.to)], link.rate, link.directed});
         leaf(node_count + static_cast<int32_t>(l), link.rate);
     }
@@ -538,6 +548,15 @@ NetworkReduction ReduceNetwork(const GeneralNetwork& network, int32_t start, int
     return Reducer(network, start, end).Run(on_paths);
 }
 
+std::vector<char> ReducedLinksOnPaths(const GeneralNetwork& network, int32_t start, int32_t end)
+{
+    if (!Sound(network, start, end)) return {};
+    if (!network.HasDirectedLinks()) return LinksOnPaths(network, start, end);
+    const std::vector<char> ahead = Reached(network, start, false), behind = Reached(network, end, true);
+    if (!ahead[size_t(end)]) return {};
+    return UsableLinks(network, ahead, behind);
+}
+
 std::vector<CompoundSurvival> VariableSurvivals(const NetworkReduction& reduction,
                                                 const std::vector<int32_t>& variable_elements)
 {
@@ -552,7 +571,16 @@ std::vector<CompoundSurvival> VariableSurvivals(const NetworkReduction& reductio
 LifetimeFold::LifetimeFold(const NetworkReduction& reduction) : reduction_(reduction)
 {
     size_t most = 0;
-    for (const ReducedElement& e : reduction.elements) most = std::max(most, e.survival.terms.size());
+    for (const ReducedElement& e : reduction.elements) {
+        most = std::max(most, e.survival.terms.size());
+        const std::vector<CompoundTerm>& terms = e.survival.terms;
+        const bool flat = terms.size() > 2 && terms.back().step == CompoundStep::Parallel &&
+                          size_t(terms.back().count) + 1 == terms.size() &&
+                          std::all_of(terms.begin(), terms.end() - 1, [](const CompoundTerm& t) {
+                              return t.step == CompoundStep::Exponential && t.count == 1;
+                          });
+        flat_parallel_.push_back(flat);
+    }
     stack_.reserve(most);
 }
 
@@ -561,6 +589,12 @@ void LifetimeFold::Fold(const double* original_lives, double* reduced_lives)
     for (size_t i = 0; i < reduction_.elements.size(); ++i) {
         const ReducedElement& e = reduction_.elements[i];
         const int32_t* part = e.parts.data();
+        if (flat_parallel_[i]) {
+            double life = original_lives[part[0]];
+            for (size_t k = 1; k < e.parts.size(); ++k) life = std::max(life, original_lives[part[k]]);
+            reduced_lives[i] = life;
+            continue;
+        }
         stack_.clear();
         for (const CompoundTerm& t : e.survival.terms) {
             if (t.step == CompoundStep::Exponential) {

@@ -59,6 +59,11 @@ struct NetworkReduction {
 // network left to the engines as it is) in the cases listed above.
 NetworkReduction ReduceNetwork(const GeneralNetwork& network, int32_t start, int32_t end);
 
+// Per link of network, whether ReduceNetwork keeps it (it lies on a path
+// between start and end, the way it goes); empty in the cases it reduces
+// nothing in, a fault or start and end not joined. Linear in the size.
+std::vector<char> ReducedLinksOnPaths(const GeneralNetwork& network, int32_t start, int32_t end);
+
 // Per variable of a diagram built on the reduced network (in variable order,
 // each a reduced element as its sweep names it: nodes by index, links by
 // node count + index), its compound survival, or no terms where it is one
@@ -76,6 +81,10 @@ public:
 
 private:
     const NetworkReduction& reduction_;
+    // Per reduced element whether it is its parts in parallel, each one
+    // exponential (a set of parallel links, its parts' largest lifetime
+    // taken in one pass rather than through the stack).
+    std::vector<char> flat_parallel_;
     std::vector<double> stack_;
 };
 

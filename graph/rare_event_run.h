@@ -6,6 +6,8 @@
 // an end or for a set of terminals that must stay joined. Every sample's
 // values are kept in sample order, so their sums are the same bit for bit
 // whatever the number of threads; a stopped run keeps an unbroken prefix.
+// Only the estimators asked for run, and on a network whose parallel links
+// are merged (graph/parallel_links.h) they run on the merged network.
 #pragma once
 
 #include <cstdint>
@@ -13,6 +15,7 @@
 
 #include "graph/general_monte_carlo.h"
 #include "graph/graph_index.h"
+#include "graph/parallel_links.h"
 
 namespace velmira {
 
@@ -23,6 +26,11 @@ struct RareEventSamples {
     std::vector<double> permutation;   // per sample, then per time: P(T <= t | order)
     std::vector<double> mean_time;     // per sample: E[T | order]
     std::vector<double> turnip;        // per sample, then per time: P(not joined at t | births); empty without it
+    bool has_permutation = true;       // false: the permutation estimate was not asked for, and permutation is empty
+    // Whether mean_time holds E[T | order]: false where the permutation
+    // estimate was not asked for or ran on merged parallel links (whose
+    // orders give no mean), and mean_time is empty.
+    bool has_orders = true;
     // The work done, in steps of the stage sums (an element drawn, ordered and
     // joined counts as 8), so that estimators can be weighed by their error
     // for the work the same way on every machine.
@@ -40,6 +48,21 @@ struct RareEventOptions {
     // of many thousands of elements a caller in a hurry leaves it out, and
     // the permutation estimate, which reuses the trials' lifetimes, stays.
     bool turnip = true;
+    // Without the permutation estimate no order is taken: the samples are
+    // the turnip's alone, or none at all, the crude share's from the trials.
+    bool permutation = true;
+    // The network's parallel links merged (and for a start and an end what
+    // lies on no path between them dropped), where that changed anything:
+    // the estimators then run on its network, whose sets of parallel links
+    // cost them a stage each where the links cost one each, and at least as
+    // many uniformized steps per stage as the links' summed rate times t. Each
+    // mission time is taken apart: every merged element dies (for the
+    // permutation estimate) or is born (for the turnip) at a rate that
+    // keeps its law at t, -ln of its survival or of its failure there, a
+    // set's birth rate the sum of its links' (the first of them born), from
+    // streams of their own; the trials' lifetimes are not used, and the
+    // orders give no MTTF. Must outlive the run.
+    const ParallelLinks* parallel = nullptr;
 };
 
 // The samples of range for the mission times (each finite and above 0; the

@@ -71,11 +71,12 @@ GeneralImportanceAtTime ReducedImportanceAt(const FrontierDiagram& reduced, cons
         const ReducedElement& compound =
             reduction.elements[size_t(e.kind == ElementKind::Node ? e.index : reduced_nodes + e.index)];
         const double q_works = FailingIfWorks(q, m.rrw);
+        const std::vector<PinnedSurvival> pinned = PinnedSurvivalsAt(compound.survival, t);
         for (size_t k = 0; k < compound.parts.size(); ++k) {
             const int32_t at = position[size_t(compound.parts[k])];
             if (at < 0) continue;
-            const SurvivalPair works = CompoundSurvivalAt(compound.survival, t, int32_t(k), true);
-            const SurvivalPair failed = CompoundSurvivalAt(compound.survival, t, int32_t(k), false);
+            const SurvivalPair& works = pinned[k].works;
+            const SurvivalPair& failed = pinned[k].failed;
             const double rate = compound.survival.part_rates[k];
             const double b = m.birnbaum * PartDerivative(failed, works);
             // 1 - R(t | part works) = 1 - R(t | variable works) + B (1 - works(part works)): positive terms only.

@@ -100,6 +100,19 @@ MeanTimeEstimate MeanOf(const std::vector<double>& values, int64_t n)
     return {e.U, {e.U - half, e.U + half}, Estimator::Permutation};
 }
 
+// The trials' own mean and interval, as their summary gives Tc.
+MeanTimeEstimate TrialMeanOf(const std::vector<double>& times, int64_t n)
+{
+    double sum = 0.0;
+    for (int64_t i = 0; i < n; ++i) sum = sum + times[size_t(i)];
+    MeanTimeEstimate m;
+    m.estimator = Estimator::Crude;
+    m.mean = n > 0 ? sum / static_cast<double>(n) : 0.0;
+    m.ci95 = {m.mean, m.mean};
+    ConfidenceInterval95(times.data(), n, m.mean, m.ci95);
+    return m;
+}
+
 }  // namespace
 
 RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, const RareEventSamples& samples,
@@ -111,6 +124,10 @@ RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, con
         throw Exception("The turnip needs links that go both ways; this network has directed links: choose crude "
                         "or permutation",
                         ErrorCategory::Usage);
+    if (forced == Estimator::Permutation && !samples.has_permutation)
+        throw Exception("The permutation estimate was not run with these samples; run them with it, or choose "
+                        "crude or turnip",
+                        ErrorCategory::Usage);
     RareEventSummary summary;
     summary.samples = n;
     const size_t per = samples.times.size();
@@ -118,8 +135,9 @@ RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, con
     for (size_t i = 0; i < per; ++i) {
         std::vector<UnreliabilityEstimate> all;
         all.push_back(OfTrials(trial_times, n, samples.times[i], double(samples.trial_work) * scale));
-        all.push_back(OfSamples(samples.permutation, per, i, n, double(samples.permutation_work) * scale,
-                                Estimator::Permutation));
+        if (samples.has_permutation)
+            all.push_back(OfSamples(samples.permutation, per, i, n, double(samples.permutation_work) * scale,
+                                    Estimator::Permutation));
         if (!samples.turnip.empty())
             all.push_back(OfSamples(samples.turnip, per, i, n, double(samples.turnip_work) * scale / double(per),
                                     Estimator::Turnip));
@@ -131,7 +149,9 @@ RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, con
         summary.chosen.push_back(all[pick]);
         summary.all.push_back(std::move(all));
     }
-    summary.mttf = MeanOf(samples.mean_time, n);
+    // Without the orders' means, the trials' own times.
+    const bool orders = samples.has_orders && static_cast<int64_t>(samples.mean_time.size()) >= n;
+    summary.mttf = orders ? MeanOf(samples.mean_time, n) : TrialMeanOf(trial_times, n);
     return summary;
 }
 

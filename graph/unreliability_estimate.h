@@ -44,13 +44,13 @@ struct RareEventSummary {
     int64_t samples = 0;
     std::vector<UnreliabilityEstimate> chosen;  // per time, the one reported
     std::vector<std::vector<UnreliabilityEstimate>> all;  // per time, every estimator the run has
-    MeanTimeEstimate mttf;  // from the orders: never wider than the trials' own
+    MeanTimeEstimate mttf;  // from the orders, never wider than the trials' own; from the trials without them
 };
 
 // trial_times are the trials' times to failure from the first of samples'
 // range on; the two are summed over the samples and trials both have (a run
 // stopped in its samples keeps fewer); forced other than Best reports that estimator (Exception where the
-// run has none of it, as the turnip on directed links).
+// run has none of it, as the turnip on directed links or the permutation not asked for).
 RareEventSummary SummarizeRareEvents(const std::vector<double>& trial_times, const RareEventSamples& samples,
                                      Estimator forced = Estimator::Best);
 

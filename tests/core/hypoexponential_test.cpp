@@ -1,6 +1,9 @@
 #include "core/hypoexponential.h"
 
+#include <algorithm>
 #include <cmath>
+#include <cstdint>
+#include <string>
 #include <vector>
 
 #include <boost/math/quadrature/gauss_kronrod.hpp>
@@ -109,6 +112,42 @@ TEST(Hypoexponential, HundredsOfStagesIntegrateToTheirMean)
     const double integral = boost::math::quadrature::gauss_kronrod<double, 61>::integrate(
         [&](double t) { return sum.Tails(rates.data(), 300, t).above; }, 0.0, 400.0, 12, 1e-13);
     EXPECT_NEAR(integral / mean, 1.0, 1e-9);
+}
+
+// A stage a million times faster than the others, taken apart from them,
+// against the integral of its density over the two-stage closed form of the
+// others (where it is non-zero), in both tails: from the rare to the
+// certain, and at a cost that does not grow with its rate.
+TEST(Hypoexponential, AStageFarFasterThanTheRestIsTakenApartToItsDigits)
+{
+    struct Case {
+        double fast, a, b, t;
+    };
+    const Case cases[] = {{1e6, 1.0, 2.0, 1e-3}, {1e6, 1.0, 2.0, 0.5}, {1e6, 1.0, 2.0, 4.0},
+                          {1e6, 1.0, 2.0, 30.0}, {3e7, 0.2, 5.0, 2.0},  {2e4, 1.0, 3.0, 1.0}};
+    Hypoexponential sum;
+    for (const Case& c : cases) {
+        // The two slow stages' tails at u, each from positive terms.
+        const auto slow_above = [&](double u) { return (c.b * std::exp(-c.a * u) - c.a * std::exp(-c.b * u)) / (c.b - c.a); };
+        const auto slow_below = [&](double u) {
+            return (c.a * std::expm1(-c.b * u) - c.b * std::expm1(-c.a * u)) / (c.b - c.a);
+        };
+        const double reach = std::min(c.t, 80.0 / c.fast);
+        const auto integral = [&](auto tail) {
+            return boost::math::quadrature::gauss_kronrod<double, 61>::integrate(
+                [&](double s) { return c.fast * std::exp(-c.fast * s) * tail(c.t - s); }, 0.0, reach, 15, 1e-15);
+        };
+        const double rates[] = {c.a, c.fast, c.b};
+        const StageTails got = sum.Tails(rates, 3, c.t);
+        const std::string what = "t = " + std::to_string(c.t) + ", fast stage " + std::to_string(c.fast);
+        EXPECT_NEAR(got.below / integral(slow_below), 1.0, 1e-11) << what;
+        EXPECT_NEAR(got.above / integral(slow_above), 1.0, 1e-11) << what;
+        EXPECT_LT(sum.Steps(), int64_t(1e4)) << what << ": the fast stage's rate times t is " << c.fast * c.t;
+    }
+    const double alone[] = {1e6};
+    const StageTails one = sum.Tails(alone, 1, 2e-5);
+    EXPECT_NEAR(one.above / std::exp(-20.0), 1.0, 1e-14);
+    EXPECT_NEAR(one.below / -std::expm1(-20.0), 1.0, 1e-15);
 }
 
 TEST(Hypoexponential, NoStagesAndTimeZeroAreTheEdges)

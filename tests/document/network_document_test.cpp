@@ -441,5 +441,62 @@ TEST(NetworkDocument, ReducedRunsKeepTheTrialsAndTheExactValues)
     EXPECT_EQ(directed.Reduction(), nullptr) << "directed links: only what no path uses would go, and here none";
 }
 
+// With the reduction on, the rare-event estimators run on the parallel links
+// merged and without what lies on no path, and only there: a network of
+// chains alone, which the reduction does shorten, keeps its samples bit for
+// bit. Asked for the crude share alone, a run samples nothing and gives the
+// same U as a run of every estimator.
+TEST(NetworkDocument, RunsTheRareEventEstimatorsOnMergedParallelLinksWhereThereAreAny)
+{
+    struct Case {
+        std::string name;
+        GeneralNetwork network;
+        bool merges;
+    };
+    GeneralNetwork chains = LabelledGrid();
+    chains.nodes.push_back({"mid", 1e-4, {}, {}, {}});
+    chains.links[0].to = 9;
+    chains.links.push_back({9, 1, 2e-4, false});
+    GeneralNetwork doubled = LabelledGrid();
+    doubled.links.push_back({0, 1, 5e-4, false});
+    doubled.links.push_back({1, 0, 7e-4, false});
+    GeneralNetwork offshoot = LabelledGrid();
+    offshoot.nodes.push_back({"leaf", 1e-4, {}, {}, {}});
+    offshoot.links.push_back({4, 9, 3e-4, false});
+    const Case cases[] = {{"chains alone", chains, false},
+                          {"a link tripled", doubled, true},
+                          {"a leaf off every path", offshoot, true}};
+    const std::vector<double> times = {300.0, 3000.0};
+    for (const Case& c : cases) {
+        NetworkDocument reduced(c.network, "grid"), whole(c.network, "grid");
+        reduced.SetReduction(true);
+        reduced.SetPair("plant", "depot");
+        whole.SetPair("plant", "depot");
+        ASSERT_NE(reduced.Reduction(), nullptr) << c.name;
+        reduced.RunMonteCarlo(5, {0, 3000}, {});
+        whole.RunMonteCarlo(5, {0, 3000}, {});
+        const RareEventSamples merged = reduced.RunRareEvents(times, {});
+        const RareEventSamples& as_read = whole.RunRareEvents(times, {});
+        EXPECT_EQ(merged.permutation == as_read.permutation, !c.merges) << c.name;
+        EXPECT_EQ(merged.turnip == as_read.turnip, !c.merges) << c.name;
+        EXPECT_EQ(merged.has_orders, !c.merges) << c.name;
+        const RareEventSummary all = reduced.RareSummary(Estimator::Crude);
+
+        RareEventOptions crude;
+        crude.permutation = crude.turnip = false;
+        const RareEventSamples& none = reduced.RunRareEvents(times, {}, crude);
+        EXPECT_TRUE(none.permutation.empty() && none.turnip.empty()) << c.name;
+        const RareEventSummary alone = reduced.RareSummary(Estimator::Crude);
+        for (size_t i = 0; i < times.size(); ++i) {
+            EXPECT_EQ(alone.chosen[i].U, all.chosen[i].U) << c.name;
+            EXPECT_EQ(alone.chosen[i].ci95.low, all.chosen[i].ci95.low) << c.name;
+            EXPECT_EQ(alone.chosen[i].ci95.high, all.chosen[i].ci95.high) << c.name;
+        }
+        EXPECT_EQ(alone.mttf.estimator, Estimator::Crude) << c.name;
+        EXPECT_EQ(alone.mttf.mean, reduced.Summary({}).Tc) << c.name;
+        EXPECT_THROW(reduced.RareSummary(Estimator::Permutation), Exception) << c.name;
+    }
+}
+
 }  // namespace
 }  // namespace velmira

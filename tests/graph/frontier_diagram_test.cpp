@@ -21,6 +21,7 @@
 #include "document/ten_node_as_general.h"
 #include "graph/frontier_order.h"
 #include "graph/frontier_states.h"
+#include "graph/frontier_sweep.h"
 #include "model/exact_reliability.h"
 #include "tests/core/single_time_mttf.h"
 #include "tests/graph/frontier_fixtures.h"
@@ -473,6 +474,112 @@ TEST(FrontierDiagram, TheSameReliabilityWhateverTheOrderOfNodesAndLinks)
                                    std::string(c.name) + " round " + std::to_string(round) + " t " + std::to_string(t));
         }
     }
+}
+
+// ---- The sweep's plan ----
+
+// The exits PlanSweep records, counted afresh at every variable from every
+// link still to come: the sweep replayed, each frontier node's links from the
+// current one on scanned one by one.
+std::vector<PositionExits> CountedExits(const GeneralNetwork& g, const std::vector<int32_t>& order,
+                                        std::vector<int64_t>& exits_at)
+{
+    std::vector<int32_t> last(g.nodes.size(), -1), frontier;
+    for (size_t k = 0; k < order.size(); ++k) {
+        const GeneralLink& l = g.links[size_t(order[k])];
+        last[size_t(l.from)] = last[size_t(l.to)] = int32_t(k);
+    }
+    std::vector<PositionExits> exits;
+    const auto record = [&](size_t at) {
+        if (frontier.size() > size_t(kMaxSettledWidth)) {
+            exits_at.push_back(-1);
+            return;
+        }
+        exits_at.push_back(int64_t(exits.size()));
+        for (int32_t u : frontier) {
+            PositionExits e;
+            std::vector<int32_t> future;
+            for (size_t j = at; j < order.size(); ++j) {
+                const GeneralLink& l = g.links[size_t(order[j])];
+                if (l.from != u && l.to != u) continue;
+                const int32_t w = l.from == u ? l.to : l.from;
+                const auto p = std::find(frontier.begin(), frontier.end(), w);
+                if (p != frontier.end())
+                    e.frontier |= uint64_t{1} << (p - frontier.begin());
+                else if (std::find(future.begin(), future.end(), w) == future.end())
+                    future.push_back(w);
+            }
+            e.future_count = std::min<int32_t>(int32_t(future.size()), 2);
+            if (future.size() == 1) e.future = future[0];
+            exits.push_back(e);
+        }
+    };
+    std::vector<bool> seen(g.nodes.size(), false);
+    for (size_t k = 0; k < order.size(); ++k) {
+        const GeneralLink& l = g.links[size_t(order[k])];
+        for (int32_t v : {l.from, l.to}) {
+            if (seen[size_t(v)]) continue;
+            seen[size_t(v)] = true;
+            if (g.nodes[size_t(v)].rate > 0.0) record(k);
+            frontier.push_back(v);
+        }
+        if (l.rate > 0.0) record(k);
+        for (int32_t v : {l.from, l.to})
+            if (last[size_t(v)] == int32_t(k)) frontier.erase(std::find(frontier.begin(), frontier.end(), v));
+    }
+    return exits;
+}
+
+// Kept up to date per pair of nodes as the sweep goes, the exits are what a
+// count of every link still to come gives: with many links between two
+// nodes, at a node of many links, and where the frontier grows past the
+// positions the exits hold and shrinks back.
+TEST(FrontierSweep, RecordsEachPositionsExitsAsItsLinksStillToComeGiveThem)
+{
+    struct Case {
+        std::string name;
+        GeneralNetwork network;
+        int32_t start, end;
+    };
+    const auto bundle = [](int32_t links) {
+        GeneralNetwork g = NodesOnly(4, 1e-4);
+        for (int32_t k = 0; k < links; ++k) AddLink(g, k % 3 == 0 ? 1 : 0, k % 3 == 0 ? 0 : 1, 1e-3);
+        AddLink(g, 1, 2, 1e-3), AddLink(g, 2, 3, 2e-3), AddLink(g, 3, 1, 0.0), AddLink(g, 2, 3, 1e-3);
+        return g;
+    };
+    const auto star = [](int32_t leaves) {
+        GeneralNetwork g = NodesOnly(leaves + 1, 1e-4);
+        for (int32_t k = 1; k <= leaves; ++k) AddLink(g, 0, k, 1e-3);
+        for (int32_t k = 1; k + 1 <= leaves; k += 7) AddLink(g, k, k + 1, 1e-3);
+        return g;
+    };
+    std::mt19937 rng(17);
+    std::vector<Case> cases = {{"a bundle of 40 between two nodes", bundle(40), 0, 3},
+                               {"a star of 120 leaves", star(120), 1, 2}};
+    cases.push_back({"150 nodes, frontier past 64", RandomGraph(rng, 150, 500, 0.0), 0, 149});
+    cases.push_back({"40 nodes, links in parallel, some directed", RandomGraph(rng, 40, 160, 0.3), 0, 39});
+    for (const Case& c : cases)
+        for (FrontierOrder order : {FrontierOrder::BreadthFirst, FrontierOrder::Greedy}) {
+            const std::vector<int32_t> links = LinkOrder(c.network, c.start, order);
+            std::vector<int64_t> exits_at;
+            const std::vector<PositionExits> expected = CountedExits(c.network, links, exits_at);
+            for (const FrontierSweep& sweep :
+                 {PlanSweep(c.network, c.start, c.end, links), PlanTerminalSweep(c.network, {c.start, c.end}, links)}) {
+                const std::string what = c.name + " in order " + std::to_string(static_cast<int>(order));
+                ASSERT_EQ(sweep.exits_at, exits_at) << what;
+                ASSERT_EQ(sweep.exits.size(), expected.size()) << what;
+                for (size_t i = 0; i < expected.size(); ++i) {
+                    EXPECT_EQ(sweep.exits[i].frontier, expected[i].frontier) << what << ", exit " << i;
+                    EXPECT_EQ(sweep.exits[i].future_count, expected[i].future_count) << what << ", exit " << i;
+                    if (expected[i].future_count == 1) {
+                        EXPECT_EQ(sweep.exits[i].future, expected[i].future) << what << ", exit " << i;
+                    }
+                }
+            }
+        }
+    EXPECT_GT(FrontierWidth(cases[2].network, LinkOrder(cases[2].network, 0, FrontierOrder::BreadthFirst)),
+              kMaxSettledWidth)
+        << "the case that shrinks back to the positions the exits hold";
 }
 
 // ---- What the diagram tells about itself ----

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <memory>
@@ -12,6 +13,7 @@
 #include <vector>
 
 #include "core/compound_survival.h"
+#include "core/diagram_cut_sets.h"
 #include "files/general_network_file.h"
 #include "graph/frontier_diagram.h"
 #include "graph/frontier_importance.h"
@@ -108,6 +110,38 @@ GeneralNetwork DirectedWithDeadEnds()
     return n;
 }
 
+// Two nodes joined by links of rates rates, each node failing at 2E-4.
+GeneralNetwork Bundle(const std::vector<double>& rates)
+{
+    GeneralNetwork n = NodesOnly(2, 2e-4);
+    for (size_t k = 0; k < rates.size(); ++k) AddLink(n, k % 2 ? 1 : 0, k % 2 ? 0 : 1, rates[k]);
+    return n;
+}
+
+// 0 = 1 = 2, three parallel links then four: the middle node of two bundles
+// goes into a series, a compound of two parallels and a node.
+GeneralNetwork BundlesInSeries()
+{
+    GeneralNetwork n = NodesOnly(3, 1e-4);
+    for (double rate : {1e-3, 2e-3, 4e-3}) AddLink(n, 0, 1, rate);
+    for (double rate : {5e-4, 1.5e-3, 3e-3, 6e-3}) AddLink(n, 1, 2, rate);
+    return n;
+}
+
+// The bridge 0 - 1, 0 - 2, 1 - 2, 1 - 3, 2 - 3 whose middle link is a bundle
+// of four and whose link 0 - 1 is doubled: the bundles merge, the bridge stays.
+GeneralNetwork BundleInABridge()
+{
+    GeneralNetwork n = NodesOnly(4, 1e-4);
+    AddLink(n, 0, 1, 1e-3);
+    AddLink(n, 1, 0, 2.5e-3);
+    AddLink(n, 0, 2, 2e-3);
+    for (double rate : {1e-3, 3e-3, 5e-3, 9e-3}) AddLink(n, 1, 2, rate);
+    AddLink(n, 1, 3, 1.5e-3);
+    AddLink(n, 2, 3, 5e-4);
+    return n;
+}
+
 GeneralNetwork Example(const std::string& file)
 {
     return ReadGeneralNetworkFile(std::string(VELMIRA_EXAMPLES_DIR) + "/" + file, GeneralReadOptions{});
@@ -158,6 +192,11 @@ std::vector<Case> Cases()
         {"example graphml", [] { return Example("network.graphml"); }, 0, Named("depot"), 3000.0},
         {"example net", [] { return Example("network.net"); }, 0, Last, 3000.0},
         {"example dodecahedron", [] { return Example("dodecahedron.edges"); }, 0, Named("5"), 3000.0, false},
+        {"a parallel pair", [] { return Bundle({1e-3, 2e-3}); }, 0, Node(1), 500.0},
+        {"a bundle of 5 with different rates", [] { return Bundle({1e-4, 3e-4, 5e-4, 2e-3, 7e-3}); }, 0, Node(1),
+         1500.0},
+        {"bundles in series", BundlesInSeries, 0, Node(2), 400.0},
+        {"a bundle with a bridge node", BundleInABridge, 0, Node(3), 400.0},
     };
 }
 
@@ -231,6 +270,130 @@ TEST_P(Reduction, GivesEveryTrialTheUnreducedTimeBitForBit)
     MonteCarloControl one;
     one.threads = 1;
     EXPECT_EQ(RunReducedTrials(r, 99, range, one).times, whole.times) << "on one thread";
+}
+
+// Every part of every compound pinned working and failed at once, as the
+// compound's survival with that one part pinned gives it.
+TEST_P(Reduction, PinsEveryPartOfACompoundAtOnceAsOneByOne)
+{
+    const Case& c = GetParam();
+    const GeneralNetwork network = c.network();
+    const NetworkReduction r = ReduceNetwork(network, c.start, c.end(network));
+    for (const ReducedElement& e : r.elements)
+        for (double t : {0.0, c.t, 30.0 * c.t}) {
+            const std::vector<PinnedSurvival> all = PinnedSurvivalsAt(e.survival, t);
+            ASSERT_EQ(all.size(), e.parts.size());
+            for (size_t k = 0; k < all.size(); ++k)
+                for (const bool works : {true, false}) {
+                    const SurvivalPair one = CompoundSurvivalAt(e.survival, t, int32_t(k), works);
+                    const SurvivalPair& at = works ? all[k].works : all[k].failed;
+                    const std::string what = "part " + std::to_string(k) + (works ? " working" : " failed") +
+                                             " at " + std::to_string(t);
+                    EXPECT_NEAR(at.works, one.works, 1e-13 * one.works) << what;
+                    EXPECT_NEAR(at.fails, one.fails, 1e-13 * one.fails) << what;
+                }
+        }
+}
+
+// A compound's minimal cut sets over its parts: one part of a series, one cut
+// of every branch of a parallel; none where a part never fails.
+std::vector<std::vector<int32_t>> CompoundCuts(const ReducedElement& e)
+{
+    using Family = std::vector<std::vector<int32_t>>;
+    std::vector<Family> stack;
+    size_t part = 0;
+    for (const CompoundTerm& term : e.survival.terms) {
+        if (term.step == CompoundStep::Exponential) {
+            Family cuts;
+            for (int32_t k = 0; k < term.count; ++k, ++part)
+                if (e.survival.part_rates[part] > 0.0) cuts.push_back({e.parts[part]});
+            stack.push_back(cuts);
+            continue;
+        }
+        Family joined = term.step == CompoundStep::Series ? Family{} : Family{{}};
+        for (size_t i = stack.size() - size_t(term.count); i < stack.size(); ++i) {
+            if (term.step == CompoundStep::Series) {
+                joined.insert(joined.end(), stack[i].begin(), stack[i].end());
+                continue;
+            }
+            Family product;
+            for (const std::vector<int32_t>& a : joined)
+                for (const std::vector<int32_t>& b : stack[i]) {
+                    product.push_back(a);
+                    product.back().insert(product.back().end(), b.begin(), b.end());
+                }
+            joined = product;
+        }
+        stack.resize(stack.size() - size_t(term.count));
+        stack.push_back(joined);
+    }
+    return stack.back();
+}
+
+// The reduced diagram's minimal cut sets, each compound opened into its own,
+// are the whole network's up to an order, with the same probabilities.
+TEST_P(Reduction, OpensItsCutSetsIntoTheWholeNetworksCutSets)
+{
+    constexpr int32_t kOrder = 4;
+    const Case& c = GetParam();
+    const GeneralNetwork network = c.network();
+    const int32_t end = c.end(network);
+    const NetworkReduction r = ReduceNetwork(network, c.start, end);
+    if (!r.reduced) return;
+    const FrontierDiagram whole(network, c.start, end);
+    const std::unique_ptr<FrontierDiagram> reduced = BuildReducedDiagram(r);
+    const int32_t nodes = static_cast<int32_t>(network.nodes.size());
+    const auto whole_index = [&](int32_t element) {
+        const GeneralElement named = element < nodes ? GeneralElement{ElementKind::Node, element}
+                                                     : GeneralElement{ElementKind::Link, element - nodes};
+        return int32_t(std::find(whole.Elements().begin(), whole.Elements().end(), named) - whole.Elements().begin());
+    };
+    const auto rate_of = [&](int32_t index) {
+        const GeneralElement& e = whole.Elements()[size_t(index)];
+        return e.kind == ElementKind::Node ? network.nodes[size_t(e.index)].rate : network.links[size_t(e.index)].rate;
+    };
+    // An opened set holds at least as many elements as the reduced one.
+    const int32_t order = std::min(kOrder, whole.Diagram().element_count);
+    const CutSets expected = DiagramCutSets(whole.Diagram(), order, c.t);
+    const CutSets opened = DiagramCutSets(reduced->Diagram(), std::min(order, reduced->Diagram().element_count), c.t);
+    // The orders both list whole: a reduced set of order k opens into sets of order k or more.
+    const int32_t whole_orders = std::min(expected.whole_orders, opened.whole_orders);
+    ASSERT_GE(whole_orders, std::min(order, 2));
+    std::vector<std::vector<CutSet>> by_order(static_cast<size_t>(order));
+    const int32_t reduced_nodes = static_cast<int32_t>(r.network.nodes.size());
+    for (const std::vector<CutSet>& sets : opened.by_order)
+        for (const CutSet& set : sets) {
+            std::vector<std::vector<int32_t>> products{{}};
+            for (int32_t v : set.elements) {
+                const GeneralElement& e = reduced->Elements()[size_t(v)];
+                const ReducedElement& compound =
+                    r.elements[size_t(e.kind == ElementKind::Node ? e.index : reduced_nodes + e.index)];
+                std::vector<std::vector<int32_t>> next;
+                for (const std::vector<int32_t>& a : products)
+                    for (const std::vector<int32_t>& b : CompoundCuts(compound)) {
+                        next.push_back(a);
+                        for (int32_t part : b) next.back().push_back(whole_index(part));
+                    }
+                products = next;
+            }
+            for (std::vector<int32_t>& elements : products) {
+                if (int32_t(elements.size()) > order) continue;
+                std::sort(elements.begin(), elements.end());
+                double probability = 1.0;
+                for (int32_t e : elements) probability *= -std::expm1(-rate_of(e) * c.t);
+                by_order[elements.size() - 1].push_back(CutSet{elements, probability});
+            }
+        }
+    for (int32_t k = 0; k < whole_orders; ++k) {
+        std::vector<CutSet>& got = by_order[size_t(k)];
+        const std::vector<CutSet>& want = expected.by_order[size_t(k)];
+        SortCutSets(got);
+        ASSERT_EQ(got.size(), want.size()) << "order " << k + 1;
+        for (size_t i = 0; i < want.size(); ++i) {
+            EXPECT_EQ(got[i].elements, want[i].elements) << "order " << k + 1 << ", set " << i;
+            EXPECT_NEAR(got[i].probability, want[i].probability, 1e-12 * want[i].probability);
+        }
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P(Networks, Reduction, testing::ValuesIn(Cases()), [](const testing::TestParamInfo<Case>& i) {
@@ -321,6 +484,23 @@ TEST(CompoundSurvival, KeepsTheDigitsOfATinyFailureProbability)
     const double q3 = -std::expm1(-3e-9);
     EXPECT_NEAR(CompoundSurvivalAt(parallel, 1.0, 1, true).fails, q1 * q3, 1e-15 * q1 * q3)
         << "a part of the second branch works: the branch fails with its other part";
+}
+
+// A product below the least normal double is 0, not the least subnormal at
+// which rounding would leave it however many parts failed with it.
+TEST(CompoundSurvival, AFailureProbabilityPastTheDoublesIsZero)
+{
+    CompoundSurvival parallel;
+    for (int k = 0; k < 6000; ++k) {
+        parallel.terms.push_back({CompoundStep::Exponential, 1});
+        parallel.part_rates.push_back(1e-3 * (1.0 + (k % 7) / 7.0));
+    }
+    parallel.terms.push_back({CompoundStep::Parallel, 6000});
+    const SurvivalPair p = CompoundSurvivalAt(parallel, 1500.0);  // each part failed with probability 0.78 to 0.93
+    EXPECT_EQ(p.fails, 0.0);
+    const std::vector<PinnedSurvival> pinned = PinnedSurvivalsAt(parallel, 1500.0);
+    EXPECT_EQ(pinned[5].failed.fails, 0.0);
+    EXPECT_EQ(pinned[5].works.fails, 0.0);
 }
 
 }  // namespace

@@ -9,7 +9,11 @@
 #include "core/exception.h"
 #include "graph/frontier_diagram.h"
 #include "graph/general_monte_carlo.h"
+#include "graph/graph_index.h"
+#include "graph/network_reduction.h"
+#include "graph/parallel_links.h"
 #include "graph/rare_event_run.h"
+#include "graph/terminal_trials.h"
 #include "graph/trial_summary.h"
 #include "graph/unreliability_estimate.h"
 #include "tests/graph/frontier_fixtures.h"
@@ -228,6 +232,161 @@ TEST(RareEvents, TheTurnipIsRefusedWhereLinksGoOneWay)
     const double t = TimeOfShare(1e-3);
     const EstimatorRun run = RunAll(network, 0, 3, {t}, 20000);
     ExpectNear(Of(run.summary, 0, Estimator::Permutation), ExactU(network, 0, 3, t), 0.3, "directed bridge");
+}
+
+// ---- Parallel links merged ----
+
+// Links of rates rates between a and b.
+void AddBundle(GeneralNetwork& network, int32_t a, int32_t b, const std::vector<double>& rates)
+{
+    for (size_t k = 0; k < rates.size(); ++k) AddLink(network, k % 2 ? b : a, k % 2 ? a : b, rates[k]);
+}
+
+struct MergedCase {
+    std::string name;
+    GeneralNetwork network;
+    std::vector<int32_t> terminals;  // two: a start and an end
+    std::vector<double> times;
+};
+
+std::vector<MergedCase> MergedCases()
+{
+    GeneralNetwork pair = NodesOnly(2, 0.02);
+    AddBundle(pair, 0, 1, {1.0, 2.0});
+    GeneralNetwork five = NodesOnly(2, 0.01);
+    AddBundle(five, 0, 1, {0.1, 0.3, 0.5, 2.0, 7.0});
+    GeneralNetwork series = NodesOnly(3, 0.01);
+    AddBundle(series, 0, 1, {1.0, 2.0, 4.0});
+    AddBundle(series, 1, 2, {0.5, 1.5, 3.0, 6.0});
+    // The bridge 0 - 1, 0 - 2, 1 - 2, 1 - 3, 2 - 3, its middle a bundle of
+    // four, 0 - 1 doubled, and a tree of four leaves hanging off node 2.
+    GeneralNetwork bridge = NodesOnly(8, 0.01);
+    AddBundle(bridge, 0, 1, {1.0, 2.5});
+    AddLink(bridge, 0, 2, 2.0);
+    AddBundle(bridge, 1, 2, {1.0, 3.0, 5.0, 9.0});
+    AddLink(bridge, 1, 3, 1.5);
+    AddLink(bridge, 2, 3, 0.5);
+    for (int32_t leaf = 4; leaf < 8; ++leaf) AddLink(bridge, leaf == 7 ? 6 : 2, leaf, 1.0);
+    return {
+        {"a parallel pair", pair, {0, 1}, {0.01, 0.3}},
+        {"a bundle of 5 with different rates", five, {0, 1}, {0.01, 0.5}},
+        {"bundles in series", series, {0, 2}, {0.01, 0.3}},
+        {"a bundle with a bridge node", bridge, {0, 3}, {0.01, 0.3}},
+        {"a bundle with a bridge node, three terminals", bridge, {0, 3, 2}, {0.01, 0.3}},
+    };
+}
+
+RareEventSamples MergedRun(const MergedCase& c, const GraphIndex& index, TrialRange range, int32_t threads,
+                           const RareEventOptions& asked = {})
+{
+    const bool pair = c.terminals.size() == 2;
+    const ParallelLinks merged = MergeParallelLinks(
+        c.network, pair ? ReducedLinksOnPaths(c.network, c.terminals[0], c.terminals[1]) : std::vector<char>{});
+    RareEventOptions options = asked;
+    options.parallel = &merged;
+    MonteCarloControl control;
+    control.threads = threads;
+    return pair ? RunRareEvents(index, c.terminals[0], c.terminals[1], 11, range, c.times, control, options)
+                : RunRareEvents(index, c.terminals, 11, range, c.times, control, options);
+}
+
+// On the merged network a set of parallel links is one element: the turnip
+// born at its links' summed birth rate, the permutation estimate dying at
+// -ln of its survival at t; what lies on no path goes. Both still estimate
+// the whole network's U, and the MTTF is the trials'.
+TEST(RareEvents, OnMergedParallelLinksBothEstimatorsMatchTheExactUnreliability)
+{
+    for (const MergedCase& c : MergedCases()) {
+        const GraphIndex index = GraphIndex::Of(c.network);
+        const ParallelLinks merged = MergeParallelLinks(c.network);
+        ASSERT_TRUE(merged.merged) << c.name;
+        EXPECT_LT(merged.network.links.size(), c.network.links.size()) << c.name;
+        const std::vector<double> trials = c.terminals.size() == 2
+                                               ? RunTrials(index, c.terminals[0], c.terminals[1], 11, {0, 20000}).times
+                                               : RunTerminalTrials(index, c.terminals, 11, {0, 20000}).times;
+        const RareEventSamples samples = MergedRun(c, index, {0, 20000}, 0);
+        EXPECT_FALSE(samples.has_orders) << c.name;
+        const RareEventSummary summary = SummarizeRareEvents(trials, samples);
+        const FrontierDiagram diagram = c.terminals.size() == 2
+                                            ? FrontierDiagram(c.network, c.terminals[0], c.terminals[1])
+                                            : FrontierDiagram(c.network, c.terminals);
+        for (size_t i = 0; i < c.times.size(); ++i) {
+            const double exact = DiagramImportanceAt(diagram.Diagram(), c.times[i]).unreliability;
+            const std::string what = c.name + " at t = " + std::to_string(c.times[i]);
+            ExpectNear(Of(summary, i, Estimator::Permutation), exact, 0.2, what);
+            ExpectNear(Of(summary, i, Estimator::Turnip), exact, 0.2, what);
+        }
+        const TrialSummary crude = Summarize(trials, {});
+        EXPECT_EQ(summary.mttf.estimator, Estimator::Crude) << c.name;
+        EXPECT_EQ(summary.mttf.mean, crude.Tc) << c.name;
+        EXPECT_EQ(summary.mttf.ci95.low, crude.Tc_ci95.low) << c.name;
+    }
+}
+
+TEST(RareEvents, MergedSamplesAreTheSameWhateverTheThreadsAndTheParts)
+{
+    for (const MergedCase& c : MergedCases()) {
+        const GraphIndex index = GraphIndex::Of(c.network);
+        const RareEventSamples one = MergedRun(c, index, {0, 700}, 1);
+        const RareEventSamples many = MergedRun(c, index, {0, 700}, 4);
+        EXPECT_EQ(one.permutation, many.permutation) << c.name;
+        EXPECT_EQ(one.turnip, many.turnip) << c.name;
+        EXPECT_EQ(one.permutation_work, many.permutation_work) << c.name;
+        RareEventSamples joined = MergedRun(c, index, {0, 300}, 4);
+        const RareEventSamples second = MergedRun(c, index, {300, 400}, 4);
+        joined.permutation.insert(joined.permutation.end(), second.permutation.begin(), second.permutation.end());
+        joined.turnip.insert(joined.turnip.end(), second.turnip.begin(), second.turnip.end());
+        EXPECT_EQ(joined.permutation, one.permutation) << c.name;
+        EXPECT_EQ(joined.turnip, one.turnip) << c.name;
+    }
+}
+
+// Each estimator left out is not run, and leaves the others' samples as
+// they were, bit for bit: they draw from streams of their own. Without any
+// beyond the crude share there is nothing to sample, and U is the trials'.
+TEST(RareEvents, OnlyTheEstimatorsAskedForRun)
+{
+    struct Case {
+        std::string name;
+        bool permutation, turnip, merged;
+    };
+    const Case cases[] = {
+        {"turnip alone", false, true, false},     {"crude alone", false, false, false},
+        {"permutation alone", true, false, false}, {"turnip alone, merged", false, true, true},
+        {"crude alone, merged", false, false, true}, {"permutation alone, merged", true, false, true},
+    };
+    const MergedCase bundle = MergedCases()[3];
+    const GraphIndex index = GraphIndex::Of(bundle.network);
+    const TrialRange range{0, 2000};
+    const std::vector<double> trials = RunTrials(index, 0, 3, 11, range).times;
+    const RareEventSamples whole = RunRareEvents(index, 0, 3, 11, range, bundle.times);
+    const RareEventSamples merged = MergedRun(bundle, index, range, 0);
+    for (const Case& c : cases) {
+        RareEventOptions options;
+        options.permutation = c.permutation;
+        options.turnip = c.turnip;
+        const RareEventSamples& all = c.merged ? merged : whole;
+        const RareEventSamples some =
+            c.merged ? MergedRun(bundle, index, range, 0, options) : RunRareEvents(index, 0, 3, 11, range, bundle.times, {}, options);
+        EXPECT_EQ(some.range.count, range.count) << c.name;
+        EXPECT_EQ(some.has_permutation, c.permutation) << c.name;
+        EXPECT_EQ(some.permutation, c.permutation ? all.permutation : std::vector<double>{}) << c.name;
+        EXPECT_EQ(some.mean_time, c.permutation ? all.mean_time : std::vector<double>{}) << c.name;
+        EXPECT_EQ(some.turnip, c.turnip ? all.turnip : std::vector<double>{}) << c.name;
+        EXPECT_EQ(some.turnip_work, c.turnip ? all.turnip_work : 0) << c.name;
+        const RareEventSummary summary = SummarizeRareEvents(trials, some, Estimator::Crude);
+        const RareEventSummary full = SummarizeRareEvents(trials, all, Estimator::Crude);
+        for (size_t i = 0; i < bundle.times.size(); ++i) {
+            EXPECT_EQ(summary.all[i].size(), 1u + c.permutation + c.turnip) << c.name;
+            EXPECT_EQ(summary.chosen[i].U, full.chosen[i].U) << c.name;
+            EXPECT_EQ(summary.chosen[i].ci95.high, full.chosen[i].ci95.high) << c.name;
+        }
+        const bool orders = c.permutation && !c.merged;
+        EXPECT_EQ(summary.mttf.estimator, orders ? Estimator::Permutation : Estimator::Crude) << c.name;
+        if (!c.permutation) {
+            EXPECT_THROW(SummarizeRareEvents(trials, some, Estimator::Permutation), Exception) << c.name;
+        }
+    }
 }
 
 }  // namespace
