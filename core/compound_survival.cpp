@@ -1,5 +1,6 @@
 #include "core/compound_survival.h"
 
+#include <algorithm>
 #include <cfloat>
 #include <cmath>
 #include <cstddef>
@@ -32,26 +33,51 @@ double Flushed(double product) { return product < DBL_MIN ? 0.0 : product; }
 
 // Series: works = prod works, fails summed as fails_a + fails_b works_a, each
 // term positive; parallel the same with the roles swapped.
+void Join(SurvivalPair& acc, const SurvivalPair& o, bool series)
+{
+    if (series) {
+        acc.fails += o.fails * acc.works;
+        acc.works = Flushed(acc.works * o.works);
+    } else {
+        acc.works += o.works * acc.fails;
+        acc.fails = Flushed(acc.fails * o.fails);
+    }
+}
+
 SurvivalPair Combined(const SurvivalPair* operands, int32_t count, bool series)
 {
     SurvivalPair acc = operands[0];
-    for (int32_t k = 1; k < count; ++k) {
-        const SurvivalPair& o = operands[k];
-        if (series) {
-            acc.fails += o.fails * acc.works;
-            acc.works = Flushed(acc.works * o.works);
-        } else {
-            acc.works += o.works * acc.fails;
-            acc.fails = Flushed(acc.fails * o.fails);
-        }
-    }
+    for (int32_t k = 1; k < count; ++k) Join(acc, operands[k], series);
     return acc;
+}
+
+// A step over exponentials alone (a set of parallel links), joined as each
+// is worked out rather than kept for the step: the same products in the
+// same order, without a stack as long as the parts.
+bool Flat(const CompoundSurvival& compound)
+{
+    const std::vector<CompoundTerm>& terms = compound.terms;
+    if (terms.size() < 3 || terms.back().step == CompoundStep::Exponential ||
+        size_t(terms.back().count) + 1 != terms.size())
+        return false;
+    return std::all_of(terms.begin(), terms.end() - 1,
+                       [](const CompoundTerm& term) { return term.step == CompoundStep::Exponential; });
 }
 
 }  // namespace
 
 SurvivalPair CompoundSurvivalAt(const CompoundSurvival& compound, double t, int32_t pinned, bool pinned_works)
 {
+    if (Flat(compound)) {
+        const bool series = compound.terms.back().step == CompoundStep::Series;
+        SurvivalPair acc = ExponentialAt(compound, 0, compound.terms[0].count, t, pinned, pinned_works);
+        size_t part = size_t(compound.terms[0].count);
+        for (size_t k = 1; k + 1 < compound.terms.size(); ++k) {
+            Join(acc, ExponentialAt(compound, part, compound.terms[k].count, t, pinned, pinned_works), series);
+            part += size_t(compound.terms[k].count);
+        }
+        return acc;
+    }
     std::vector<SurvivalPair> stack;
     stack.reserve(compound.terms.size());
     size_t part = 0;
