@@ -47,7 +47,9 @@ uint32_t FreshSeed()
 
 int Run(int argc, char** argv)
 {
-    CLI::App app{"Velmira: estimates how reliably two nodes of a network stay connected, by Monte Carlo simulation."};
+    CLI::App app{"Velmira: how reliably the sites of a network stay connected (two of them, any K or all, or a "
+                 "source's consumers), why they fail and what to reinforce, by Monte Carlo trials, rare-event "
+                 "estimators and exact decision diagrams."};
     CommonOptions common;
     TenNodeOptions ten_node;
     GeneralOptions general_run;

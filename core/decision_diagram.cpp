@@ -11,6 +11,7 @@
 
 #include "core/diagram_stopped.h"
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "core/survival_integral.h"
 
 namespace velmira {
@@ -375,8 +376,7 @@ void SurvivalsAt(const DecisionDiagram& diagram, double t, Survivals& out)
 void CheckMissionTime(double t)
 {
     if (t >= 0.0 && std::isfinite(t)) return;
-    throw Exception("The mission time of the importance measures is " + Digits(t) +
-                    "; it must be a finite time of 0 or more");
+    throw Exception(TimeRefusal("The mission time of the importance measures", t));
 }
 
 void CheckSurvivals(const DecisionDiagram& diagram, const Survivals& s)

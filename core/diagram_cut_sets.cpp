@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/exception.h"
+#include "core/refusal_text.h"
 
 namespace velmira {
 
@@ -95,8 +96,7 @@ void CheckCutSetRequest(int32_t max_order, int32_t max_order_allowed, double t)
         throw Exception("The order of the cut sets is " + std::to_string(max_order) + "; allowed are 1 to " +
                         std::to_string(max_order_allowed));
     if (!(t >= 0.0) || !std::isfinite(t))
-        throw Exception("The time of the cut sets' probabilities is " + std::to_string(t) +
-                        "; it must be a finite time of 0 or more");
+        throw Exception(TimeRefusal("The time of the cut sets' probabilities", t));
 }
 
 CutSets DiagramCutSets(const DecisionDiagram& d, int32_t max_order, double t, const CutSetLimits& limits)

@@ -19,4 +19,10 @@ std::string NoPathRefusal(const std::string& pair, const std::string& why = "");
 // path: the nodes of such a path, as "'a' 'b' 'c'".
 std::string NeverFailsRefusal(const std::string& path, const std::string& pair);
 
+// A time that is not finite or is below 0, of every engine and window alike.
+// what names the time ("The mission time of the importance measures"); time
+// is the value as the caller shows it (the text typed), or t to its last digit.
+std::string TimeRefusal(const std::string& what, const std::string& time);
+std::string TimeRefusal(const std::string& what, double t);
+
 }  // namespace velmira

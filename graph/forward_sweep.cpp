@@ -12,12 +12,13 @@
 #include <string>
 #include <utility>
 
-#include "core/exception.h"
-#include "core/target_clones.h"
 #include "core/diagram_stopped.h"
 #include "core/exact_limit_error.h"
+#include "core/exception.h"
 #include "core/exp_sinh_rule.h"
+#include "core/refusal_text.h"
 #include "core/survival_integral.h"
+#include "core/target_clones.h"
 #include "graph/frontier_states.h"
 #include "graph/sweep_levels.h"
 #include "graph/sweep_replay.h"
@@ -332,10 +333,7 @@ std::string Scientific(double value, int decimals)
 void CheckTime(double t)
 {
     if (t >= 0.0 && std::isfinite(t)) return;
-    char text[32];
-    std::snprintf(text, sizeof text, "%.17g", t);
-    throw Exception(std::string("The time ") + text + " at which the exact R(t) is asked for is not a finite time "
-                    "of 0 or more; give such times");
+    throw Exception(TimeRefusal("The time at which the exact R(t) is asked for", t));
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "graph/lifetimes.h"
 #include "graph/union_find.h"
 
@@ -16,8 +17,7 @@ namespace {
 void CheckJoinedQuery(const GraphIndex& index, const std::vector<int32_t>& terminals, TrialRange range, double t)
 {
     if (!(t >= 0.0) || !std::isfinite(t))
-        throw Exception("The time " + std::to_string(t) +
-                            " at which the terminals are looked at is not a time of 0 or more",
+        throw Exception(TimeRefusal("The time at which the terminals are looked at", t),
                         ErrorCategory::Usage);
     if (terminals.size() < 2)
         throw Exception("Which terminals stay joined takes two terminals or more; " + std::to_string(terminals.size()) +

@@ -6,6 +6,7 @@
 
 #include "core/decision_diagram.h"
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -69,7 +70,7 @@ void CheckDiagramOf(const GeneralNetwork& network, const FrontierDiagram& diagra
 void CheckTime(double t)
 {
     if (t >= 0.0 && std::isfinite(t)) return;
-    throw Exception("A time of the point availability is " + FormatRoundTrip(t) + "; it must be a finite time of 0 or more");
+    throw Exception(TimeRefusal("A time of the point availability", t));
 }
 
 // An element's probabilities of being up and down, each computed on its own.

@@ -9,6 +9,7 @@
 #include <string>
 
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "graph/lifetimes.h"
 #include "graph/union_find.h"
 
@@ -50,8 +51,7 @@ void CheckTimes(const std::vector<double>& times)
 {
     for (const double t : times)
         if (!(t >= 0.0) || !std::isfinite(t))
-            throw Exception("The mission time " + std::to_string(t) +
-                            " is not a time; allowed are finite times of 0 or more");
+            throw Exception(TimeRefusal("The mission time of the service measure", t));
 }
 
 // The nodes joined to from in the intact network, as a mark per node.

@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "text/number_grammar.h"
 
 namespace velmira {
@@ -32,7 +33,7 @@ TrialSummary Summarize(const std::vector<double>& times, const std::vector<doubl
     if (times.empty()) throw Exception("no trial was finished, so there is nothing to summarise; run at least one");
     for (double t : at_times)
         if (!std::isfinite(t) || t < 0.0)
-            throw Exception("the time " + FormatRoundTrip(t) + " is not a time to give R(t) at; allowed are finite times of 0 or more");
+            throw Exception(TimeRefusal("The time at which R(t) is asked for", t));
     TrialSummary s;
     s.trials = static_cast<int64_t>(times.size());
     double sum = 0.0;

@@ -16,7 +16,7 @@ source scripts/quiet.sh
 build_tools=(cmake g++ make pkg-config)
 libraries=(libcli11-dev nlohmann-json3-dev libboost-dev librandom123-dev libigraph-dev libxml2-dev)
 program=(
-  "${build_tools[@]}" "${libraries[@]}"
+  "${build_tools[@]}" "${libraries[@]}" dpkg-dev
   qt6-base-dev qt6-svg-dev libqcustomplot-dev libgl-dev qt6-translations-l10n
   fonts-dejavu-core fonts-dejavu-extra xvfb xauth
 )

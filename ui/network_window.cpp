@@ -23,6 +23,7 @@
 #include "chart/chart_size.h"
 #include "chart/comparison_text.h"
 #include "core/exception.h"
+#include "core/refusal_text.h"
 #include "files/general_network_file.h"
 #include "files/importance_csv.h"
 #include "files/survival_csv.h"
@@ -419,8 +420,7 @@ void NetworkWindow::RunClick()
         if (!time_->text().trimmed().isEmpty()) {
             const double t = StrToFloat(time_->text());
             if (!(t >= 0.0) || !std::isfinite(t))
-                throw Exception(("The time " + time_->text() + " is not a time of 0 or more").toStdString(),
-                                ErrorCategory::Usage);
+                throw Exception(TimeRefusal("The time", time_->text().toStdString()), ErrorCategory::Usage);
         }
         SetRun();
         run_threads_ = threads;

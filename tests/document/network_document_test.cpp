@@ -16,6 +16,7 @@
 #include "core/diagram_stopped.h"
 #include "core/exact_limit_error.h"
 #include "core/exception.h"
+#include "document/service_run.h"
 #include "document/ten_node_as_general.h"
 #include "files/partial_run.h"
 #include "graph/graph_index.h"
@@ -247,6 +248,44 @@ TEST(NetworkDocument, SweepsWhereTheDiagramIsRefusedPastItsBudget)
     }
     EXPECT_THROW(document.ExactAt(x, true, {}, few), ExactLimitError) << "the importance needs the diagram";
     EXPECT_THROW(document.FindingsAt(1000.0, 2, few), ExactLimitError);
+}
+
+// A time below 0 reads the same whichever engine refuses it: the trials'
+// summary, the forward sweep, the terminals' shares, the findings, the
+// importance, the service trials.
+TEST(NetworkDocument, EveryEngineRefusesATimeBelowZeroInOneText)
+{
+    const GeneralNetwork grid = Grid(3, 3, 1e-4, 2e-4);
+    NetworkDocument document(grid, "grid");
+    document.SetPair("n0", "n8");
+    document.RunMonteCarlo(1, {0, 100}, MonteCarloControl{});
+    NetworkDocument refused(grid, "grid");  // its diagram refused past a small budget: the sweep answers
+    refused.SetPair("n0", "n8");
+    FrontierBudget few = kFrontierBudget;
+    few.nodes = 5;
+    ServiceRun service(grid, "n0", {"n4", "n8"});
+    const struct {
+        const char* engine;
+        std::function<void()> ask;
+        const char* what;
+    } cases[] = {
+        {"summary", [&] { document.Summary({-1.0}); }, "The time at which R(t) is asked for"},
+        {"sweep", [&] { refused.ExactAt({-1.0}, false, {}, few); }, "The time at which the exact R(t) is asked for"},
+        {"joined", [&] { document.JoinedAt(-1.0, 100); }, "The time at which the terminals are looked at"},
+        {"findings", [&] { document.FindingsAt(-1.0, 2); }, "The time of the cut sets' probabilities"},
+        {"importance", [&] { document.ExactAt({1.0}, true, -1.0); }, "The mission time of the importance measures"},
+        {"service", [&] { service.RunTrials({-1.0}, 1, {0, 10}, MonteCarloControl{}); },
+         "The mission time of the service measure"},
+    };
+    for (const auto& c : cases) {
+        try {
+            c.ask();
+            ADD_FAILURE() << c.engine << " took the time -1";
+        } catch (const Exception& e) {
+            EXPECT_EQ(std::string(e.what()), std::string(c.what) + " is -1; it must be a finite time of 0 or more")
+                << c.engine;
+        }
+    }
 }
 
 // A stop flag set ends the analysis as stopped, which is no refusal: asked
