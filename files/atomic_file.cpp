@@ -27,18 +27,6 @@ namespace {
 constexpr size_t kNameInTemporary = 200;
 constexpr int kNameTries = 100;  // random names tried before EEXIST is the answer
 
-std::string FolderOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? "." : slash == 0 ? "/" : path.substr(0, slash);
-}
-
-std::string NameOf(const std::string& path)
-{
-    const size_t slash = path.rfind('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
-}
-
 // The umask, read without setting it: setting it, even back, races with
 // every thread that creates a file meanwhile.
 mode_t CurrentUmask()

@@ -26,4 +26,9 @@ struct OutputTarget {
 // create.
 OutputTarget OutputTargetOf(const std::string& path);
 
+// The folder part of path ("." when it has none, "/" for the root's names)
+// and the name after it.
+std::string FolderOf(const std::string& path);
+std::string NameOf(const std::string& path);
+
 }  // namespace velmira
